@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/files/drive_table.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace platform {
+
+// Whether a file name matches a pattern of ";"-separated wildcards ("*" and
+// "?"), without regard to case, as Windows matches them.
+bool MatchesPattern(const QString& name, const QString& pattern);
+
+// File services on Windows paths, resolved through the drive table. Every
+// failure raises platform::Error.
+class FileSystem {
+public:
+    explicit FileSystem(DriveTable& drives) : drives_(drives) {}
+
+    DriveTable& drives() const { return drives_; }
+
+    std::int64_t FileLen(const QString& path) const;
+    // Date and time of the last change in the user's short date format, with seconds.
+    QString FileDateTime(const QString& path) const;
+    // Copies without ever writing to the source: the same file (also through a
+    // link) fails; the new copy is written beside the destination, flushed and
+    // renamed over it, so a failure leaves any old destination whole and no
+    // partial file; the copy keeps the source's date of last change.
+    void FileCopy(const QString& source, const QString& destination) const;
+
+    bool FolderExists(const QString& path) const;
+    // Names of the sub-folders, sorted by name without regard to case; hidden
+    // names (starting with ".") and names that hold "\" are left out.
+    QStringList SubFolders(const QString& folder) const;
+    // Names of the plain files that match the pattern, sorted and filtered the same way.
+    QStringList Files(const QString& folder, const QString& pattern) const;
+
+    // The folder that holds the program, as a Windows path.
+    QString AppPath() const;
+
+private:
+    DriveTable& drives_;
+};
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QSizeF>
+#include <QString>
+
+#include <memory>
+
+namespace platform {
+
+// A loaded picture. It knows its natural size from the file's header and draws
+// itself at any size asked for, decoding no more pixels than it shows where
+// the format allows. Immutable once loaded: render() is const and may be
+// called from any thread.
+class Picture {
+public:
+    virtual ~Picture() = default;
+    // Natural size in twips: pixels x 15 for bitmaps, from the header for metafiles.
+    virtual QSizeF naturalTwips() const = 0;
+    // The picture drawn to exactly this many device pixels (an empty size gives a null image).
+    virtual QImage render(QSize pixels) const = 0;
+};
+
+using PicturePtr = std::shared_ptr<const Picture>;
+
+}  // namespace platform
