@@ -51,6 +51,8 @@ public:
 
 private:
     const DriveInfo* find(const QString& drive) const;
+    // The drive of a path or letter; raises Error when it is unknown or not ready.
+    const DriveInfo& readyDrive(const QString& drive) const;
 
     std::vector<DriveInfo> drives_;
     std::map<QString, QString> currentFolders_;

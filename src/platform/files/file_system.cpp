@@ -1,0 +1,84 @@
+#include "platform/files/file_system.h"
+
+#include "platform/core/error.h"
+#include "platform/files/folder_reader.h"
+#include "platform/files/host_copy.h"
+#include "platform/files/wildcard.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QLocale>
+
+#include <sys/stat.h>
+
+namespace platform {
+
+namespace {
+
+struct stat StatOrFail(const QString& hostPath, const QString& path) {
+    struct stat info {};
+    if (stat(QFile::encodeName(hostPath).constData(), &info) != 0) throw Error("File not found: " + path.toStdString());
+    return info;
+}
+
+// The user's short time format, with seconds added where it has none.
+QString TimeFormatWithSeconds(const QLocale& locale) {
+    QString format = locale.timeFormat(QLocale::ShortFormat);
+    if (!format.contains(u's')) format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
+    return format;
+}
+
+}  // namespace
+
+bool MatchesPattern(const QString& name, const QString& pattern) { return WildcardPattern(pattern).matches(name); }
+
+std::int64_t FileSystem::FileLen(const QString& path) const {
+    const struct stat info = StatOrFail(drives_.toHost(path), path);
+    if (!S_ISREG(info.st_mode)) throw Error("Not a file: " + path.toStdString());
+    return info.st_size;
+}
+
+QString FileSystem::FileDateTime(const QString& path) const {
+    const struct stat info = StatOrFail(drives_.toHost(path), path);
+    const QDateTime changed = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
+    const QLocale locale = QLocale::system();
+    return locale.toString(changed.date(), QLocale::ShortFormat) + u' ' +
+           locale.toString(changed.time(), TimeFormatWithSeconds(locale));
+}
+
+void FileSystem::FileCopy(const QString& source, const QString& destination) const {
+    CopyHostFile(drives_.toHost(source), drives_.toHost(destination));
+}
+
+bool FileSystem::FolderExists(const QString& path) const {
+    try {
+        struct stat info {};
+        return stat(QFile::encodeName(drives_.toHost(path)).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+QStringList FileSystem::SubFolders(const QString& folder) const {
+    QStringList names = ReadFolder(drives_.toHost(folder), EntryKind::Folder, [](const QString&) { return true; });
+    SortNames(names);
+    return names;
+}
+
+QStringList FileSystem::Files(const QString& folder, const QString& pattern) const {
+    const WildcardPattern wildcards(pattern);
+    QStringList names = ReadFolder(drives_.toHost(folder), EntryKind::File,
+                                   [&wildcards](const QString& name) { return wildcards.matches(name); });
+    SortNames(names);
+    return names;
+}
+
+QString FileSystem::AppPath() const {
+    const QString hostFolder = QCoreApplication::applicationDirPath();
+    const QString path = drives_.fromHost(hostFolder);
+    if (path.isEmpty()) throw Error("The program's folder is on no drive: " + hostFolder.toStdString());
+    return path;
+}
+
+}  // namespace platform

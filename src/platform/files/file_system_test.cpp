@@ -1,0 +1,133 @@
+#include "platform/files/file_system.h"
+
+#include "platform/core/error.h"
+#include "platform/files/test_printing.h"
+#include "test_support/temp_dir.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+const QString kFullPattern = "*.bmp;*.gif;*.jpg;*.ico;*.cur;*.Rle;*.Dib;*.Wmf;*.Emf";
+
+class FileSystemTest : public ::testing::Test {
+protected:
+    QString host(const QString& relative) const { return c_.file(relative); }
+
+    test_support::TempDir c_;
+    DriveTable drives_{{{"c:", c_.path(), ""}, {"e:", c_.file("reader"), "CD"}}};
+    FileSystem files_{drives_};
+};
+
+// One folder with everything a listing must sort out.
+class ListingTest : public FileSystemTest {
+protected:
+    ListingTest() {
+        for (const char* name : {"b.bmp", "A.bmp", "a.BMP", "B.jpg", "c.gif", "notes.txt", ".hidden.bmp"}) {
+            c_.write(QString("Pics/") + name, "x");
+        }
+        for (const char* name : {"Zeta", "alpha", "Beta", ".git", "folder.bmp"}) c_.mkdir(QString("Pics/") + name);
+        EXPECT_EQ(symlink("b.bmp", QFile::encodeName(host("Pics/link.bmp")).constData()), 0);
+        EXPECT_EQ(symlink("nowhere.bmp", QFile::encodeName(host("Pics/dead.bmp")).constData()), 0);
+        EXPECT_EQ(symlink("alpha", QFile::encodeName(host("Pics/linkdir")).constData()), 0);
+        EXPECT_EQ(symlink("gone", QFile::encodeName(host("Pics/deaddir")).constData()), 0);
+        // Names a Windows path cannot carry.
+        EXPECT_EQ(close(creat(QFile::encodeName(host("Pics/back\\slash.bmp")).constData(), 0600)), 0);
+        EXPECT_EQ(mkdir(QFile::encodeName(host("Pics/x\\y")).constData(), 0700), 0);
+        EXPECT_EQ(mkfifo(QFile::encodeName(host("Pics/pipe.bmp")).constData(), 0600), 0);
+    }
+};
+
+TEST_F(ListingTest, FilesAreSortedAndFiltered) {
+    EXPECT_EQ(files_.Files("C:\\Pics", kFullPattern),
+              QStringList({"A.bmp", "a.BMP", "b.bmp", "B.jpg", "c.gif", "link.bmp"}));
+    EXPECT_EQ(files_.Files("c:\\pics\\", "*.*"),
+              QStringList({"A.bmp", "a.BMP", "b.bmp", "B.jpg", "c.gif", "link.bmp", "notes.txt"}));
+    EXPECT_EQ(files_.Files("C:\\Pics", "*.ico;*.cur"), QStringList());
+}
+
+TEST_F(ListingTest, SubFoldersAreSortedAndFiltered) {
+    EXPECT_EQ(files_.SubFolders("C:\\Pics"), QStringList({"alpha", "Beta", "folder.bmp", "linkdir", "Zeta"}));
+}
+
+TEST_F(ListingTest, RelativeFolderIsTakenFromTheCurrentFolder) {
+    drives_.setCurrentFolder("C:\\Pics");
+    EXPECT_EQ(files_.Files("", "*.gif"), QStringList({"c.gif"}));
+    EXPECT_EQ(files_.SubFolders("alpha"), QStringList());
+}
+
+TEST_F(ListingTest, MissingFolderRaises) {
+    const QString folder = "C:\\Pics\\alpha";
+    ASSERT_TRUE(QDir(host("Pics/alpha")).removeRecursively());
+    EXPECT_THROW(files_.Files(folder, "*.*"), Error);
+    EXPECT_THROW(files_.SubFolders(folder), Error);
+    EXPECT_THROW(files_.Files("C:\\Pics\\c.gif", "*.*"), Error);  // a file is no folder
+    EXPECT_THROW(files_.Files("E:\\", "*.*"), Error);             // drive not ready
+    EXPECT_THROW(files_.SubFolders("q:\\"), Error);                // no such drive
+}
+
+TEST_F(FileSystemTest, FolderExists) {
+    c_.mkdir("Pics");
+    c_.write("a.bmp", "x");
+    const struct {
+        const char* path;
+        bool expected;
+    } cases[] = {
+        {"C:\\", true}, {"C:\\Pics", true}, {"c:\\PICS", true}, {"C:\\a.bmp", false},
+        {"C:\\Gone", false}, {"E:\\", false}, {"q:\\", false},
+    };
+    for (const auto& test : cases) EXPECT_EQ(files_.FolderExists(test.path), test.expected) << test.path;
+}
+
+TEST_F(FileSystemTest, FileLenIsSixtyFourBit) {
+    const QString path = c_.write("big.bmp", "");
+    ASSERT_EQ(truncate(QFile::encodeName(path).constData(), 5LL << 30), 0);  // sparse: no disk used
+    c_.write("small.bmp", "12345");
+    c_.mkdir("Pics");
+
+    EXPECT_EQ(files_.FileLen("C:\\big.bmp"), 5LL << 30);
+    EXPECT_EQ(files_.FileLen("small.bmp"), 5);
+    EXPECT_THROW(files_.FileLen("C:\\missing.bmp"), Error);
+    EXPECT_THROW(files_.FileLen("C:\\Pics"), Error);
+    EXPECT_THROW(files_.FileLen("E:\\a.bmp"), Error);
+}
+
+TEST_F(FileSystemTest, FileDateTimeShowsShortDateAndSeconds) {
+    const QString path = c_.write("a.bmp", "x");
+    const QDateTime changed(QDate(2021, 11, 23), QTime(17, 4, 9));
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {changed.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+
+    const QString text = files_.FileDateTime("C:\\a.bmp");
+    const QString date = QLocale::system().toString(changed.date(), QLocale::ShortFormat);
+    EXPECT_TRUE(text.startsWith(date + ' ')) << text.toStdString();
+    EXPECT_TRUE(text.contains(":04:09")) << text.toStdString();
+
+    c_.mkdir("Pics");
+    EXPECT_FALSE(files_.FileDateTime("C:\\Pics").isEmpty());
+    EXPECT_THROW(files_.FileDateTime("C:\\missing.bmp"), Error);
+}
+
+TEST(FileSystemAppPath, IsTheProgramFolderOnC) {
+    DriveTable drives = DriveTable::FromHost();
+    const FileSystem files(drives);
+    EXPECT_EQ(files.AppPath(), "C:" + QCoreApplication::applicationDirPath().replace(u'/', u'\\'));
+}
+
+TEST_F(FileSystemTest, AppPathOffEveryDriveRaises) {
+    EXPECT_THROW(files_.AppPath(), Error);  // the test program lies outside the scratch drive
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,175 @@
+#include "platform/files/file_system.h"
+
+#include "platform/core/error.h"
+#include "platform/files/test_printing.h"
+#include "test_support/temp_dir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+namespace platform {
+namespace {
+
+QByteArray Payload(qsizetype size) {
+    QByteArray bytes(size, '\0');
+    quint32 state = 12345;
+    for (char& byte : bytes) {
+        state = state * 1103515245u + 12345u;
+        byte = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+QByteArray Raw(const QString& hostPath) { return QFile::encodeName(hostPath); }
+
+QByteArray Contents(const QString& hostPath) {
+    QFile file(hostPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+struct stat Stat(const QString& hostPath) {
+    struct stat info {};
+    EXPECT_EQ(lstat(Raw(hostPath).constData(), &info), 0) << hostPath.toStdString();
+    return info;
+}
+
+// Leftovers of a copy: every hidden entry of a folder.
+QStringList HiddenEntries(const QString& hostFolder) {
+    return QDir(hostFolder).entryList({".*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// A 3 MiB source (more than one chunk), read-only, with a date to the nanosecond.
+class FileCopyTest : public ::testing::Test {
+protected:
+    FileCopyTest() : payload_(Payload(3 * 1024 * 1024 + 17)) {
+        source_ = c_.write("Pics/a.bmp", payload_);
+        c_.mkdir("Dest");
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {1580702706, 789000123}};
+        EXPECT_EQ(utimensat(AT_FDCWD, Raw(source_).constData(), times, 0), 0);
+        EXPECT_EQ(chmod(Raw(source_).constData(), 0444), 0);
+    }
+
+    void expectSourceWhole() const {
+        EXPECT_EQ(Contents(source_), payload_);
+        EXPECT_EQ(Stat(source_).st_mtim.tv_nsec, 789000123);
+    }
+
+    void expectNoLeftovers() const {
+        EXPECT_EQ(HiddenEntries(c_.file("Pics")), QStringList());
+        EXPECT_EQ(HiddenEntries(c_.file("Dest")), QStringList());
+    }
+
+    test_support::TempDir c_;
+    DriveTable drives_{{{"c:", c_.path(), ""}, {"e:", c_.file("reader"), "CD"}}};
+    FileSystem files_{drives_};
+    QByteArray payload_;
+    QString source_;
+};
+
+TEST_F(FileCopyTest, CopyKeepsContentDateAndPermissions) {
+    files_.FileCopy("C:\\Pics\\a.bmp", "C:\\Dest\\a.bmp");
+
+    const QString copy = c_.file("Dest/a.bmp");
+    EXPECT_EQ(Contents(copy), payload_);
+    const struct stat info = Stat(copy);
+    EXPECT_EQ(info.st_mtim.tv_sec, 1580702706);
+    EXPECT_EQ(info.st_mtim.tv_nsec, 789000123);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
+    EXPECT_NE(info.st_ino, Stat(source_).st_ino);
+    expectSourceWhole();
+    expectNoLeftovers();
+}
+
+TEST_F(FileCopyTest, CopyOntoItselfFailsAndLeavesItWhole) {
+    ASSERT_EQ(symlink("../Pics/a.bmp", Raw(c_.file("Dest/soft.bmp")).constData()), 0);
+    ASSERT_EQ(link(Raw(source_).constData(), Raw(c_.file("Dest/hard.bmp")).constData()), 0);
+    for (const char* destination : {"C:\\Pics\\a.bmp", "c:\\PICS\\A.BMP", "C:\\Dest\\..\\Pics\\a.bmp",
+                                    "C:\\Dest\\soft.bmp", "C:\\Dest\\hard.bmp"}) {
+        EXPECT_THROW(files_.FileCopy("C:\\Pics\\a.bmp", destination), Error) << destination;
+    }
+    expectSourceWhole();
+    EXPECT_TRUE(S_ISLNK(Stat(c_.file("Dest/soft.bmp")).st_mode));
+    EXPECT_EQ(Stat(source_).st_nlink, 2u);
+    expectNoLeftovers();
+}
+
+TEST_F(FileCopyTest, ExistingDestinationIsReplaced) {
+    const QString old = c_.write("Dest/a.bmp", Payload(5 * 1024 * 1024));  // longer than the source
+    files_.FileCopy("C:\\Pics\\a.bmp", "C:\\Dest\\a.bmp");
+    EXPECT_EQ(Contents(old), payload_);
+    expectNoLeftovers();
+}
+
+TEST_F(FileCopyTest, BadDestinationFails) {
+    c_.mkdir("Dest/a.bmp/inner");
+    for (const char* destination : {"C:\\Nowhere\\a.bmp", "C:\\Dest\\a.bmp", "E:\\a.bmp", "q:\\a.bmp"}) {
+        EXPECT_THROW(files_.FileCopy("C:\\Pics\\a.bmp", destination), Error) << destination;
+    }
+    EXPECT_FALSE(QFile::exists(c_.file("Nowhere")));
+    EXPECT_TRUE(QDir(c_.file("Dest/a.bmp/inner")).exists());
+    expectSourceWhole();
+    expectNoLeftovers();
+}
+
+TEST_F(FileCopyTest, UnreadableSourceFails) {
+    ASSERT_EQ(mkfifo(Raw(c_.file("Pics/pipe.bmp")).constData(), 0600), 0);  // would block a plain open
+    for (const char* source : {"C:\\Pics", "C:\\Pics\\missing.bmp", "C:\\Pics\\pipe.bmp", "E:\\a.bmp"}) {
+        EXPECT_THROW(files_.FileCopy(source, "C:\\Dest\\copy.bmp"), Error) << source;
+    }
+    EXPECT_FALSE(QFile::exists(c_.file("Dest/copy.bmp")));
+    expectNoLeftovers();
+}
+
+// The file size limit makes the kernel refuse writes as a full disk would; it
+// is set in a child process so that it cannot reach the tests.
+TEST_F(FileCopyTest, FullDestinationLeavesOldFileWhole) {
+    c_.write("Dest/a.bmp", "old picture");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit limit = {64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        try {
+            files_.FileCopy("C:\\Pics\\a.bmp", "C:\\Dest\\a.bmp");
+        } catch (const Error&) {
+            _exit(0);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy did not fail";
+    EXPECT_EQ(Contents(c_.file("Dest/a.bmp")), "old picture");
+    expectSourceWhole();
+    expectNoLeftovers();
+}
+
+// A really full filesystem, where the machine lets us mount one.
+TEST_F(FileCopyTest, FullSmallFilesystemLeavesOldFileWhole) {
+    const QString small = c_.mkdir("Dest/Small");
+    if (mount("tmpfs", Raw(small).constData(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "cannot mount";
+    c_.write("Dest/Small/a.bmp", "old picture");
+
+    EXPECT_THROW(files_.FileCopy("C:\\Pics\\a.bmp", "C:\\Dest\\Small\\a.bmp"), Error);
+
+    EXPECT_EQ(Contents(c_.file("Dest/Small/a.bmp")), "old picture");
+    EXPECT_EQ(HiddenEntries(small), QStringList());
+    EXPECT_EQ(umount2(Raw(small).constData(), MNT_DETACH), 0);
+    expectSourceWhole();
+}
+
+}  // namespace
+}  // namespace platform
