@@ -1,0 +1,23 @@
+#include "app/program.h"
+
+#include "app/app_title.h"
+
+namespace app {
+
+Program::Program()
+    : drives_(platform::DriveTable::FromHost()),
+      files_(drives_),
+      registry_(platform::HiveRegistry::DefaultHivePath()),
+      shell_(drives_),
+      services_{drives_, files_, registry_, messages_, shell_, clock_, screen_, kApplicationTitle},
+      form1_(services_) {}
+
+Program::~Program() = default;
+
+void Program::Start() {
+    form1_.finishDesign();
+    form1_.Form_Load();
+    form1_.Show();
+}
+
+}  // namespace app

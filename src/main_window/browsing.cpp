@@ -1,0 +1,70 @@
+#include "main_window/form1.h"
+
+#include "platform/core/resume.h"
+#include "platform/files/drive_table.h"
+
+namespace main_window {
+
+using platform::ResumeNext;
+
+// Both lists are given the pattern even when the folder can no longer be read,
+// so they never carry different patterns; the refresh then resets the view.
+void Form1::Combo1_Click() {
+    const QString pattern = Combo1.Text() == kAllReadable ? kFullPattern : Combo1.Text();
+    ResumeNext({[&] { File1.setPattern(pattern); }, [&] { File2.setPattern(pattern); }});
+    Dir1_Change();
+}
+
+void Form1::Combo1_Change() {
+    try {
+        File1.setPattern(kFullPattern);
+        File2.setPattern(kFullPattern);
+        Dir1_Change();
+    } catch (const platform::Error&) {
+        platform::MsgBox(services, QStringLiteral("This action is not allowed in this application!"), platform::vbCritical,
+                         QStringLiteral("Quorvane Preview -Error"));
+        ResumeNext({
+            [&] { Combo1.setText(kAllReadable); },
+            [&] { File1.setPattern(kFullPattern); },
+            [&] { File2.setPattern(kFullPattern); },
+            [&] { Dir1_Change(); },
+        });
+    }
+}
+
+void Form1::Dir1_Change() {
+    ResumeNext({
+        [&] { Dir1.Refresh(); },
+        [&] { File1.Refresh(); },
+        [&] { File2.Refresh(); },
+        [&] { Image1.setPicture(Picture1.Picture()); },
+        [&] { Label4.setCaption({}); },
+        [&] { Label5.setCaption({}); },
+        [&] { Label6.setCaption({}); },
+        [&] { File1.setPath(Dir1.Path()); },
+        [&] { File2.setPath(Dir1.Path()); },
+        [&] { setCaption(kCaption); },
+        [&] { services.drives.setCurrentFolder(File1.Path()); },
+    });
+}
+
+void Form1::Drive1_Change() {
+    try {
+        Dir1.setPath(Drive1.Drive());
+        services.drives.setCurrentDrive(Drive1.Drive());
+    } catch (const platform::Error&) {
+        platform::MsgBox(services, QStringLiteral("Device is not accessible or ready"), platform::vbCritical,
+                         QStringLiteral("Quorvane Preview"));
+        // One fallback per user action: when C: fails too, its nested run only
+        // reports, so two unreadable drives cannot send the lists back and forth.
+        if (recoveringDrive_) return;
+        recoveringDrive_ = true;
+        ResumeNext({
+            [&] { Drive1.setDrive(QStringLiteral("C:")); },
+            [&] { Drive1.setDrive(Dir1.Path()); },
+        });
+        recoveringDrive_ = false;
+    }
+}
+
+}  // namespace main_window

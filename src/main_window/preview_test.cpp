@@ -1,0 +1,170 @@
+#include "main_window/form1.h"
+
+#include "main_window/file_info.h"
+#include "main_window/form1_test_support.h"
+#include "platform/ui/testing/user_input.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace main_window {
+namespace {
+
+using platform::testing::ClickEmptyAreaOf;
+using platform::testing::ClickFileEntry;
+using platform::testing::PickEntry;
+
+TEST(KilobyteFigure, HalvesGoToEvenAndLargeFilesFit) {
+    const struct { std::int64_t length, kilobytes; } cases[] = {
+        {0, 0}, {511, 0}, {512, 0}, {513, 1}, {1536, 2}, {2560, 2}, {33553919, 32767}, {33553920, 32768},
+        {41943040, 40960}, {5'000'000'000'000LL, 4882812500LL},
+    };
+    for (const auto& c : cases) EXPECT_EQ(KilobyteFigure(c.length), c.kilobytes) << c.length;
+}
+
+class Preview : public testing::MainWindowTest {
+protected:
+    void SetUp() override {
+        desktop.drives.setCurrentFolder("C:\\Pics");
+        desktop.mkdir("C:\\Pics");
+    }
+    void Show(const QString& name) {
+        ClickFileEntry(form->File1, name);
+    }
+    const std::vector<platform::testing::RecordingMessageBox::Shown>& messages() { return desktop.messages.shown; }
+};
+
+TEST_F(Preview, FitsAndCentresAsDesigned) {
+    const struct {
+        int width, height;
+        float fittedWidth, fittedHeight, left, top;
+        bool stretched;
+        const char* pixelText;
+    } cases[] = {
+        {100, 80, 1500, 1200, 397.5f, 547.5f, false, "100 X 80"},
+        {153, 153, 2295, 2295, 0, 0, false, "153 X 153"},
+        {640, 480, 2235, 1676.25f, 30, 309.375f, true, "640 X 480"},
+        {300, 600, 1117.5f, 2235, 588.75f, 30, true, "300 X 600"},
+        {152, 160, 2123.25f, 2235, 85.875f, 30, true, "152 X 160"},
+        {40, 30, 600, 450, 847.5f, 922.5f, false, "40 X 30"},
+    };
+    for (const auto& c : cases) desktop.write(QString("C:\\Pics\\%1x%2.bmp").arg(c.width).arg(c.height), testing::Bmp(c.width, c.height));
+    Start();
+    for (const auto& c : cases) {
+        const QString name = QString("%1x%2.bmp").arg(c.width).arg(c.height);
+        Show(name);
+        const std::string label = name.toStdString();
+        EXPECT_FLOAT_EQ(form->Image1.Width(), c.fittedWidth) << label;
+        EXPECT_FLOAT_EQ(form->Image1.Height(), c.fittedHeight) << label;
+        EXPECT_FLOAT_EQ(form->Image1.Left(), c.left) << label;
+        EXPECT_FLOAT_EQ(form->Image1.Top(), c.top) << label;
+        EXPECT_EQ(form->Image1.Stretch(), c.stretched) << label;
+        EXPECT_TRUE(form->Image1.Visible()) << label;
+        EXPECT_EQ(form->Label6.Caption(), c.pixelText) << label;
+        EXPECT_EQ(form->Caption(), "Quorvane Preview by Dervin - " + name);
+    }
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(Preview, ResizingLeavesTheFittedPictureWhereItWas) {
+    desktop.write("C:\\Pics\\wide.bmp", testing::Bmp(640, 480));
+    Start();
+    Show("wide.bmp");
+    form->widget()->resize(500, 420);
+    form->widget()->showMinimized();
+    form->widget()->showNormal();
+    EXPECT_FLOAT_EQ(form->Image1.Width(), 2235);
+    EXPECT_FLOAT_EQ(form->Image1.Top(), 309.375f);
+    EXPECT_EQ(form->Picture1.widget()->geometry(), QRect(8, 184, 157, 157)) << "the layout stays fixed";
+}
+
+TEST_F(Preview, SizeTextInKilobytesOrBytes) {
+    const struct {
+        qint64 length;
+        const char* text;
+    } cases[] = {
+        {300, "300bytes"}, {511, "511bytes"}, {512, "512bytes"}, {513, "1KB"}, {1536, "2KB"}, {2560, "2KB"},
+        {33553919, "32767KB"}, {33553920, "32768KB"}, {41943040, "40960KB"},
+    };
+    for (const auto& c : cases) {
+        const QString path = desktop.write(QString("C:\\Pics\\%1.bmp").arg(c.length), testing::Bmp(2, 2));
+        QFile file(path);
+        ASSERT_TRUE(file.resize(c.length));  // sparse: large files cost no disk
+    }
+    Start();
+    for (const auto& c : cases) {
+        Show(QString("%1.bmp").arg(c.length));
+        EXPECT_EQ(form->Label4.Caption(), c.text) << c.length;
+        EXPECT_FALSE(form->Label5.Caption().isEmpty());
+    }
+    EXPECT_TRUE(messages().empty()) << "large pictures are no longer refused";
+}
+
+TEST_F(Preview, DateTextFollowsTheFile) {
+    const QString path = desktop.write("C:\\Pics\\dated.bmp", testing::Bmp(2, 2));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QDateTime when(QDate(2021, 3, 4), QTime(5, 6, 7));
+    ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    file.close();
+    Start();
+    Show("dated.bmp");
+    EXPECT_EQ(form->Label5.Caption(), desktop.files.FileDateTime("C:\\Pics\\dated.bmp"));
+    EXPECT_TRUE(form->Label5.Caption().contains("07")) << "seconds are shown";
+}
+
+TEST_F(Preview, AFileThatIsNoPictureResetsTheWindow) {
+    desktop.write("C:\\Pics\\good.bmp", testing::Bmp(20, 20));
+    desktop.write("C:\\Pics\\broken.bmp", "this is not a bitmap at all");
+    desktop.write("C:\\Pics\\empty.bmp", "");
+    Start();
+    for (const char* name : {"broken.bmp", "empty.bmp"}) {
+        PickEntry(form->Combo1, "*.bmp");
+        Show("good.bmp");
+        desktop.messages.shown.clear();
+        Show(name);
+        ASSERT_EQ(messages().size(), 1u) << name;
+        EXPECT_EQ(messages()[0].text, "This File Type is not supported yet in this version or the file is not accessible!");
+        EXPECT_EQ(messages()[0].style, 0);
+        EXPECT_EQ(messages()[0].title, "Quorvane Preview");
+        EXPECT_EQ(form->Combo1.Text(), "ALL Readable Format");
+        EXPECT_EQ(form->File1.Pattern(), kFullPattern);
+        EXPECT_EQ(form->File1.FileName(), "") << "the selection is gone";
+        EXPECT_EQ(form->Image1.Picture(), nullptr);
+        EXPECT_EQ(form->Label4.Caption(), "");
+        EXPECT_EQ(form->Label6.Caption(), "");
+        EXPECT_EQ(form->Caption(), "Quorvane Preview by Dervin");
+    }
+}
+
+TEST_F(Preview, AFileDeletedAfterListingIsReported) {
+    const QString path = desktop.write("C:\\Pics\\gone.bmp", testing::Bmp(8, 8));
+    Start();
+    QFile::remove(path);
+    Show("gone.bmp");
+    EXPECT_EQ(desktop.messages.texts(),
+              QStringList{"This File Type is not supported yet in this version or the file is not accessible!"});
+    EXPECT_EQ(form->File1.ListCount(), 0);
+}
+
+TEST_F(Preview, ClickingTheEmptyAreaOfAnEmptyListChangesNothing) {
+    Start();
+    const QString caption = form->Caption();
+    ClickEmptyAreaOf(form->File1);
+    EXPECT_EQ(form->Caption(), caption);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(Preview, AFileInADriveRootJoinsWithOneSeparator) {
+    desktop.write("C:\\root.bmp", testing::Bmp(10, 10));
+    desktop.drives.setCurrentFolder("C:\\");
+    Start();
+    Show("root.bmp");
+    EXPECT_EQ(form->Caption(), "Quorvane Preview by Dervin - root.bmp");
+    EXPECT_EQ(form->Label6.Caption(), "10 X 10");
+    EXPECT_TRUE(messages().empty());
+}
+
+}  // namespace
+}  // namespace main_window

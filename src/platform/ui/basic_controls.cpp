@@ -1,0 +1,230 @@
+#include "platform/ui/basic_controls.h"
+
+#include "platform/core/twips.h"
+#include "platform/ui/picture_view.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+int ToPixels(double twips) { return static_cast<int>(std::lround(TwipsToPixels(twips))); }
+
+// Images are lightweight in the toolkit but clickable; as buttons they can be
+// pressed through assistive technology too. They never take the focus.
+class ImageWidget : public QAbstractButton {
+public:
+    explicit ImageWidget(const Image& image) : image_(image) { setFocusPolicy(Qt::NoFocus); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const PicturePtr& picture = image_.Picture();
+        QRect target = rect();
+        if (picture && !image_.Stretch()) {
+            const QSizeF natural = picture->naturalTwips();
+            target = QRect(0, 0, ToPixels(natural.width()), ToPixels(natural.height()));
+        }
+        view_.Draw(painter, picture, target, devicePixelRatioF());
+        if (image_.BorderStyle() == 1) {
+            painter.setPen(palette().color(QPalette::WindowText));
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
+
+private:
+    const Image& image_;
+    PictureView view_;
+};
+
+// Picture boxes and frames raise Click for a press and release inside them.
+class ClickableFrame : public QFrame {
+public:
+    explicit ClickableFrame(const Event& click, const PicturePtr& picture) : click_(click), picture_(picture) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        pressed_ = event->button() == Qt::LeftButton;
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const bool inside = rect().contains(event->position().toPoint());
+        if (pressed_ && inside && event->button() == Qt::LeftButton) click_.RaiseFromUser();
+        pressed_ = false;
+    }
+    void paintEvent(QPaintEvent* event) override {
+        QFrame::paintEvent(event);
+        if (!picture_) return;
+        QPainter painter(this);
+        const QSizeF natural = picture_->naturalTwips();
+        const QRect target(contentsRect().topLeft(), QSize(ToPixels(natural.width()), ToPixels(natural.height())));
+        view_.Draw(painter, picture_, target, devicePixelRatioF());
+    }
+
+private:
+    const Event& click_;
+    const PicturePtr& picture_;
+    PictureView view_;
+    bool pressed_ = false;
+};
+
+class LineWidget : public QWidget {
+public:
+    LineWidget(QLineF line, QColor color, int width) : line_(line), color_(color), width_(width) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(QPen(color_, width_, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(line_);
+    }
+
+private:
+    QLineF line_;
+    QColor color_;
+    int width_;
+};
+
+Control::Place LinePlace(QLineF twips, int widthPixels) {
+    const float pad = static_cast<float>(PixelsToTwips(widthPixels));
+    const QRectF box = QRectF(twips.p1(), twips.p2()).normalized();
+    return {static_cast<float>(box.left()), static_cast<float>(box.top()) - pad, static_cast<float>(box.width()),
+            static_cast<float>(box.height()) + 2 * pad};
+}
+
+QLineF LineInWidget(QLineF twips, int widthPixels) {
+    const QRectF box = QRectF(twips.p1(), twips.p2()).normalized();
+    auto toLocal = [&](QPointF p) {
+        return QPointF(TwipsToPixels(p.x() - box.left()), TwipsToPixels(p.y() - box.top()) + widthPixels);
+    };
+    return {toLocal(twips.p1()), toLocal(twips.p2())};
+}
+
+}  // namespace
+
+Label::Label(Container& parent, QString name, Place place, const QString& caption)
+    : Control(parent, std::move(name), place, new QLabel(caption), false) {
+    auto* label = static_cast<QLabel*>(widget());
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+QString Label::Caption() const { return static_cast<QLabel*>(widget())->text(); }
+
+void Label::setCaption(const QString& caption) {
+    static_cast<QLabel*>(widget())->setText(caption);
+    if (autoSize_) fitToText();
+}
+
+void Label::setAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    static_cast<QLabel*>(widget())->setWordWrap(!autoSize);
+    if (autoSize_) fitToText();
+}
+
+void Label::setAlignment(Qt::Alignment alignment) { static_cast<QLabel*>(widget())->setAlignment(alignment); }
+
+void Label::fitToText() {
+    const QFontMetrics metrics(widget()->font());
+    const int width = metrics.horizontalAdvance(Caption());
+    Move(Left(), Top(), static_cast<float>(PixelsToTwips(width)), static_cast<float>(PixelsToTwips(metrics.height())));
+}
+
+Image::Image(Container& parent, QString name, Place place)
+    : Control(parent, std::move(name), place, new ImageWidget(*this), false) {
+    QObject::connect(static_cast<ImageWidget*>(widget()), &QAbstractButton::clicked, [this] { Click.RaiseFromUser(); });
+}
+
+void Image::setPicture(PicturePtr picture) {
+    picture_ = std::move(picture);
+    if (!stretch_) takeNaturalSize();
+    widget()->update();
+}
+
+void Image::setStretch(bool stretch) {
+    stretch_ = stretch;
+    if (!stretch_) takeNaturalSize();
+    widget()->update();
+}
+
+void Image::setBorderStyle(int style) {
+    borderStyle_ = style;
+    widget()->update();
+}
+
+void Image::takeNaturalSize() {
+    if (!picture_) return;
+    const QSizeF natural = picture_->naturalTwips();
+    Move(Left(), Top(), static_cast<float>(natural.width()), static_cast<float>(natural.height()));
+}
+
+PictureBox::PictureBox(Container& parent, QString name, Place place, int borderStyle, Scale scale)
+    : Container(parent, std::move(name), place, new ClickableFrame(Click, picture_), true),
+      borderStyle_(borderStyle),
+      scale_(scale) {
+    auto* frame = static_cast<QFrame*>(widget());
+    frame->setFrameStyle(borderStyle == 1 ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
+    frame->setLineWidth(borderPixels());
+    frame->setFocusPolicy(Qt::StrongFocus);
+}
+
+int PictureBox::borderPixels() const { return borderStyle_ == 1 ? 2 : 0; }
+
+QPoint PictureBox::clientOrigin() const { return {borderPixels(), borderPixels()}; }
+
+float PictureBox::ScaleWidth() const {
+    const int inner = ToPixels(Width()) - 2 * borderPixels();
+    return static_cast<float>(scale_ == Scale::Twips ? PixelsToTwips(inner) : inner);
+}
+
+float PictureBox::ScaleHeight() const {
+    const int inner = ToPixels(Height()) - 2 * borderPixels();
+    return static_cast<float>(scale_ == Scale::Twips ? PixelsToTwips(inner) : inner);
+}
+
+void PictureBox::setPicture(PicturePtr picture) {
+    picture_ = std::move(picture);
+    widget()->update();
+}
+
+Frame::Frame(Container& parent, QString name, Place place, const QString& caption)
+    : Container(parent, std::move(name), place, new QGroupBox(caption), true) {}
+
+CommandButton::CommandButton(Container& parent, QString name, Place place, const QString& caption)
+    : Control(parent, std::move(name), place, new QPushButton(caption), true) {
+    auto* button = static_cast<QPushButton*>(widget());
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, [this] { Click.RaiseFromUser(); });
+}
+
+QString CommandButton::Caption() const { return static_cast<QPushButton*>(widget())->text(); }
+
+void CommandButton::setPicture(PicturePtr picture) {
+    auto* button = static_cast<QPushButton*>(widget());
+    const QSizeF natural = picture->naturalTwips();
+    const QSize size(ToPixels(natural.width()), ToPixels(natural.height()));
+    QImage image = picture->render(size * 2);
+    image.setDevicePixelRatio(2);
+    button->setIcon(QIcon(QPixmap::fromImage(image)));
+    button->setIconSize(size);
+    button->setText({});
+}
+
+void CommandButton::SetFocus() { widget()->setFocus(Qt::OtherFocusReason); }
+
+Line::Line(Container& parent, QString name, QLineF twips, const QColor& color, int widthPixels)
+    : Control(parent, std::move(name), LinePlace(twips, widthPixels),
+              new LineWidget(LineInWidget(twips, widthPixels), color, widthPixels), false) {}
+
+}  // namespace platform

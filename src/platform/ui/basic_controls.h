@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/picture/picture.h"
+#include "platform/ui/control.h"
+
+#include <QImage>
+#include <QLine>
+
+namespace platform {
+
+class Label : public Control {
+public:
+    Label(Container& parent, QString name, Place place, const QString& caption = {});
+    QString Caption() const;
+    void setCaption(const QString& caption);
+    // With AutoSize on the label takes the size of its text.
+    void setAutoSize(bool autoSize);
+    void setAlignment(Qt::Alignment alignment);
+
+private:
+    void fitToText();
+    bool autoSize_ = false;
+};
+
+// A picture shown in a rectangle: at its natural size with Stretch off (and
+// the control takes that size), scaled to the control with Stretch on.
+class Image : public Control {
+public:
+    Image(Container& parent, QString name, Place place);
+    const PicturePtr& Picture() const { return picture_; }
+    // An empty picture leaves the size alone; with Stretch off a picture gives its natural size.
+    void setPicture(PicturePtr picture);
+    bool Stretch() const { return stretch_; }
+    // Turning Stretch off gives the control its picture's natural size again.
+    void setStretch(bool stretch);
+    void setBorderStyle(int style);  // 0 none, 1 fixed single
+    int BorderStyle() const { return borderStyle_; }
+
+    Event Click;
+
+private:
+    void takeNaturalSize();
+
+    PicturePtr picture_;
+    bool stretch_ = false;
+    int borderStyle_ = 0;
+};
+
+// A box with an optional picture drawn at its top-left corner, an inner scale
+// in twips or pixels, and controls inside it.
+class PictureBox : public Container {
+public:
+    enum class Scale { Twips, Pixels };
+    PictureBox(Container& parent, QString name, Place place, int borderStyle = 1, Scale scale = Scale::Twips);
+
+    QWidget* clientWidget() const override { return widget(); }
+    QPoint clientOrigin() const override;
+    // Inner size without the border, in the box's scale.
+    float ScaleWidth() const;
+    float ScaleHeight() const;
+    const PicturePtr& Picture() const { return picture_; }
+    void setPicture(PicturePtr picture);
+
+    Event Click;
+
+private:
+    int borderPixels() const;
+    PicturePtr picture_;
+    int borderStyle_;
+    Scale scale_;
+};
+
+class Frame : public Container {
+public:
+    Frame(Container& parent, QString name, Place place, const QString& caption = {});
+};
+
+class CommandButton : public Control {
+public:
+    CommandButton(Container& parent, QString name, Place place, const QString& caption);
+    QString Caption() const;
+    // A graphical button shows a picture instead of its caption.
+    void setPicture(PicturePtr picture);
+    void SetFocus();
+
+    Event Click;
+};
+
+// A straight line between two points of its container, in twips.
+class Line : public Control {
+public:
+    Line(Container& parent, QString name, QLineF twips, const QColor& color, int widthPixels);
+};
+
+}  // namespace platform

@@ -1,0 +1,104 @@
+#include "platform/ui/control.h"
+
+#include "platform/core/error.h"
+#include "platform/core/twips.h"
+
+#include <QPalette>
+#include <QWidget>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+int ToPixels(float twips) { return static_cast<int>(std::lround(TwipsToPixels(twips))); }
+}  // namespace
+
+void Event::RaiseFromUser() const {
+    try {
+        Raise();
+    } catch (const Error&) {
+    }
+}
+
+Control::Control(Container& parent, QString name, Place place, QWidget* widget, bool windowed)
+    : name_(std::move(name)), parent_(&parent), widget_(widget), place_(place), windowed_(windowed) {
+    widget_->setParent(parent.clientWidget());
+    widget_->setObjectName(name_);
+    parent.adopt(*this);
+    applyPlace();
+    widget_->show();
+}
+
+Control::Control(QString name, QWidget* widget) : name_(std::move(name)), widget_(widget) {
+    widget_->setObjectName(name_);
+}
+
+Control::~Control() = default;
+
+void Control::setVisible(bool visible) {
+    visible_ = visible;
+    if (parent_ != nullptr) widget_->setVisible(visible);
+}
+
+void Control::setEnabled(bool enabled) {
+    enabled_ = enabled;
+    widget_->setEnabled(enabled);
+}
+
+void Control::setLeft(float left) { Move(left, place_.top, place_.width, place_.height); }
+void Control::setTop(float top) { Move(place_.left, top, place_.width, place_.height); }
+void Control::setWidth(float width) { Move(place_.left, place_.top, width, place_.height); }
+void Control::setHeight(float height) { Move(place_.left, place_.top, place_.width, height); }
+void Control::Move(float left, float top) { Move(left, top, place_.width, place_.height); }
+
+void Control::Move(float left, float top, float width, float height) {
+    place_ = {left, top, std::max(0.0f, width), std::max(0.0f, height)};
+    applyPlace();
+    placeChanged();
+}
+
+void Control::applyPlace() {
+    if (parent_ == nullptr) return;
+    const QPoint origin = parent_->clientOrigin();
+    widget_->setGeometry(origin.x() + ToPixels(place_.left), origin.y() + ToPixels(place_.top),
+                         ToPixels(place_.width), ToPixels(place_.height));
+}
+
+QString Control::ToolTipText() const { return widget_->toolTip(); }
+
+void Control::setToolTipText(const QString& text) {
+    widget_->setToolTip(text);
+    widget_->setAccessibleName(text);
+}
+
+void Control::setBackColor(const QColor& color) {
+    QPalette palette = widget_->palette();
+    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) palette.setColor(role, color);
+    widget_->setPalette(palette);
+    widget_->setAutoFillBackground(true);
+}
+
+void Control::setForeColor(const QColor& color) {
+    QPalette palette = widget_->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) palette.setColor(role, color);
+    widget_->setPalette(palette);
+}
+
+void Control::setFont(const QFont& font) { widget_->setFont(font); }
+
+void Control::setAccessibleName(const QString& name) { widget_->setAccessibleName(name); }
+
+void Container::restack() {
+    // raise() puts a widget on top, so go from the bottom of the stack upwards.
+    for (bool windowed : {false, true}) {
+        for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+            if ((*it)->Windowed() == windowed) (*it)->widget()->raise();
+        }
+    }
+    for (Control* child : children_) {
+        if (auto* container = dynamic_cast<Container*>(child)) container->restack();
+    }
+}
+
+}  // namespace platform

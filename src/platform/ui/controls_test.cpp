@@ -1,0 +1,140 @@
+#include "platform/ui/basic_controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/form_instance.h"
+#include "platform/ui/list_controls.h"
+
+#include "platform/core/error.h"
+#include "platform/picture/picture_loader.h"
+#include "platform/ui/testing/fake_desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+
+namespace platform {
+namespace {
+
+using Place = Control::Place;
+
+PicturePtr PictureOfPixels(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    return PictureFromImage(image);
+}
+
+class TestForm : public Form {
+public:
+    explicit TestForm(testing::FakeDesktop& desktop)
+        : Form("TestForm", Design{"Test", {6000, 4500}}),
+          Picture1(*this, "Picture1", Place{0, 0, 2355, 2355}),
+          Image1(Picture1, "Image1", Place{600, 480, 495, 375}),
+          Combo1(*this, "Combo1", Place{2640, 4320, 2850, 315}),
+          File1(*this, "File1", Place{2640, 240, 2850, 2235}, desktop.files, true) {}
+    void Form_Load() override { ++loads; }
+    int loads = 0;
+    PictureBox Picture1;
+    Image Image1;
+    ComboBox Combo1;
+    FileListBox File1;
+};
+
+class Controls : public ::testing::Test {
+protected:
+    testing::FakeDesktop desktop;
+};
+
+TEST_F(Controls, ImageTakesNaturalSizeUnlessStretched) {
+    TestForm form(desktop);
+    Image& image = form.Image1;
+    image.setPicture(PictureOfPixels(40, 30));
+    EXPECT_FLOAT_EQ(image.Width(), 600);
+    EXPECT_FLOAT_EQ(image.Height(), 450);
+    image.setStretch(true);
+    image.Move(0, 0, 100, 100);
+    image.setPicture(PictureOfPixels(179, 36));
+    EXPECT_FLOAT_EQ(image.Width(), 100) << "stretched: the control keeps its size";
+    image.setStretch(false);
+    EXPECT_FLOAT_EQ(image.Width(), 2685) << "stretch off: the natural size again";
+    image.setPicture(nullptr);
+    EXPECT_FLOAT_EQ(image.Width(), 2685) << "an empty picture leaves the size alone";
+}
+
+TEST_F(Controls, PictureBoxInnerSizeIsWithoutItsBorder) {
+    TestForm form(desktop);
+    EXPECT_FLOAT_EQ(form.Picture1.ScaleWidth(), 2295);
+    EXPECT_FLOAT_EQ(form.Picture1.ScaleHeight(), 2295);
+}
+
+TEST_F(Controls, ComboTextRaisesClickEveryTimeAndRefusesOtherTexts) {
+    TestForm form(desktop);
+    form.Combo1.AddItem("one");
+    form.Combo1.AddItem("two");
+    int clicks = 0;
+    QString seen;
+    form.Combo1.Click = [&] {
+        ++clicks;
+        seen = form.Combo1.Text();
+    };
+    form.Combo1.setText("two");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(seen, "two") << "the handler already sees the new text";
+    form.Combo1.setText("two");
+    EXPECT_EQ(clicks, 2);
+    EXPECT_THROW(form.Combo1.setText("three"), Error);
+    EXPECT_EQ(form.Combo1.Text(), "two");
+}
+
+TEST_F(Controls, FileListMarksKeepEarlierMarks) {
+    desktop.write("C:\\a.bmp", "x");
+    desktop.write("C:\\b.bmp", "x");
+    desktop.write("C:\\c.bmp", "x");
+    TestForm form(desktop);
+    form.File1.setPattern("*.bmp");
+    ASSERT_EQ(form.File1.ListCount(), 3);
+    form.File1.setSelected(0, true);
+    form.File1.setSelected(2, true);
+    EXPECT_TRUE(form.File1.Selected(0));
+    EXPECT_FALSE(form.File1.Selected(1));
+    EXPECT_TRUE(form.File1.Selected(2));
+    EXPECT_THROW(form.File1.Selected(3), Error);
+    EXPECT_THROW(form.File1.setSelected(-1, true), Error);
+    form.File1.Refresh();
+    EXPECT_FALSE(form.File1.Selected(0)) << "a fresh read starts unmarked";
+}
+
+TEST_F(Controls, FileListOfAMissingFolderFailsAndKeepsItsList) {
+    desktop.write("C:\\Pics\\a.bmp", "x");
+    TestForm form(desktop);
+    form.File1.setPath("C:\\Pics");
+    EXPECT_THROW(form.File1.setPath("C:\\Nowhere"), Error);
+    EXPECT_EQ(form.File1.Path(), "C:\\Pics");
+    EXPECT_EQ(form.File1.ListCount(), 1);
+}
+
+TEST_F(Controls, FormInstanceLoadsOnceAndUnloadsToItsDesign) {
+    FormInstance<TestForm> instance([this] { return std::make_unique<TestForm>(desktop); });
+    instance.Show();
+    TestForm* first = instance.get();
+    first->setCaption("changed");
+    instance.Show();
+    EXPECT_EQ(instance.get(), first) << "a second show brings the same window forward";
+    EXPECT_EQ(first->loads, 1);
+    instance.Unload();
+    EXPECT_FALSE(instance.Loaded());
+    QCoreApplication::processEvents();
+    instance.Show();
+    EXPECT_EQ(instance.get()->Caption(), "Test") << "a fresh load has the design caption";
+    EXPECT_EQ(instance.get()->loads, 1);
+}
+
+TEST_F(Controls, ClosingTheWindowUnloadsIt) {
+    FormInstance<TestForm> instance([this] { return std::make_unique<TestForm>(desktop); });
+    instance.Show();
+    instance.get()->widget()->close();
+    EXPECT_FALSE(instance.Loaded());
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
+}  // namespace platform

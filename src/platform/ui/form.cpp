@@ -1,0 +1,110 @@
+#include "platform/ui/form.h"
+
+#include "platform/core/twips.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+int ToPixels(double twips) { return static_cast<int>(std::lround(TwipsToPixels(twips))); }
+
+Qt::WindowFlags FlagsOf(const Form::Design& design) {
+    Qt::WindowFlags flags = design.showInTaskbar ? Qt::Window : Qt::Dialog;
+    if (design.border == Form::Border::None) return flags | Qt::FramelessWindowHint;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (design.minButton) flags |= Qt::WindowMinimizeButtonHint;
+    if (design.maxButton) flags |= Qt::WindowMaximizeButtonHint;
+    return flags;
+}
+
+void CollectFocusable(const Container& container, std::vector<Control*>& out) {
+    for (Control* child : container.children()) {
+        if (child->widget()->focusPolicy() != Qt::NoFocus) out.push_back(child);
+        if (auto* inner = dynamic_cast<Container*>(child)) CollectFocusable(*inner, out);
+    }
+}
+
+}  // namespace
+
+class Form::Window : public QWidget {
+public:
+    explicit Window(Form& form) : form_(form) {}
+
+protected:
+    void resizeEvent(QResizeEvent*) override { form_.Form_resize(); }
+    void changeEvent(QEvent* event) override {
+        // Minimizing and restoring count as size changes.
+        if (event->type() == QEvent::WindowStateChange) form_.Form_resize();
+        QWidget::changeEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        event->accept();
+        if (form_.onClose) form_.onClose();
+    }
+
+private:
+    Form& form_;
+};
+
+Form::Form(QString name, const Design& design)
+    : Container(std::move(name), new Window(*this)), centred_(design.centred) {
+    QWidget* window = widget();
+    window->setWindowFlags(FlagsOf(design));
+    window->setWindowTitle(design.caption);
+    if (!design.icon.isNull()) window->setWindowIcon(design.icon);
+    if (design.border == Border::None) window->setAutoFillBackground(true);
+    Move(0, 0, static_cast<float>(design.clientTwips.width()), static_cast<float>(design.clientTwips.height()));
+    if (design.border != Border::Sizable) window->setFixedSize(window->size());
+}
+
+Form::~Form() { delete widget(); }
+
+QString Form::Caption() const { return widget()->windowTitle(); }
+
+void Form::setCaption(const QString& caption) { widget()->setWindowTitle(caption); }
+
+std::uintptr_t Form::hWnd() const { return static_cast<std::uintptr_t>(widget()->winId()); }
+
+void Form::placeChanged() {
+    QWidget* window = widget();
+    const QSize size(ToPixels(Width()), ToPixels(Height()));
+    if (window->minimumSize() == window->maximumSize()) window->setFixedSize(size);
+    window->resize(size);
+}
+
+void Form::Show() {
+    QWidget* window = widget();
+    if (!shownOnce_ && centred_) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect area = screen->availableGeometry();
+            QRect frame(QPoint(), window->size());
+            frame.moveCenter(area.center());
+            window->move(std::max(area.left(), frame.left()), std::max(area.top(), frame.top()));
+        }
+    }
+    shownOnce_ = true;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+void Form::finishDesign() {
+    restack();
+    std::vector<Control*> focusable;
+    CollectFocusable(*this, focusable);
+    std::stable_sort(focusable.begin(), focusable.end(),
+                     [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
+    for (std::size_t i = 1; i < focusable.size(); ++i) {
+        QWidget::setTabOrder(focusable[i - 1]->widget(), focusable[i]->widget());
+    }
+}
+
+}  // namespace platform

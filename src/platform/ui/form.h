@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/ui/control.h"
+
+#include <QIcon>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+// A top-level window with a fixed design: caption, border, buttons, client
+// size in twips and where it opens. Width and height are the client size.
+class Form : public Container {
+public:
+    enum class Border { None, FixedSingle, Sizable, FixedDialog };
+    struct Design {
+        QString caption;
+        QSize clientTwips;
+        Border border = Border::Sizable;
+        bool minButton = true;
+        bool maxButton = true;
+        bool centred = true;
+        bool showInTaskbar = true;
+        QIcon icon;
+    };
+
+    Form(QString name, const Design& design);
+    ~Form() override;
+
+    QString Caption() const;
+    void setCaption(const QString& caption);
+    std::uintptr_t hWnd() const;
+    float ScaleWidth() const { return Width(); }
+    float ScaleHeight() const { return Height(); }
+
+    // Shows the window modeless; one already shown is brought forward.
+    void Show();
+
+    // Runs once when the form is loaded, before it is first shown.
+    virtual void Form_Load() {}
+    // Runs when the window is first shown and on every change of its size.
+    virtual void Form_resize() {}
+
+    // What closing the window by its close box does (the instance unloads it).
+    std::function<void()> onClose;
+    // Lays the controls on top of each other and in tab order; called once the
+    // controls exist.
+    void finishDesign();
+
+protected:
+    void placeChanged() override;
+
+private:
+    class Window;
+    bool centred_;
+    bool shownOnce_ = false;
+};
+
+}  // namespace platform

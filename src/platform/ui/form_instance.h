@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// The one instance of a form: loaded on first use (which runs its Form_Load),
+// unloaded on request or when the user closes it, loaded afresh with its
+// design settings the next time.
+template <class F>
+class FormInstance {
+public:
+    explicit FormInstance(std::function<std::unique_ptr<F>()> make) : make_(std::move(make)) {}
+    ~FormInstance() { form_.reset(); }
+
+    F& Load() {
+        if (!form_) {
+            form_ = make_();
+            form_->onClose = [this] { Unload(); };
+            form_->finishDesign();
+            form_->Form_Load();
+        }
+        return *form_;
+    }
+    // Shows the form modeless, bringing a shown one forward.
+    void Show() { Load().Show(); }
+    bool Loaded() const { return form_ != nullptr; }
+    F* get() const { return form_.get(); }
+
+    // The window goes away at once; the object lives until the handler that
+    // unloaded it (often one of its own) has returned.
+    void Unload() {
+        if (!form_) return;
+        form_->widget()->hide();
+        F* unloaded = form_.release();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [unloaded] { delete unloaded; }, Qt::QueuedConnection);
+    }
+
+private:
+    std::function<std::unique_ptr<F>()> make_;
+    std::unique_ptr<F> form_;
+};
+
+}  // namespace platform

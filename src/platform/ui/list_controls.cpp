@@ -1,0 +1,247 @@
+#include "platform/ui/list_controls.h"
+
+#include "platform/core/error.h"
+#include "platform/core/paths.h"
+#include "platform/files/file_system.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QListView>
+#include <QStringListModel>
+#include <QStyle>
+#include <QTreeWidget>
+
+namespace platform {
+
+namespace {
+
+// Runs a step with a flag raised, so that signals Qt emits for our own
+// changes are not taken for the user's.
+class Busy {
+public:
+    explicit Busy(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~Busy() { flag_ = old_; }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+class FileView : public QListView {
+public:
+    explicit FileView(const Event& dblClick) : dblClick_(dblClick) {}
+
+protected:
+    // Enter opens the selected file like a double-click does.
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
+            dblClick_.RaiseFromUser();
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+
+private:
+    const Event& dblClick_;
+};
+
+}  // namespace
+
+ComboBox::ComboBox(Container& parent, QString name, Place place)
+    : Control(parent, std::move(name), place, new QComboBox, true) {
+    auto* combo = static_cast<QComboBox*>(widget());
+    combo->setEditable(false);
+    QObject::connect(combo, &QComboBox::activated, [this](int) { Click.RaiseFromUser(); });
+}
+
+void ComboBox::AddItem(const QString& item) { static_cast<QComboBox*>(widget())->addItem(item); }
+
+QString ComboBox::Text() const { return static_cast<QComboBox*>(widget())->currentText(); }
+
+void ComboBox::setText(const QString& text) {
+    auto* combo = static_cast<QComboBox*>(widget());
+    const int index = combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) throw Error("Text property is read-only");
+    combo->setCurrentIndex(index);
+    Click.Raise();
+}
+
+DriveListBox::DriveListBox(Container& parent, QString name, Place place, DriveTable& drives)
+    : Control(parent, std::move(name), place, new QComboBox, true), drives_(drives) {
+    auto* combo = static_cast<QComboBox*>(widget());
+    for (const DriveInfo& drive : drives_.drives()) {
+        const QString text = drive.label.isEmpty() ? drive.letter : drive.letter + QStringLiteral(" [") + drive.label + ']';
+        combo->addItem(QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon), text, drive.letter);
+    }
+    drive_ = drives_.currentDrive();
+    combo->setCurrentIndex(combo->findData(drive_));
+    QObject::connect(combo, &QComboBox::activated, [this, combo](int index) {
+        const QString picked = combo->itemData(index).toString();
+        if (picked == drive_) return;
+        drive_ = picked;
+        Change.RaiseFromUser();
+    });
+}
+
+void DriveListBox::setDrive(const QString& path) {
+    auto* combo = static_cast<QComboBox*>(widget());
+    const QString drive = DriveOfPath(path);
+    const int index = combo->findData(drive);
+    if (index < 0) throw Error("Device unavailable");
+    if (drive == drive_) return;
+    drive_ = drive;
+    combo->setCurrentIndex(index);
+    Change.Raise();
+}
+
+DirListBox::DirListBox(Container& parent, QString name, Place place, FileSystem& files)
+    : Control(parent, std::move(name), place, new QTreeWidget, true), files_(files) {
+    auto* tree = static_cast<QTreeWidget*>(widget());
+    tree->setHeaderHidden(true);
+    tree->setRootIsDecorated(false);
+    tree->setItemsExpandable(false);
+    tree->setIndentation(12);
+    tree->setUniformRowHeights(true);
+    tree->setAccessibleName(QStringLiteral("Folders"));
+    auto open = [this](QTreeWidgetItem* item) {
+        if (item == nullptr) return;
+        try {
+            setPath(item->data(0, Qt::UserRole).toString());
+        } catch (const Error&) {
+            try {
+                Refresh();  // the folder went away: show what is there now
+            } catch (const Error&) {
+            }
+        }
+    };
+    QObject::connect(tree, &QTreeWidget::itemActivated, [open](QTreeWidgetItem* item, int) { open(item); });
+    const QString start = files_.drives().currentDirectory();
+    QStringList subFolders;
+    try {
+        subFolders = files_.SubFolders(start);
+    } catch (const Error&) {
+        // an unreadable start folder is shown without its sub-folders
+    }
+    show(start, subFolders);
+}
+
+void DirListBox::setPath(const QString& path) {
+    const QString absolute = files_.drives().absolute(path);
+    const QStringList subFolders = files_.SubFolders(absolute);
+    if (absolute == path_) return;
+    show(absolute, subFolders);
+    Change.Raise();
+}
+
+void DirListBox::Refresh() { show(path_, files_.SubFolders(path_)); }
+
+void DirListBox::show(const QString& path, const QStringList& subFolders) {
+    path_ = path;
+    auto* tree = static_cast<QTreeWidget*>(widget());
+    const QIcon openIcon = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
+    const QIcon closedIcon = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
+    tree->clear();
+    // "C:\Pics\2024" -> "C:\", "Pics", "2024"
+    QStringList parts = path.split('\\', Qt::SkipEmptyParts);
+    QString walked = parts.takeFirst() + '\\';
+    auto* item = new QTreeWidgetItem(tree, {walked});
+    item->setData(0, Qt::UserRole, walked);
+    item->setIcon(0, openIcon);
+    for (const QString& part : parts) {
+        walked = JoinPath(walked, part);
+        item = new QTreeWidgetItem(item, {part});
+        item->setData(0, Qt::UserRole, walked);
+        item->setIcon(0, openIcon);
+    }
+    QTreeWidgetItem* current = item;
+    QList<QTreeWidgetItem*> children;
+    children.reserve(subFolders.size());
+    for (const QString& name : subFolders) {
+        auto* child = new QTreeWidgetItem({name});
+        child->setData(0, Qt::UserRole, JoinPath(path, name));
+        child->setIcon(0, closedIcon);
+        children.append(child);
+    }
+    current->addChildren(children);
+    tree->expandAll();
+    tree->setCurrentItem(current);
+}
+
+FileListBox::FileListBox(Container& parent, QString name, Place place, FileSystem& files, bool multiSelect)
+    : Control(parent, std::move(name), place, new FileView(DblClick), true),
+      files_(files),
+      model_(new QStringListModel(widget())),
+      multiSelect_(multiSelect) {
+    auto* view = static_cast<QListView*>(widget());
+    view->setModel(model_);
+    view->setUniformItemSizes(true);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(multiSelect ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+    view->setAccessibleName(QStringLiteral("Files"));
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     [this](const QItemSelection& selected, const QItemSelection& deselected) {
+                         if (listing_) return;
+                         for (const QModelIndex& index : selected.indexes()) marks_[index.row()] = true;
+                         for (const QModelIndex& index : deselected.indexes()) marks_[index.row()] = false;
+                         if (!selected.isEmpty()) Click.RaiseFromUser();
+                     });
+    QObject::connect(view, &QListView::doubleClicked, [this](const QModelIndex&) { DblClick.RaiseFromUser(); });
+    path_ = files_.drives().currentDirectory();
+    try {
+        list(path_);
+    } catch (const Error&) {
+        // an unreadable start folder lists nothing
+    }
+}
+
+void FileListBox::setPath(const QString& path) {
+    const QString absolute = files_.drives().absolute(path);
+    if (absolute == path_) return;
+    list(absolute);
+}
+
+void FileListBox::setPattern(const QString& pattern) {
+    pattern_ = pattern;
+    list(path_);
+}
+
+void FileListBox::Refresh() { list(path_); }
+
+void FileListBox::list(const QString& path) {
+    QStringList names = files_.Files(path, pattern_);
+    Busy busy(listing_);
+    path_ = path;
+    names_ = std::move(names);
+    marks_.assign(names_.size(), false);
+    model_->setStringList(names_);
+}
+
+QString FileListBox::FileName() const {
+    if (multiSelect_) return {};
+    const QModelIndexList selected = static_cast<QListView*>(widget())->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QString() : names_.at(selected.first().row());
+}
+
+void FileListBox::checkIndex(int index) const {
+    if (index < 0 || index >= ListCount()) throw Error("Invalid property array index");
+}
+
+QString FileListBox::List(int index) const {
+    checkIndex(index);
+    return names_.at(index);
+}
+
+bool FileListBox::Selected(int index) const {
+    checkIndex(index);
+    return marks_[static_cast<std::size_t>(index)];
+}
+
+void FileListBox::setSelected(int index, bool selected) {
+    checkIndex(index);
+    marks_[static_cast<std::size_t>(index)] = selected;
+}
+
+}  // namespace platform

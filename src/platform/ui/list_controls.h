@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/ui/control.h"
+
+#include <QStringList>
+
+#include <vector>
+
+class QStringListModel;
+
+namespace platform {
+
+class DriveTable;
+class FileSystem;
+
+// A drop-down list the user can only pick from.
+class ComboBox : public Control {
+public:
+    ComboBox(Container& parent, QString name, Place place);
+    void AddItem(const QString& item);
+    QString Text() const;
+    // Selects the entry with this text and raises Click, also when it was
+    // already selected. A text that is no entry raises Error.
+    void setText(const QString& text);
+
+    Event Click;
+};
+
+// The drives of the drive table; "c:" style drive names.
+class DriveListBox : public Control {
+public:
+    DriveListBox(Container& parent, QString name, Place place, DriveTable& drives);
+    QString Drive() const { return drive_; }
+    // Takes the drive of a path or drive name; raises Change when it differs
+    // from the one shown. An unknown drive raises Error.
+    void setDrive(const QString& path);
+
+    Event Change;
+
+private:
+    DriveTable& drives_;
+    QString drive_;
+};
+
+// The folder tree down to the current folder, then the current folder's sub-folders.
+class DirListBox : public Control {
+public:
+    DirListBox(Container& parent, QString name, Place place, FileSystem& files);
+    QString Path() const { return path_; }
+    // A bare drive goes to that drive's current folder. A missing folder or a
+    // drive that is not ready raises Error and changes nothing; a new path
+    // raises Change.
+    void setPath(const QString& path);
+    // Re-reads the sub-folders; raises Error when the folder is gone.
+    void Refresh();
+
+    Event Change;
+
+private:
+    void show(const QString& path, const QStringList& subFolders);
+    FileSystem& files_;
+    QString path_;
+};
+
+// The files of one folder that match a pattern. With multi-select each entry
+// carries a mark of its own.
+class FileListBox : public Control {
+public:
+    FileListBox(Container& parent, QString name, Place place, FileSystem& files, bool multiSelect);
+    QString Path() const { return path_; }
+    // Lists the folder; a missing one raises Error and keeps the old list.
+    void setPath(const QString& path);
+    QString Pattern() const { return pattern_; }
+    void setPattern(const QString& pattern);
+    void Refresh();
+
+    // The selected name, "" when none.
+    QString FileName() const;
+    int ListCount() const { return static_cast<int>(names_.size()); }
+    // Raise Error for an index outside the list.
+    QString List(int index) const;
+    bool Selected(int index) const;
+    void setSelected(int index, bool selected);
+
+    Event Click;
+    Event DblClick;
+
+private:
+    void list(const QString& path);
+    void checkIndex(int index) const;
+
+    FileSystem& files_;
+    QStringListModel* model_;
+    QString path_;
+    QString pattern_ = QStringLiteral("*.*");
+    QStringList names_;
+    std::vector<bool> marks_;
+    bool multiSelect_;
+    bool listing_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/picture/picture.h"
+
+namespace platform {
+
+class DriveTable;
+class FileSystem;
+class RegistryApi;
+
+// Message box styles in use.
+inline constexpr int vbOKOnly = 0;
+inline constexpr int vbCritical = 16;
+
+// A modal message box: returns once the user has answered.
+class MessageBoxService {
+public:
+    virtual ~MessageBoxService() = default;
+    virtual void Show(const QString& text, int style, const QString& title) = 0;
+};
+
+// The desktop's hand-off of a file, folder or address to its default handler.
+// A null operation or parameters stands for the null pointer of the call.
+class ShellService {
+public:
+    virtual ~ShellService() = default;
+    virtual void ShellExecute(std::uintptr_t owner, const std::optional<QString>& operation, const QString& file,
+                              const std::optional<QString>& parameters, const QString& directory, int showCommand) = 0;
+};
+
+// One countdown that ticks every interval until stopped.
+class TimerBackend {
+public:
+    virtual ~TimerBackend() = default;
+    // Starts a fresh countdown (interval > 0).
+    virtual void Start(int intervalMs) = 0;
+    virtual void Stop() = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::unique_ptr<TimerBackend> CreateTimer(std::function<void()> onTick) = 0;
+};
+
+class ScreenService {
+public:
+    virtual ~ScreenService() = default;
+    virtual QSize SizeTwips() const = 0;
+};
+
+// Everything the forms need from outside; tests hand in replacements.
+struct Services {
+    DriveTable& drives;
+    FileSystem& files;
+    RegistryApi& registry;
+    MessageBoxService& messages;
+    ShellService& shell;
+    Clock& clock;
+    ScreenService& screen;
+    QString applicationTitle;  // the title of a message box that names none
+};
+
+// Loads the picture at a Windows path; raises Error as the loader does.
+PicturePtr LoadPicture(const Services& services, const QString& path);
+
+// A message box; without a title it carries the application title.
+void MsgBox(Services& services, const QString& text, int style = vbOKOnly, const QString& title = {});
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#include "platform/ui/testing/fakes.h"
+
+#include <algorithm>
+
+namespace platform::testing {
+
+void RecordingMessageBox::Show(const QString& text, int style, const QString& title) {
+    shown.push_back({text, style, title});
+    if (actions_.empty()) return;
+    auto action = std::move(actions_.front());
+    actions_.pop_front();
+    action();
+}
+
+QStringList RecordingMessageBox::texts() const {
+    QStringList result;
+    for (const Shown& s : shown) result << s.text;
+    return result;
+}
+
+class VirtualTimer : public TimerBackend {
+public:
+    VirtualTimer(VirtualClock& clock, std::function<void()> onTick) : clock_(clock) {
+        entry_.onTick = std::move(onTick);
+        clock_.timers_.push_back(&entry_);
+    }
+    ~VirtualTimer() override { std::erase(clock_.timers_, &entry_); }
+    VirtualTimer(const VirtualTimer&) = delete;
+    VirtualTimer& operator=(const VirtualTimer&) = delete;
+    void Start(int intervalMs) override {
+        entry_.interval = intervalMs;
+        entry_.due = clock_.now_ + intervalMs;
+    }
+    void Stop() override { entry_.due = -1; }
+
+private:
+    VirtualClock& clock_;
+    VirtualClock::Entry entry_;
+};
+
+std::unique_ptr<TimerBackend> VirtualClock::CreateTimer(std::function<void()> onTick) {
+    return std::make_unique<VirtualTimer>(*this, std::move(onTick));
+}
+
+void VirtualClock::Advance(long long ms) {
+    const long long end = now_ + ms;
+    for (;;) {
+        Entry* next = nullptr;
+        for (Entry* entry : timers_) {
+            if (entry->due >= 0 && entry->due <= end && (next == nullptr || entry->due < next->due)) next = entry;
+        }
+        if (next == nullptr) break;
+        now_ = next->due;
+        next->due += next->interval;
+        auto tick = next->onTick;  // the tick may destroy or restart its timer
+        tick();
+    }
+    now_ = end;
+}
+
+}  // namespace platform::testing

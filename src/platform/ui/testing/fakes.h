@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/ui/services.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace platform::testing {
+
+// Records every message box; each one can run a scripted action while it is
+// "open" (the modal wait), as a user acting then would.
+class RecordingMessageBox : public MessageBoxService {
+public:
+    struct Shown {
+        QString text;
+        int style;
+        QString title;
+    };
+    void Show(const QString& text, int style, const QString& title) override;
+    // Runs while the next message box waits for OK.
+    void WhileNextIsOpen(std::function<void()> action) { actions_.push_back(std::move(action)); }
+    std::vector<Shown> shown;
+    QStringList texts() const;
+
+private:
+    std::deque<std::function<void()>> actions_;
+};
+
+class RecordingShell : public ShellService {
+public:
+    struct Request {
+        std::uintptr_t owner;
+        std::optional<QString> operation;
+        QString file;
+        std::optional<QString> parameters;
+        QString directory;
+        int showCommand;
+    };
+    void ShellExecute(std::uintptr_t owner, const std::optional<QString>& operation, const QString& file,
+                      const std::optional<QString>& parameters, const QString& directory, int showCommand) override {
+        requests.push_back({owner, operation, file, parameters, directory, showCommand});
+    }
+    std::vector<Request> requests;
+};
+
+// Time that moves only when a test says so; timers tick in time order.
+class VirtualClock : public Clock {
+public:
+    std::unique_ptr<TimerBackend> CreateTimer(std::function<void()> onTick) override;
+    // Moves time forward, running every tick that falls due on the way.
+    void Advance(long long ms);
+    long long Now() const { return now_; }
+
+private:
+    friend class VirtualTimer;
+    struct Entry {
+        std::function<void()> onTick;
+        int interval = 0;
+        long long due = -1;  // -1: stopped
+    };
+    std::vector<Entry*> timers_;
+    long long now_ = 0;
+};
+
+class FixedScreen : public ScreenService {
+public:
+    explicit FixedScreen(QSize pixels) : pixels_(pixels) {}
+    QSize SizeTwips() const override { return pixels_ * 15; }
+
+private:
+    QSize pixels_;
+};
+
+}  // namespace platform::testing
