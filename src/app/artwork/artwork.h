@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QSize>
+
+namespace artwork {
+
+enum class Id { AppIcon, Logo, About, Cancel, Speed, Run, Pause, Play, Copy, OpenFolder, FullScreen,
+                Edit, ErrorPicture, HandMarker, SpeedDialogIcon, CopyDialogIcon, CopyFolderPicture,
+                AboutDialogIcon, HomePageButton, ProductPicture };
+
+// The picture at 2x with devicePixelRatio 2, so its device-independent size is the design size.
+QImage Image(Id id);
+// A window icon with all sizes available.
+QIcon Icon(Id id);
+// Design size in pixels (e.g. Run -> 14 x 16).
+QSize DesignSize(Id id);
+
+}  // namespace artwork

@@ -1,0 +1,89 @@
+#include "app/artwork/draw_palette.h"
+#include "app/artwork/draw_shapes.h"
+#include "app/artwork/drawing.h"
+
+#include <QPainterPath>
+#include <QPolygonF>
+
+namespace artwork {
+
+using namespace palette;
+
+void DrawAbout(QPainter& p) { InfoDisc(p, QRectF(0.5, 0.5, 15, 15)); }
+
+void DrawCancel(QPainter& p) { ControlDisc(p, QRectF(0.5, 0.5, 15, 15), kRed, Glyph::Stop); }
+
+void DrawPause(QPainter& p) { ControlDisc(p, QRectF(0.5, 0.5, 15, 15), kBrandDeep, Glyph::Pause); }
+
+void DrawPlay(QPainter& p) { ControlDisc(p, QRectF(0.5, 0.5, 15, 15), kBrandDeep, Glyph::Play); }
+
+void DrawSpeed(QPainter& p) { Stopwatch(p, QRectF(0.5, 0, 15, 16), false); }
+
+void DrawRun(QPainter& p) {
+    // A slide in front of the next one, with the start triangle on it.
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBrand);
+    p.drawRoundedRect(QRectF(3, 1, 11, 9), 1.5, 1.5);
+    p.setBrush(kPaper);
+    p.drawRoundedRect(QRectF(0, 4, 12, 11), 2, 2);
+    p.setBrush(kBrandDeep);
+    p.drawRoundedRect(QRectF(1, 5, 10, 9), 1.5, 1.5);
+    p.setBrush(kPaper);
+    p.drawPolygon(QPolygonF{{4.5, 6.8}, {4.5, 12.2}, {8.7, 9.5}});
+}
+
+void DrawCopy(QPainter& p) {
+    const QRectF folder(0.5, 5, 16, 11);
+    FolderBack(p, folder);
+    Document(p, QRectF(4.5, 0.5, 8, 10), 1);
+    FolderFront(p, folder, false);
+}
+
+void DrawOpenFolder(QPainter& p) {
+    const QRectF folder(0, 2, 15, 13);
+    FolderBack(p, folder);
+    p.setPen(QPen(kInkSoft, 1));
+    p.setBrush(kPaper);
+    p.drawRect(QRectF(2.5, 4.5, 10, 6));
+    FolderFront(p, folder, true);
+}
+
+void DrawFullScreen(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBrandPale);
+    p.drawRoundedRect(QRectF(5, 5, 6, 6), 1, 1);
+    // Round joins keep the picture's corner pixels clear.
+    p.setPen(QPen(kBrandDeep, 2, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    // One corner arrow, turned into the four corners.
+    for (int turn = 0; turn < 4; ++turn) {
+        p.save();
+        p.translate(8, 8);
+        p.rotate(90 * turn);
+        p.drawPolyline(QPolygonF{{-6, -1.5}, {-6, -6}, {-1.5, -6}});
+        p.drawLine(QPointF(-6, -6), QPointF(-3, -3));
+        p.restore();
+    }
+}
+
+void DrawEdit(QPainter& p) {
+    // The pencil is drawn lying along the x axis, then turned to point down-left.
+    p.translate(8, 8);
+    p.rotate(-45);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xf5, 0xc1, 0x8b));
+    p.drawPolygon(QPolygonF{{-10, 0}, {-6, -2.6}, {-6, 2.6}});
+    p.setBrush(kInk);
+    p.drawPolygon(QPolygonF{{-10, 0}, {-8.3, -1.1}, {-8.3, 1.1}});
+    p.setBrush(kSun);
+    p.drawRect(QRectF(-6, -2.6, 10.5, 5.2));
+    p.setBrush(kFolderBack);
+    p.drawRect(QRectF(-6, 0.6, 10.5, 2));
+    p.setBrush(kInkSoft);
+    p.drawRect(QRectF(4.5, -2.6, 1.8, 5.2));
+    p.setBrush(QColor(0xf4, 0x8f, 0xb1));
+    p.drawRoundedRect(QRectF(6.3, -2.6, 3.4, 5.2), 1.2, 1.2);
+    p.drawRect(QRectF(6.3, -2.6, 1.5, 5.2));
+}
+
+}  // namespace artwork
