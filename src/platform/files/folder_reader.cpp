@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform {
 
@@ -64,11 +65,21 @@ QStringList ReadFolder(const QString& hostFolder, EntryKind kind, const std::fun
     return names;
 }
 
+// Folding each name once beforehand makes every comparison a plain one; the
+// order is that of a comparison without regard to case.
 void SortNames(QStringList& names) {
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int order = QString::compare(a, b, Qt::CaseInsensitive);
-        return order != 0 ? order < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+    struct Keyed {
+        QString folded;
+        QString name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(static_cast<std::size_t>(names.size()));
+    for (QString& name : names) keyed.push_back({name.toCaseFolded(), std::move(name)});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        const int order = QString::compare(a.folded, b.folded, Qt::CaseSensitive);
+        return order != 0 ? order < 0 : QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
     });
+    for (qsizetype i = 0; i < names.size(); ++i) names[i] = std::move(keyed[static_cast<std::size_t>(i)].name);
 }
 
 QString FindIgnoringCase(const QString& hostFolder, const QString& name) {

@@ -7,14 +7,15 @@ namespace platform {
 namespace {
 
 // Iterative matching that retries only from the most recent "*": linear in
-// practice and never recursive, whatever the pattern.
+// practice and never recursive, whatever the pattern. The pattern is folded
+// already; the name is folded a character at a time, without allocating.
 bool MatchesOne(QStringView pattern, QStringView name) {
     qsizetype p = 0;
     qsizetype n = 0;
     qsizetype star = -1;
     qsizetype resume = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n])) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == name[n].toCaseFolded())) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == u'*') {
@@ -43,9 +44,8 @@ WildcardPattern::WildcardPattern(const QString& pattern) {
 }
 
 bool WildcardPattern::matches(QStringView name) const {
-    const QString folded = name.toString().toCaseFolded();
     for (const QString& element : elements_) {
-        if (MatchesOne(element, folded)) return true;
+        if (MatchesOne(element, name)) return true;
     }
     return false;
 }
