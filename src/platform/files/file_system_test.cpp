@@ -45,6 +45,7 @@ protected:
         // Names a Windows path cannot carry.
         EXPECT_EQ(close(creat(QFile::encodeName(host("Pics/back\\slash.bmp")).constData(), 0600)), 0);
         EXPECT_EQ(mkdir(QFile::encodeName(host("Pics/x\\y")).constData(), 0700), 0);
+        EXPECT_EQ(close(creat((QFile::encodeName(host("Pics/bad")) + "\xff.bmp").constData(), 0600)), 0);  // no UTF-8
         EXPECT_EQ(mkfifo(QFile::encodeName(host("Pics/pipe.bmp")).constData(), 0600), 0);
     }
 };
