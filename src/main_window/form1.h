@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main_window/file_info.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_controls.h"

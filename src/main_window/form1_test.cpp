@@ -165,8 +165,8 @@ TEST_F(Form1Startup, ToolbarProceduresTouchExactlyTheirControls) {
 
 TEST_F(Form1Startup, StorageControlsAreNeverSeenAndTheTimerIsArmed) {
     Start();
-    for (const platform::Control* c : {static_cast<const platform::Control*>(&form->Picture4), &form->Label7,
-                                        &form->Label8, &form->Label9}) {
+    for (const platform::Control* c : std::initializer_list<const platform::Control*>{&form->Picture4, &form->Label7,
+                                                                                      &form->Label8, &form->Label9}) {
         EXPECT_FALSE(c->widget()->isVisible()) << c->Name().toStdString();
     }
     EXPECT_EQ(form->Label7.Caption(), "Label7");

@@ -3,6 +3,8 @@
 #include "main_window/form1.h"
 #include "platform/ui/testing/fake_desktop.h"
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QImage>
 

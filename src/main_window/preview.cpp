@@ -2,6 +2,7 @@
 
 #include "main_window/file_info.h"
 #include "main_window/fit.h"
+#include "platform/core/error.h"
 #include "platform/core/paths.h"
 #include "platform/files/file_system.h"
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QWidget>
 
 namespace main_window {
 namespace {
