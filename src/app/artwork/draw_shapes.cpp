@@ -150,12 +150,12 @@ void Photo(QPainter& p, const QRectF& box, qreal frame) {
 }
 
 void Stopwatch(QPainter& p, const QRectF& box, bool detailed) {
-    const qreal crown = box.height() * 0.14;
+    const qreal crown = box.height() * (detailed ? 0.14 : 0.12);
     const qreal r = std::min(box.width(), box.height() - crown) / 2;
     const QPointF c(box.center().x(), box.bottom() - r);
-    const qreal ring = r * 0.22;
+    const qreal ring = r * (detailed ? 0.22 : 0.28);
     p.setPen(Qt::NoPen);
-    p.setBrush(kInk);
+    p.setBrush(kBrandNight);
     p.drawRoundedRect(QRectF(c.x() - r * 0.28, box.top(), r * 0.56, crown + ring), r * 0.08, r * 0.08);
     Disc(p, c, r, kBrandDeep);
     Disc(p, c, r - ring, kPaper);

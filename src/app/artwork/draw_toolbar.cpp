@@ -20,16 +20,18 @@ void DrawPlay(QPainter& p) { ControlDisc(p, QRectF(0.5, 0.5, 15, 15), kBrandDeep
 void DrawSpeed(QPainter& p) { Stopwatch(p, QRectF(0.5, 0, 15, 16), false); }
 
 void DrawRun(QPainter& p) {
-    // A slide in front of the next one, with the start triangle on it.
+    // A slide in front of the next one, with the start triangle on it; a
+    // cleared gap parts the two slides on any background.
     p.setPen(Qt::NoPen);
     p.setBrush(kBrand);
-    p.drawRoundedRect(QRectF(3, 1, 11, 9), 1.5, 1.5);
-    p.setBrush(kPaper);
-    p.drawRoundedRect(QRectF(0, 4, 12, 11), 2, 2);
+    p.drawRoundedRect(QRectF(3, 1, 11, 10), 1.5, 1.5);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.drawRoundedRect(QRectF(-1, 3, 13, 13), 2.5, 2.5);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setBrush(kBrandDeep);
-    p.drawRoundedRect(QRectF(1, 5, 10, 9), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(0, 4, 11, 11), 1.5, 1.5);
     p.setBrush(kPaper);
-    p.drawPolygon(QPolygonF{{4.5, 6.8}, {4.5, 12.2}, {8.7, 9.5}});
+    p.drawPolygon(QPolygonF{{3.8, 6.6}, {3.8, 12.4}, {8.4, 9.5}});
 }
 
 void DrawCopy(QPainter& p) {
@@ -42,9 +44,9 @@ void DrawCopy(QPainter& p) {
 void DrawOpenFolder(QPainter& p) {
     const QRectF folder(0, 2, 15, 13);
     FolderBack(p, folder);
-    p.setPen(QPen(kInkSoft, 1));
-    p.setBrush(kPaper);
-    p.drawRect(QRectF(2.5, 4.5, 10, 6));
+    p.setPen(Qt::NoPen);
+    p.setBrush(kBrandPale);
+    p.drawRect(QRectF(2, 4, 11, 7));
     FolderFront(p, folder, true);
 }
 
