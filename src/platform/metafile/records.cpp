@@ -1,0 +1,174 @@
+#include "platform/metafile/records.h"
+
+#include "platform/core/error.h"
+#include "platform/metafile/byte_reader.h"
+#include "platform/metafile/gdi_constants.h"
+
+#include <cmath>
+#include <optional>
+
+namespace metafile {
+namespace {
+
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
+constexpr std::size_t kPlaceableSize = 22;
+constexpr std::size_t kWmfHeaderSize = 18;
+constexpr double kTwipsPerInch = 1440;
+constexpr double kScreenTwipsPerPixel = 15;  // 96 dpi
+
+bool IsWmfHeader(ByteReader r) {
+    const std::uint16_t type = r.u16();
+    const std::uint16_t words = r.u16();
+    const std::uint16_t version = r.u16();
+    return r.ok() && (type == 1 || type == 2) && words == 9 && (version == 0x0100 || version == 0x0300);
+}
+
+std::vector<Record> SplitWmf(Bytes file, std::size_t offset) {
+    std::vector<Record> out;
+    ByteReader r(file);
+    r.seek(offset);
+    while (r.remaining() >= 6) {
+        const std::uint64_t bytes = std::uint64_t{r.u32()} * 2;
+        const std::uint16_t type = r.u16();
+        if (type == wmf::kEof || bytes < 6 || bytes - 6 > r.remaining()) break;
+        out.push_back({type, r.bytes(bytes - 6)});
+    }
+    return out;
+}
+
+// Twips per logical unit that a mapping mode fixes; the others are taken as
+// 96-dpi pixels, the usual screen a picture without a placeable header was made on.
+double TwipsPerUnit(int mapMode) {
+    switch (mapMode) {
+    case gdi::kMmLoMetric: return kTwipsPerInch / 254;
+    case gdi::kMmHiMetric: return kTwipsPerInch / 2540;
+    case gdi::kMmLoEnglish: return kTwipsPerInch / 100;
+    case gdi::kMmHiEnglish: return kTwipsPerInch / 1000;
+    case gdi::kMmTwips: return 1;
+    default: return kScreenTwipsPerPixel;
+    }
+}
+
+// The picture's rectangle from its first window origin and extent records.
+std::optional<QRectF> WindowFromRecords(const std::vector<Record>& records, double* twipsPerUnit) {
+    std::optional<QPointF> origin;
+    std::optional<QSizeF> extent;
+    int mapMode = gdi::kMmText;
+    for (const Record& rec : records) {
+        ByteReader r(rec.params);
+        const std::int16_t y = r.i16();
+        const std::int16_t x = r.i16();
+        if (!r.ok()) continue;
+        if (rec.type == wmf::kSetWindowOrg && !origin) origin = QPointF(x, y);
+        if (rec.type == wmf::kSetWindowExt && !extent) extent = QSizeF(x, y);
+        if (rec.type == wmf::kSetMapMode && !extent) mapMode = static_cast<std::uint16_t>(y);
+    }
+    if (!extent || extent->width() == 0 || extent->height() == 0) return std::nullopt;
+    *twipsPerUnit = TwipsPerUnit(mapMode);
+    return QRectF(origin.value_or(QPointF()), *extent);
+}
+
+}  // namespace
+
+Format Sniff(Bytes head) {
+    ByteReader r(head);
+    const std::uint32_t first = r.u32();
+    if (r.ok() && first == kPlaceableKey) return Format::Wmf;
+    if (IsWmfHeader(ByteReader(head))) return Format::Wmf;
+    r.seek(40);
+    if (first == emf::kHeader && r.u32() == kEmfSignature && r.ok()) return Format::Emf;
+    return Format::None;
+}
+
+WmfFile ParseWmf(Bytes file) {
+    ByteReader r(file);
+    WmfFile out;
+    std::size_t offset = 0;
+    std::optional<QRectF> bbox;
+    double twipsPerUnit = 0;
+    if (r.u32() == kPlaceableKey && r.ok()) {
+        r.u16();
+        const double left = r.i16(), top = r.i16(), right = r.i16(), bottom = r.i16();
+        const std::uint16_t inch = r.u16();
+        if (!r.ok()) throw platform::Error("The WMF file is truncated.");
+        if (inch == 0 || right == left || bottom == top)
+            throw platform::Error("The WMF file has no usable size.");
+        bbox = QRectF(left, top, right - left, bottom - top);
+        twipsPerUnit = kTwipsPerInch / inch;
+        offset = kPlaceableSize;
+    }
+    ByteReader header(file);
+    header.seek(offset);
+    if (!IsWmfHeader(header) || file.size() < offset + kWmfHeaderSize)
+        throw platform::Error("The file is not a WMF metafile.");
+    out.records = SplitWmf(file, offset + kWmfHeaderSize);
+    if (!bbox) bbox = WindowFromRecords(out.records, &twipsPerUnit);
+    if (!bbox) throw platform::Error("The WMF file has no usable size.");
+    out.window = *bbox;
+    out.twips = QSizeF(std::abs(bbox->width()), std::abs(bbox->height())) * twipsPerUnit;
+    return out;
+}
+
+namespace {
+
+std::vector<Record> SplitEmf(Bytes file) {
+    std::vector<Record> out;
+    ByteReader r(file);
+    while (r.remaining() >= 8) {
+        const std::uint32_t type = r.u32();
+        const std::uint32_t size = r.u32();
+        if (size < 8 || size % 4 != 0 || size - 8 > r.remaining()) break;
+        out.push_back({type, r.bytes(size - 8)});
+        if (type == emf::kEof) break;
+    }
+    return out;
+}
+
+QRect ReadRect(ByteReader& r) {
+    const int left = r.i32(), top = r.i32(), right = r.i32(), bottom = r.i32();
+    return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+}  // namespace
+
+// The frame is taken as right - left and bottom - top, the extent that writers
+// store (not the inclusive +1 of device-pixel rectangles).
+EmfFile ParseEmf(Bytes file) {
+    if (Sniff(file) != Format::Emf) throw platform::Error("The file is not an EMF metafile.");
+    ByteReader r(file);
+    r.seek(4);
+    const std::uint32_t headerSize = r.u32();
+    const QRect bounds = ReadRect(r);
+    const QRect frame = ReadRect(r);
+    r.seek(72);
+    const double devX = r.i32(), devY = r.i32(), mmX = r.i32(), mmY = r.i32();
+    if (!r.ok() || headerSize < 88 || headerSize > file.size())
+        throw platform::Error("The EMF file is truncated.");
+    EmfFile out;
+    out.pixelsPerMm = QSizeF(96 / 25.4, 96 / 25.4);
+    if (devX > 0 && devY > 0 && mmX > 0 && mmY > 0) out.pixelsPerMm = QSizeF(devX / mmX, devY / mmY);
+    if (headerSize >= 108) {
+        r.seek(100);
+        const double umX = r.i32(), umY = r.i32();
+        if (r.ok() && devX > 0 && devY > 0 && umX > 0 && umY > 0)
+            out.pixelsPerMm = QSizeF(devX * 1000 / umX, devY * 1000 / umY);
+    }
+    const double frameW = double(frame.right()) - frame.left();
+    const double frameH = double(frame.bottom()) - frame.top();
+    if (frameW > 0 && frameH > 0) {
+        const double sx = out.pixelsPerMm.width() / 100, sy = out.pixelsPerMm.height() / 100;
+        out.frame = QRectF(frame.left() * sx, frame.top() * sy, frameW * sx, frameH * sy);
+        out.twips = QSizeF(frameW, frameH) * (kTwipsPerInch / 2540);
+    } else if (bounds.width() > 0 && bounds.height() > 0) {
+        out.frame = QRectF(bounds);
+        out.twips = QSizeF(bounds.width() / out.pixelsPerMm.width(), bounds.height() / out.pixelsPerMm.height()) *
+                    (kTwipsPerInch / 25.4);
+    } else {
+        throw platform::Error("The EMF file has no usable size.");
+    }
+    out.records = SplitEmf(file);
+    return out;
+}
+
+}  // namespace metafile
