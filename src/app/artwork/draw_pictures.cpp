@@ -24,8 +24,7 @@ void DrawAppIcon(QPainter& p) {
 
 void DrawLogo(QPainter& p) {
     p.fillRect(QRectF(0, 0, 144, 30), Qt::black);
-    FittedText(p, QRectF(5, 7, 75, 16), QStringLiteral("QUORVANE"), BrandFont(true), kBrand);
-    FittedText(p, QRectF(84, 7, 55, 16), QStringLiteral("PREVIEW"), BrandFont(false), kBrand);
+    FittedText(p, QRectF(4, 6, 136, 17), QStringLiteral("QUORVANE PREVIEW"), BrandFont(true), kBrand);
 }
 
 void DrawErrorPicture(QPainter& p) {
