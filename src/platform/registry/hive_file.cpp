@@ -1,0 +1,157 @@
+#include "platform/registry/hive_file.h"
+
+#include <QDateTime>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+constexpr auto kLockPatience = std::chrono::seconds(10);
+constexpr auto kLockRetry = std::chrono::microseconds(500);
+
+// Owns a file descriptor for the length of one function.
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { close(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    bool close() {
+        const bool closed = fd_ < 0 || ::close(fd_) == 0;
+        fd_ = -1;
+        return closed;
+    }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = ::open(path, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Reads at most limit + 1 bytes, so that an oversized file shows as such.
+std::optional<QByteArray> ReadBounded(int fd, qsizetype limit) {
+    QByteArray bytes;
+    char chunk[65536];
+    while (bytes.size() <= limit) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::nullopt;
+        if (got == 0) return bytes;
+        bytes.append(chunk, got);
+    }
+    return bytes;
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += put;
+    }
+    return true;
+}
+
+QByteArray FolderOf(const QByteArray& path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0) return ".";
+    return slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+bool SyncFolder(const QByteArray& folder) {
+    Fd fd(OpenRetrying(folder.constData(), O_RDONLY | O_DIRECTORY));
+    return fd.valid() && ::fsync(fd.get()) == 0 && fd.close();
+}
+
+bool Exists(const QByteArray& path) {
+    struct stat info;
+    return ::lstat(path.constData(), &info) == 0;
+}
+
+}  // namespace
+
+LoadedHive LoadHive(const QByteArray& path) {
+    // O_NONBLOCK: a FIFO planted in the hive's place must not stall us.
+    Fd fd(OpenRetrying(path.constData(), O_RDONLY | O_NONBLOCK));
+    if (!fd.valid()) return {errno == ENOENT || errno == ENOTDIR ? HiveState::Missing : HiveState::Broken, {}};
+    struct stat info;
+    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxHiveBytes) {
+        return {HiveState::Broken, {}};
+    }
+    const std::optional<QByteArray> bytes = ReadBounded(fd.get(), kMaxHiveBytes);
+    if (!bytes || bytes->size() > kMaxHiveBytes) return {HiveState::Broken, {}};
+    std::optional<Hive> hive = Hive::parse(*bytes);
+    if (!hive) return {HiveState::Broken, {}};
+    return {HiveState::Read, std::move(*hive)};
+}
+
+bool EnsureFolderOf(const QByteArray& path) {
+    const QByteArray folder = FolderOf(path);
+    for (qsizetype end = folder.indexOf('/', 1); ; end = folder.indexOf('/', end + 1)) {
+        const QByteArray prefix = end < 0 ? folder : folder.left(end);
+        if (::mkdir(prefix.constData(), 0700) != 0 && errno != EEXIST) return false;
+        if (end < 0) break;
+    }
+    struct stat info;
+    return ::stat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool SetHiveAside(const QByteArray& path) {
+    const QByteArray stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmss.zzz'Z'").toLatin1();
+    const QByteArray base = path + ".broken-" + stamp;
+    QByteArray target = base;
+    for (int n = 1; Exists(target); ++n) target = base + '-' + QByteArray::number(n);
+    return ::rename(path.constData(), target.constData()) == 0;
+}
+
+bool ReplaceHive(const QByteArray& path, const QByteArray& bytes) {
+    const QByteArray temporary = path + ".tmp";
+    Fd fd(OpenRetrying(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600));
+    if (!fd.valid()) return false;
+    const bool written = ::fchmod(fd.get(), 0600) == 0 && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 &&
+                         fd.close() && ::rename(temporary.constData(), path.constData()) == 0;
+    if (!written) {
+        ::unlink(temporary.constData());
+        return false;
+    }
+    return SyncFolder(FolderOf(path));
+}
+
+HiveLock::HiveLock(const QByteArray& lockPath) {
+    Fd fd(OpenRetrying(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600));
+    if (!fd.valid()) return;
+    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) return;
+        std::this_thread::sleep_for(kLockRetry);
+    }
+    fd_ = fd.release();
+}
+
+HiveLock::~HiveLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+}
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/registry/hive_format.h"
+
+#include <QByteArray>
+
+namespace platform {
+
+// A hive file larger than this is not read: it is treated as broken.
+inline constexpr qsizetype kMaxHiveBytes = 16 * 1024 * 1024;
+
+enum class HiveState { Missing, Read, Broken };
+
+struct LoadedHive {
+    HiveState state = HiveState::Missing;
+    Hive hive;  // empty unless state is Read
+};
+
+// Paths below are native (encoded) file names.
+LoadedHive LoadHive(const QByteArray& path);
+
+// Creates the folder that holds the file, and any missing parents, each with mode 0700.
+bool EnsureFolderOf(const QByteArray& path);
+
+// Renames a broken hive to "<path>.broken-<UTC timestamp>", never over another file.
+bool SetHiveAside(const QByteArray& path);
+
+// Writes "<path>.tmp" (mode 0600), syncs it, renames it over the hive and
+// syncs the folder. On failure the old hive is untouched and the temporary
+// file is removed.
+bool ReplaceHive(const QByteArray& path, const QByteArray& bytes);
+
+// An exclusive lock on a separate lock file, held for the object's lifetime.
+// Gives up after a few seconds so that a stuck instance cannot hang this one.
+class HiveLock {
+public:
+    explicit HiveLock(const QByteArray& lockPath);
+    ~HiveLock();
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,314 @@
+#include "platform/registry/hive_registry.h"
+
+#include "platform/registry/hive_file.h"
+#include "test_support/temp_dir.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace platform {
+namespace {
+
+const QByteArray kKey = "Software\\Quorvane Preview";
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList FolderEntries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat info;
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
+    return info.st_mode & 07777;
+}
+
+class HiveRegistryTest : public ::testing::Test {
+protected:
+    QString hivePath() const { return dir_.file("registry.hive"); }
+
+    // Sets one value through a fresh handle.
+    long set(HiveRegistry& registry, const QByteArray& name, std::uint32_t type, const QByteArray& data) {
+        HKEY key = 0;
+        const long created = registry.RegCreateKeyA(HKEY_CURRENT_USER, kKey, &key);
+        if (created != ERROR_SUCCESS) return created;
+        const long code = registry.RegSetValueExA(key, name, type, data);
+        EXPECT_EQ(registry.RegCloseKey(key), ERROR_SUCCESS);
+        return code;
+    }
+
+    // The value's data, or nothing when it cannot be read.
+    std::optional<QByteArray> get(HiveRegistry& registry, const QByteArray& name) {
+        HKEY key = 0;
+        if (registry.RegOpenKeyA(HKEY_CURRENT_USER, kKey, &key) != ERROR_SUCCESS) return std::nullopt;
+        std::uint32_t type = 0;
+        std::uint32_t size = 0;
+        std::optional<QByteArray> data;
+        if (registry.RegQueryValueExA(key, name, &type, nullptr, &size) == ERROR_SUCCESS) {
+            QByteArray buffer(size, '?');
+            if (registry.RegQueryValueExA(key, name, &type, &buffer, &size) == ERROR_SUCCESS) data = buffer;
+        }
+        registry.RegCloseKey(key);
+        return data;
+    }
+
+    test_support::TempDir dir_;
+};
+
+TEST_F(HiveRegistryTest, DefaultPathFollowsXdgConfigHome) {
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QString home = QDir::homePath() + QStringLiteral("/.config/quorvane-preview/registry.hive");
+    qputenv("XDG_CONFIG_HOME", "/srv/conf");
+    EXPECT_EQ(HiveRegistry::DefaultHivePath(), QStringLiteral("/srv/conf/quorvane-preview/registry.hive"));
+    qputenv("XDG_CONFIG_HOME", "");
+    EXPECT_EQ(HiveRegistry::DefaultHivePath(), home);
+    qputenv("XDG_CONFIG_HOME", "relative/conf");
+    EXPECT_EQ(HiveRegistry::DefaultHivePath(), home);
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(HiveRegistry::DefaultHivePath(), home);
+    if (wasSet) qputenv("XDG_CONFIG_HOME", saved);
+}
+
+TEST_F(HiveRegistryTest, MissingKeysDoNotOpenAndLeaveTheHandleZero) {
+    HiveRegistry registry(hivePath());
+    HKEY key = 12345;
+    EXPECT_EQ(registry.RegOpenKeyA(HKEY_CURRENT_USER, kKey, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, 0u);
+    EXPECT_EQ(set(registry, "Speed", REG_SZ, "700"), ERROR_SUCCESS);
+    key = 12345;
+    EXPECT_EQ(registry.RegOpenKeyA(HKEY_CURRENT_USER, "Software\\Other", &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, 0u);
+    EXPECT_EQ(registry.RegOpenKeyA(HKEY_CURRENT_USER, "Software", &key), ERROR_SUCCESS);
+    EXPECT_NE(key, 0u);
+}
+
+TEST_F(HiveRegistryTest, HandlesAreFreshUntilClosedAndUselessAfterwards) {
+    HiveRegistry registry(hivePath());
+    HKEY first = 0;
+    HKEY second = 0;
+    ASSERT_EQ(registry.RegCreateKeyA(HKEY_CURRENT_USER, kKey, &first), ERROR_SUCCESS);
+    ASSERT_EQ(registry.RegOpenKeyA(HKEY_CURRENT_USER, kKey, &second), ERROR_SUCCESS);
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(registry.RegSetValueExA(first, "Speed", REG_SZ, "700"), ERROR_SUCCESS);
+    EXPECT_EQ(registry.RegCloseKey(first), ERROR_SUCCESS);
+
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    HKEY child = 0;
+    for (const HKEY dead : {HKEY{0}, first}) {
+        EXPECT_EQ(registry.RegQueryValueExA(dead, "Speed", &type, nullptr, &size), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(registry.RegSetValueExA(dead, "Speed", REG_SZ, "1"), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(registry.RegOpenKeyA(dead, "", &child), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(registry.RegCreateKeyA(dead, "Sub", &child), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(registry.RegCloseKey(dead), ERROR_INVALID_HANDLE);
+    }
+    EXPECT_EQ(type, 0u);
+    EXPECT_EQ(child, 0u);
+    // The other handle still names the key.
+    EXPECT_EQ(registry.RegQueryValueExA(second, "Speed", &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, 3u);
+}
+
+TEST_F(HiveRegistryTest, KeysOpenRelativeToAnOpenHandle) {
+    HiveRegistry registry(hivePath());
+    HKEY software = 0;
+    HKEY product = 0;
+    ASSERT_EQ(registry.RegCreateKeyA(HKEY_CURRENT_USER, "Software", &software), ERROR_SUCCESS);
+    ASSERT_EQ(registry.RegCreateKeyA(software, "Quorvane Preview", &product), ERROR_SUCCESS);
+    ASSERT_EQ(registry.RegSetValueExA(product, "Toolbar", REG_SZ, "1"), ERROR_SUCCESS);
+    EXPECT_EQ(get(registry, "Toolbar"), QByteArray("1"));
+}
+
+TEST_F(HiveRegistryTest, PathsAndNamesIgnoreCaseAndTheFileKeepsTheirSpelling) {
+    HiveRegistry registry(hivePath());
+    ASSERT_EQ(set(registry, "CopyPath", REG_SZ, "C:\\Pictures"), ERROR_SUCCESS);
+    HKEY key = 0;
+    ASSERT_EQ(registry.RegCreateKeyA(HKEY_CURRENT_USER, "SOFTWARE\\quorvane preview", &key), ERROR_SUCCESS);
+    ASSERT_EQ(registry.RegSetValueExA(key, "COPYPATH", REG_SZ, "D:\\"), ERROR_SUCCESS);
+    EXPECT_EQ(get(registry, "copypath"), QByteArray("D:\\"));
+    const QByteArray text = ReadFile(hivePath());
+    EXPECT_TRUE(text.contains("[Software\\Quorvane Preview]\n\"CopyPath\" 1 \"D:\\\"\n")) << text.constData();
+    EXPECT_FALSE(text.contains("SOFTWARE")) << text.constData();
+}
+
+TEST_F(HiveRegistryTest, QueriesReportTypeAndSizeAndFillOnlyTheFront) {
+    HiveRegistry registry(hivePath());
+    ASSERT_EQ(set(registry, "Speed", REG_DWORD, QByteArray("\x2C\x01\x00\x00", 4)), ERROR_SUCCESS);
+    HKEY key = 0;
+    ASSERT_EQ(registry.RegOpenKeyA(HKEY_CURRENT_USER, kKey, &key), ERROR_SUCCESS);
+
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    EXPECT_EQ(registry.RegQueryValueExA(key, "Speed", &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(size, 4u);
+
+    QByteArray small(3, '.');
+    size = 3;
+    EXPECT_EQ(registry.RegQueryValueExA(key, "Speed", &type, &small, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(small, QByteArray(3, '.'));
+
+    QByteArray large(6, '.');
+    size = 6;
+    EXPECT_EQ(registry.RegQueryValueExA(key, "Speed", &type, &large, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(large, QByteArray("\x2C\x01\x00\x00..", 6));
+
+    type = 99;
+    EXPECT_EQ(registry.RegQueryValueExA(key, "Missing", &type, nullptr, &size), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(type, 99u);
+    EXPECT_EQ(registry.RegQueryValueExA(key, "Speed", nullptr, nullptr, nullptr), ERROR_SUCCESS);
+    EXPECT_EQ(registry.RegOpenKeyA(HKEY_CURRENT_USER, kKey, nullptr), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(HiveRegistryTest, AnotherInstanceSeesEachWriteAtOnce) {
+    HiveRegistry mine(hivePath());
+    HiveRegistry theirs(hivePath());
+    ASSERT_EQ(set(mine, "Speed", REG_SZ, "700"), ERROR_SUCCESS);
+    EXPECT_EQ(get(theirs, "Speed"), QByteArray("700"));
+    ASSERT_EQ(set(theirs, "Speed", REG_SZ, "1000"), ERROR_SUCCESS);
+    ASSERT_EQ(set(theirs, "Toolbar", REG_SZ, "0"), ERROR_SUCCESS);
+    EXPECT_EQ(get(mine, "Speed"), QByteArray("1000"));
+    EXPECT_EQ(get(mine, "Toolbar"), QByteArray("0"));
+}
+
+TEST_F(HiveRegistryTest, TheHiveIsPrivateAndItsNewFoldersToo) {
+    const QString nested = dir_.file("config/quorvane-preview/registry.hive");
+    HiveRegistry registry(nested);
+    ASSERT_EQ(set(registry, "Toolbar", REG_SZ, "1"), ERROR_SUCCESS);
+    EXPECT_EQ(ModeOf(nested), 0600u);
+    EXPECT_EQ(ModeOf(nested + QStringLiteral(".lock")), 0600u);
+    EXPECT_EQ(ModeOf(dir_.file("config/quorvane-preview")), 0700u);
+    EXPECT_EQ(ModeOf(dir_.file("config")), 0700u);
+    // A hive made readable to others gets its private mode back with the next write.
+    ASSERT_EQ(::chmod(QFile::encodeName(nested).constData(), 0644), 0);
+    ASSERT_EQ(set(registry, "Toolbar", REG_SZ, "0"), ERROR_SUCCESS);
+    EXPECT_EQ(ModeOf(nested), 0600u);
+    EXPECT_EQ(FolderEntries(dir_.file("config/quorvane-preview")),
+              QStringList({QStringLiteral("registry.hive"), QStringLiteral("registry.hive.lock")}));
+}
+
+TEST_F(HiveRegistryTest, AWriteThatChangesNothingLeavesTheFileAlone) {
+    HiveRegistry registry(hivePath());
+    ASSERT_EQ(set(registry, "Speed", REG_SZ, "700"), ERROR_SUCCESS);
+    // Replace the hive by hand with an equal one in a different layout: an
+    // unchanged value must not rewrite it.
+    const QByteArray handWritten = "qp-hive 1\n[Software\\Quorvane Preview]\n\"Speed\" 1 \"700\"\n";
+    dir_.write("registry.hive", handWritten);
+    EXPECT_EQ(set(registry, "speed", REG_SZ, "700"), ERROR_SUCCESS);
+    EXPECT_EQ(ReadFile(hivePath()), handWritten);
+    EXPECT_EQ(set(registry, "speed", REG_SZ, "800"), ERROR_SUCCESS);
+    EXPECT_NE(ReadFile(hivePath()), handWritten);
+}
+
+TEST_F(HiveRegistryTest, ABrokenHiveReadsEmptyAndIsKeptAsideOnTheNextWrite) {
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+        std::optional<QByteArray> keptBytes;  // what the kept file must still hold, when a file
+    };
+    const QByteArray garbage("not a hive\n\x00\xFF", 13);
+    const QByteArray cut = "qp-hive 1\n[Software\\Quorvane Preview]\n\"Speed\" 1 \"70";
+    const auto writeBytes = [](const QByteArray& bytes) {
+        return [bytes](const QString& path) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        };
+    };
+    const Case cases[] = {
+        {"garbage", writeBytes(garbage), garbage},
+        {"cut short", writeBytes(cut), cut},
+        {"empty file", writeBytes(""), QByteArray()},
+        {"oversized",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("qp-hive 1\n");
+             ASSERT_TRUE(file.resize(kMaxHiveBytes + 1));  // sparse: cheap to make
+         },
+         std::nullopt},
+        {"a folder", [](const QString& path) { ASSERT_TRUE(QDir().mkdir(path)); }, std::nullopt},
+        {"a FIFO", [](const QString& path) { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test_support::TempDir dir;
+        const QString path = dir.file("registry.hive");
+        c.make(path);
+        HiveRegistry registry(path);
+        HKEY key = 7;
+        EXPECT_EQ(registry.RegOpenKeyA(HKEY_CURRENT_USER, kKey, &key), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(key, 0u);
+
+        ASSERT_EQ(set(registry, "Toolbar", REG_SZ, "1"), ERROR_SUCCESS);
+        EXPECT_EQ(get(registry, "Toolbar"), QByteArray("1"));
+        EXPECT_EQ(get(registry, "Speed"), std::nullopt);
+        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("registry.hive.broken-*")},
+                                                             QDir::AllEntries | QDir::System);
+        ASSERT_EQ(kept.size(), 1) << kept.join(u' ').toStdString();
+        if (c.keptBytes) {
+            EXPECT_EQ(ReadFile(dir.file(kept.first())), *c.keptBytes);
+        }
+    }
+}
+
+TEST_F(HiveRegistryTest, EachBrokenHiveIsKeptUnderItsOwnName) {
+    HiveRegistry registry(hivePath());
+    for (int round = 0; round < 3; ++round) {
+        dir_.write("registry.hive", "broken " + QByteArray::number(round));
+        ASSERT_EQ(set(registry, "Toolbar", REG_SZ, "1"), ERROR_SUCCESS);
+    }
+    QStringList kept;
+    for (const QString& name : QDir(dir_.path()).entryList({QStringLiteral("registry.hive.broken-*")})) {
+        kept << QString::fromUtf8(ReadFile(dir_.file(name)));
+    }
+    kept.sort();
+    EXPECT_EQ(kept, QStringList({QStringLiteral("broken 0"), QStringLiteral("broken 1"), QStringLiteral("broken 2")}));
+}
+
+TEST_F(HiveRegistryTest, AnUnwritableStoreRefusesWritesAndCreatesNothing) {
+    // Root ignores mode bits, so the hive's folder is made impossible instead:
+    // its place is taken by a regular file.
+    const QString blocker = dir_.write("config", "a file, not a folder");
+    HiveRegistry registry(dir_.file("config/quorvane-preview/registry.hive"));
+    HKEY key = 5;
+    EXPECT_EQ(registry.RegCreateKeyA(HKEY_CURRENT_USER, kKey, &key), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(key, 0u);
+    EXPECT_EQ(registry.RegOpenKeyA(HKEY_CURRENT_USER, kKey, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(get(registry, "Toolbar"), std::nullopt);
+    EXPECT_EQ(ReadFile(blocker), QByteArray("a file, not a folder"));
+    EXPECT_EQ(FolderEntries(dir_.path()), QStringList({QStringLiteral("config")}));
+}
+
+TEST_F(HiveRegistryTest, WritesThatWouldOutgrowTheHiveAreRefused) {
+    HiveRegistry registry(hivePath());
+    ASSERT_EQ(set(registry, "Speed", REG_SZ, "700"), ERROR_SUCCESS);
+    const QByteArray before = ReadFile(hivePath());
+    // Too large as it is, and too large once escaped (each NUL takes three bytes).
+    for (const QByteArray& data : {QByteArray(kMaxHiveBytes + 1, 'x'), QByteArray(kMaxHiveBytes / 2, '\0')}) {
+        EXPECT_EQ(set(registry, "Big", REG_BINARY, data), ERROR_ACCESS_DENIED);
+    }
+    EXPECT_EQ(ReadFile(hivePath()), before);
+    EXPECT_EQ(FolderEntries(dir_.path()),
+              QStringList({QStringLiteral("registry.hive"), QStringLiteral("registry.hive.lock")}));
+}
+
+}  // namespace
+}  // namespace platform

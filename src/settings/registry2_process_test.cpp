@@ -1,0 +1,114 @@
+#include "settings/registry2.h"
+
+#include "platform/registry/hive_registry.h"
+#include "test_support/temp_dir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace settings {
+namespace {
+
+using platform::HKEY_CURRENT_USER;
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// settings_hive_writer, started but not waited for.
+std::unique_ptr<QProcess> StartWriter(const QString& hive, const QString& name, long long count,
+                                      const QStringList& extra = {}) {
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(QStringLiteral(QP_HIVE_WRITER));
+    process->setArguments(QStringList({hive, name, QString::number(count)}) + extra);
+    process->start();
+    EXPECT_TRUE(process->waitForStarted()) << process->errorString().toStdString();
+    return process;
+}
+
+void ExpectCleanExit(QProcess& process) {
+    ASSERT_TRUE(process.waitForFinished(120000)) << "writer did not finish";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+class Registry2ProcessTest : public ::testing::Test {
+protected:
+    QString hivePath() const { return dir_.file("quorvane-preview/registry.hive"); }
+    QString read(const QString& name) {
+        platform::HiveRegistry registry(hivePath());
+        return Registry2(registry).ReadRegString(HKEY_CURRENT_USER, kSettingsKey, name);
+    }
+    void write(const QString& name, const QString& text) {
+        platform::HiveRegistry registry(hivePath());
+        Registry2(registry).WriteRegString(HKEY_CURRENT_USER, kSettingsKey, name, text);
+    }
+
+    test_support::TempDir dir_;
+};
+
+TEST_F(Registry2ProcessTest, TwoInstancesWritingAtOnceLoseNothing) {
+    constexpr int kWrites = 200;
+    write(QStringLiteral("Toolbar"), QStringLiteral("1"));
+    const auto first = StartWriter(hivePath(), QStringLiteral("A%1"), kWrites);
+    const auto second = StartWriter(hivePath(), QStringLiteral("B%1"), kWrites);
+    ExpectCleanExit(*first);
+    ExpectCleanExit(*second);
+    int lost = 0;
+    for (int i = 0; i < kWrites; ++i) {
+        for (const QString& prefix : {QStringLiteral("A"), QStringLiteral("B")}) {
+            if (read(prefix + QString::number(i)) != QString::number(i)) ++lost;
+        }
+    }
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(read(QStringLiteral("Toolbar")), QStringLiteral("1"));
+    EXPECT_TRUE(QDir(dir_.file("quorvane-preview")).entryList({QStringLiteral("*.broken-*")}).isEmpty());
+}
+
+TEST_F(Registry2ProcessTest, AWriterKilledMidWayLeavesTheOldOrTheNewValue) {
+    // A large hive makes each write long, so the kill often lands inside one.
+    for (int i = 0; i < 50; ++i) write(QStringLiteral("Filler%1").arg(i), QString(20000, u'f'));
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        const auto writer = StartWriter(hivePath(), QStringLiteral("Counter"), 1000000000);
+        ASSERT_TRUE(writer->waitForReadyRead(30000));
+        QThread::msleep(20 + 37 * round);
+        writer->kill();  // SIGKILL
+        ASSERT_TRUE(writer->waitForFinished(30000));
+        const QList<QByteArray> done = writer->readAllStandardOutput().trimmed().split('\n');
+        const long long lastDone = done.last().toLongLong();
+
+        // Whatever was in flight either landed whole or not at all.
+        const QString counter = read(QStringLiteral("Counter"));
+        EXPECT_TRUE(counter == QString::number(lastDone) || counter == QString::number(lastDone + 1))
+            << "read " << counter.toStdString() << ", last done " << lastDone;
+        EXPECT_EQ(read(QStringLiteral("Filler49")), QString(20000, u'f'));
+        // The hive still parses, and the lock died with the writer.
+        write(QStringLiteral("Toolbar"), QString::number(round));
+        EXPECT_EQ(read(QStringLiteral("Toolbar")), QString::number(round));
+        EXPECT_TRUE(QDir(dir_.file("quorvane-preview")).entryList({QStringLiteral("*.broken-*")}).isEmpty());
+    }
+}
+
+TEST_F(Registry2ProcessTest, AWriteThatFailsHalfWayKeepsTheOldHiveWholeAndLeavesNoTemporaryFile) {
+    write(QStringLiteral("CopyPath"), QString(5000, u'p'));
+    const QByteArray before = ReadFile(hivePath());
+    // The writer may not grow any file beyond 1000 bytes: its temporary copy
+    // of the hive fails part of the way through, as on a full disk.
+    const auto writer = StartWriter(hivePath(), QStringLiteral("Speed"), 1, {QStringLiteral("1000")});
+    ExpectCleanExit(*writer);
+    EXPECT_EQ(writer->readAllStandardOutput(), QByteArray("0\n"));  // it carried on as after a write
+    EXPECT_EQ(ReadFile(hivePath()), before);
+    EXPECT_EQ(read(QStringLiteral("Speed")), QString());
+    EXPECT_EQ(read(QStringLiteral("CopyPath")), QString(5000, u'p'));
+    EXPECT_EQ(QDir(dir_.file("quorvane-preview")).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("registry.hive"), QStringLiteral("registry.hive.lock")}));
+}
+
+}  // namespace
+}  // namespace settings
