@@ -5,9 +5,13 @@
 #include <QSizeF>
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 
 namespace platform {
+
+// No picture holds or renders more decoded pixels than this (32-bit pixels).
+inline constexpr std::int64_t kMaxDecodedBytes = std::int64_t{256} * 1024 * 1024;
 
 // A loaded picture. It knows its natural size from the file's header and draws
 // itself at any size asked for, decoding no more pixels than it shows where

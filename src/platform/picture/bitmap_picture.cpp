@@ -1,0 +1,41 @@
+#include "platform/picture/bitmap_picture.h"
+
+#include "platform/picture/dib_decode.h"
+#include "platform/picture/scaled_picture.h"
+
+#include <limits>
+#include <utility>
+
+namespace platform {
+namespace {
+
+QSize PixelSize(const DibLayout& layout) {
+    constexpr std::int64_t kMaxSide = std::numeric_limits<int>::max();
+    if (layout.width > kMaxSide || layout.height > kMaxSide) throw Error("The bitmap's size is not valid");
+    return {static_cast<int>(layout.width), static_cast<int>(layout.height)};
+}
+
+class BitmapPicture final : public ScaledPicture {
+public:
+    BitmapPicture(QByteArray bytes, const DibLayout& layout)
+        : ScaledPicture(PixelSize(layout)), bytes_(std::move(bytes)), layout_(layout) {}
+
+protected:
+    QImage decodeFor(QSize target) const override {
+        return DecodeDib(layout_, ByteView(bytes_), SamplingSize(naturalPixels(), target));
+    }
+
+private:
+    QByteArray bytes_;
+    DibLayout layout_;
+};
+
+}  // namespace
+
+PicturePtr LoadBitmapPicture(const QByteArray& bytes, bool hasFileHeader) {
+    const ByteView view(bytes);
+    const DibLayout layout = hasFileHeader ? ParseBitmapFile(view) : ParseHeaderlessDib(view);
+    return std::make_shared<BitmapPicture>(bytes, layout);
+}
+
+}  // namespace platform

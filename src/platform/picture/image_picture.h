@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/picture/scaled_picture.h"
+
+#include <QByteArray>
+
+namespace platform {
+
+// A picture decoded whole when loaded, for the small formats; renders scale
+// the kept image.
+class ImagePicture final : public ScaledPicture {
+public:
+    explicit ImagePicture(const QImage& image) : ScaledPicture(image.size()), image_(image) {}
+
+    QSizeF naturalTwips() const override { return image_.deviceIndependentSize() * kTwipsPerPixel; }
+
+protected:
+    QImage decodeFor(QSize) const override { return image_; }
+
+private:
+    QImage image_;
+};
+
+// Decodes a whole image of this Qt format (the index-th image in the file) or
+// raises Error; one larger than the memory bound is refused before decoding.
+QImage ReadWholeImage(const QByteArray& bytes, const char* format, int index = 0);
+
+// The first frame of a GIF.
+PicturePtr LoadGifPicture(const QByteArray& bytes);
+
+}  // namespace platform

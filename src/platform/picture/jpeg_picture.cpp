@@ -1,0 +1,39 @@
+#include "platform/picture/jpeg_picture.h"
+
+#include "platform/core/error.h"
+#include "platform/picture/qt_reading.h"
+#include "platform/picture/scaled_picture.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace platform {
+namespace {
+
+class JpegPicture final : public ScaledPicture {
+public:
+    JpegPicture(QByteArray bytes, QSize pixels) : ScaledPicture(pixels), bytes_(std::move(bytes)) {}
+
+protected:
+    QImage decodeFor(QSize target) const override {
+        const QSize natural = naturalPixels();
+        const QSize wanted(std::min(natural.width(), target.width()), std::min(natural.height(), target.height()));
+        QtReading reading(bytes_, "jpeg");
+        if (wanted != natural) reading.reader.setScaledSize(wanted);
+        return reading.reader.read();
+    }
+
+private:
+    QByteArray bytes_;
+};
+
+}  // namespace
+
+PicturePtr LoadJpegPicture(const QByteArray& bytes) {
+    QtReading reading(bytes, "jpeg");
+    const QSize pixels = reading.reader.size();
+    if (pixels.isEmpty()) throw Error("The JPEG's header does not decode");
+    return std::make_shared<JpegPicture>(bytes, pixels);
+}
+
+}  // namespace platform

@@ -1,0 +1,269 @@
+#include "platform/core/error.h"
+#include "platform/picture/picture_loader.h"
+#include "platform/picture/test_bitmaps.h"
+#include "test_support/temp_dir.h"
+
+#include <QFile>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace platform {
+namespace {
+
+using test_bitmaps::Encode;
+using test_bitmaps::IconDib;
+using test_bitmaps::IconPng;
+using test_bitmaps::WriteIcon;
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kGreen = qRgb(0, 255, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kYellow = qRgb(255, 255, 0);
+
+// A picture in four coloured quadrants: red, green / blue, yellow.
+QImage Quadrants(QSize size, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int w = size.width() / 2;
+    const int h = size.height() / 2;
+    painter.fillRect(0, 0, w, h, kRed);
+    painter.fillRect(w, 0, size.width() - w, h, kGreen);
+    painter.fillRect(0, h, w, size.height() - h, kBlue);
+    painter.fillRect(w, h, size.width() - w, size.height() - h, kYellow);
+    painter.end();
+    return image.convertToFormat(format);
+}
+
+QByteArray Bmp(QSize size) { return Encode(Quadrants(size), "BMP"); }
+QByteArray Jpeg(QSize size, bool progressive = false) { return Encode(Quadrants(size), "JPEG", progressive); }
+QByteArray Gif() { return test_bitmaps::WriteGif(QSize(6, 4), {kRed, kBlue}, {0, 1}); }
+QByteArray Ico() { return WriteIcon(1, {IconDib(16, kRed), IconPng(32, kGreen)}); }
+
+// Whether a rendered colour is within JPEG's loss of the wanted one.
+bool Near(QRgb got, QRgb want, int tolerance = 40) {
+    return std::abs(qRed(got) - qRed(want)) <= tolerance && std::abs(qGreen(got) - qGreen(want)) <= tolerance &&
+           std::abs(qBlue(got) - qBlue(want)) <= tolerance;
+}
+
+void ExpectQuadrants(const QImage& image, int tolerance = 40) {
+    const int w = image.width();
+    const int h = image.height();
+    EXPECT_TRUE(Near(image.pixel(w / 4, h / 4), kRed, tolerance));
+    EXPECT_TRUE(Near(image.pixel(3 * w / 4, h / 4), kGreen, tolerance));
+    EXPECT_TRUE(Near(image.pixel(w / 4, 3 * h / 4), kBlue, tolerance));
+    EXPECT_TRUE(Near(image.pixel(3 * w / 4, 3 * h / 4), kYellow, tolerance));
+}
+
+class LoaderTest : public ::testing::Test {
+protected:
+    PicturePtr load(const QString& name, const QByteArray& bytes) { return LoadPicture(dir_.write(name, bytes)); }
+    test_support::TempDir dir_;
+};
+
+TEST_F(LoaderTest, ChoosesTheDecoderByContentNotByName) {
+    const QByteArray rleBitmap = [] {
+        test_bitmaps::BitmapSpec s;
+        s.width = 2;
+        s.bitCount = 8;
+        s.compression = 1;
+        s.palette = {kGreen};
+        s.pixels = QByteArray("\x02\x00\x00\x01", 4);
+        return test_bitmaps::WriteBitmap(s);
+    }();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSizeF twips;
+        QRgb topLeft;
+    } cases[] = {
+        {"bmp-with-dib-extension.dib", Bmp(QSize(8, 6)), QSizeF(120, 90), kRed},
+        {"bmp-named.jpg", Bmp(QSize(8, 6)), QSizeF(120, 90), kRed},
+        {"bmp-without-file-header.bmp", Bmp(QSize(8, 6)).mid(14), QSizeF(120, 90), kRed},
+        {"rle-bitmap.rle", rleBitmap, QSizeF(30, 15), kGreen},
+        {"jpeg-named.bmp", Jpeg(QSize(16, 16)), QSizeF(240, 240), kRed},
+        {"gif-named.ico", Gif(), QSizeF(90, 60), kRed},
+        {"ico-named.gif", Ico(), QSizeF(480, 480), kGreen},
+        {"no-extension", Jpeg(QSize(16, 16)), QSizeF(240, 240), kRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PicturePtr picture = load(c.name, c.bytes);
+        EXPECT_EQ(picture->naturalTwips(), c.twips);
+        EXPECT_TRUE(Near(picture->render(QSize(4, 4)).pixel(0, 0), c.topLeft));
+    }
+}
+
+TEST_F(LoaderTest, RefusesWhatIsNotAPictureWeRead) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"png-named.jpg", Encode(Quadrants(QSize(4, 4)), "PNG")},
+        {"text-named.bmp", "This is not a picture at all, just words.\n"},
+        {"empty.bmp", ""},
+        {"one-byte.gif", "G"},
+        {"ppm-named.bmp", Encode(Quadrants(QSize(4, 4)), "PPM")},
+        {"icon-directory-only.ico", Ico().left(22)},
+        {"jpeg-signature-only.jpg", "\xFF\xD8\xFF"},
+        {"gif-signature-only.gif", "GIF89a"},
+    };
+    for (const auto& c : cases) EXPECT_THROW(load(c.name, c.bytes), Error) << c.name;
+    EXPECT_THROW(LoadPicture(dir_.file("missing.bmp")), Error);
+    EXPECT_THROW(LoadPicture(dir_.mkdir("folder.bmp")), Error);
+}
+
+// Cuts and scribbles over each kind of file: each either fails with Error or
+// gives a picture that renders at the size asked for.
+TEST_F(LoaderTest, DamagedFilesFailCleanlyOrDecodeInPart) {
+    const QByteArray samples[] = {Bmp(QSize(9, 5)), Bmp(QSize(9, 5)).mid(14), Jpeg(QSize(40, 24)),
+                                  Jpeg(QSize(40, 24), true), Gif(), Ico(),
+                                  WriteIcon(2, {IconDib(8, kBlue, 4)})};
+    int loaded = 0;
+    int refused = 0;
+    for (const QByteArray& sample : samples) {
+        std::vector<QByteArray> damaged;
+        for (qsizetype cut : {qsizetype{4}, qsizetype{12}, qsizetype{20}, qsizetype{40}, sample.size() / 2, sample.size() - 1})
+            damaged.push_back(sample.left(cut));
+        for (qsizetype at = 2; at < std::min<qsizetype>(sample.size(), 80); at += 3) {
+            QByteArray scribbled = sample;
+            scribbled[at] = static_cast<char>(~scribbled[at]);
+            damaged.push_back(scribbled);
+        }
+        for (const QByteArray& bytes : damaged) {
+            try {
+                const PicturePtr picture = load("damaged", bytes);
+                EXPECT_EQ(picture->render(QSize(7, 5)).size(), QSize(7, 5));
+                ++loaded;
+            } catch (const Error&) {
+                ++refused;
+            }
+        }
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
+}
+
+TEST_F(LoaderTest, JpegRendersScaledInColourGreyAndProgressive) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"colour.jpg", Jpeg(QSize(320, 240))},
+        {"progressive.jpg", Jpeg(QSize(320, 240), true)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PicturePtr picture = load(c.name, c.bytes);
+        EXPECT_EQ(picture->naturalTwips(), QSizeF(4800, 3600));
+        ExpectQuadrants(picture->render(QSize(40, 30)));
+        ExpectQuadrants(picture->render(QSize(320, 240)));
+        ExpectQuadrants(picture->render(QSize(400, 100)));
+    }
+    QImage grey(64, 32, QImage::Format_Grayscale8);
+    grey.fill(200);
+    const QImage image = load("grey.jpg", Encode(grey, "JPEG"))->render(QSize(16, 8));
+    EXPECT_TRUE(Near(image.pixel(8, 4), qRgb(200, 200, 200), 4));
+}
+
+TEST_F(LoaderTest, LargeJpegRendersAtPreviewSizeAndRefusesAFullDecodeOverTheBound) {
+    const PicturePtr photo = load("photo.jpg", Jpeg(QSize(6000, 4000)));
+    EXPECT_EQ(photo->naturalTwips(), QSizeF(90000, 60000));
+    const QImage preview = photo->render(QSize(149, 99));
+    EXPECT_EQ(preview.size(), QSize(149, 99));
+    ExpectQuadrants(preview);
+
+    QImage grey(9000, 8000, QImage::Format_Grayscale8);  // 288 MB at 32 bits a pixel
+    grey.fill(90);
+    const PicturePtr huge = load("huge.jpg", Encode(grey, "JPEG"));
+    EXPECT_EQ(huge->naturalTwips(), QSizeF(135000, 120000));
+    EXPECT_TRUE(Near(huge->render(QSize(149, 132)).pixel(70, 70), qRgb(90, 90, 90), 4));
+    EXPECT_THROW(huge->render(QSize(9000, 8000)), Error);
+}
+
+TEST_F(LoaderTest, GifShowsItsFirstFrame) {
+    const PicturePtr picture = load("anim.gif", Gif());
+    EXPECT_EQ(picture->naturalTwips(), QSizeF(90, 60));
+    const QImage image = picture->render(QSize(6, 4));
+    EXPECT_EQ(image.pixel(0, 0), kRed);
+    EXPECT_EQ(image.pixel(5, 3), kRed);
+}
+
+TEST_F(LoaderTest, IconsShowTheLargestThenDeepestEntry) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int side;
+        QRgb colour;
+    } cases[] = {
+        {"largest-last.ico", WriteIcon(1, {IconDib(16, kRed), IconDib(32, kBlue)}), 32, kBlue},
+        {"largest-first.ico", WriteIcon(1, {IconDib(48, kGreen), IconDib(32, kBlue), IconDib(16, kRed)}), 48, kGreen},
+        {"deepest-of-equals.ico", WriteIcon(1, {IconDib(32, kYellow, 4), IconDib(32, kGreen), IconDib(32, kRed, 8)}),
+         32, kGreen},
+        {"png-entry-256.ico", WriteIcon(1, {IconDib(48, kRed), IconPng(256, kBlue)}), 256, kBlue},
+        {"cursor.cur", WriteIcon(2, {IconDib(32, kYellow)}), 32, kYellow},
+        {"cursor-two-sizes.cur", WriteIcon(2, {IconDib(32, kYellow, 4), IconDib(48, kRed, 1)}), 48, kRed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PicturePtr picture = load(c.name, c.bytes);
+        EXPECT_EQ(picture->naturalTwips(), QSizeF(c.side * 15, c.side * 15));
+        EXPECT_EQ(picture->render(QSize(c.side, c.side)).pixel(c.side / 2, c.side / 2), c.colour);
+        EXPECT_EQ(picture->render(QSize(5, 5)).pixel(2, 2), c.colour);
+    }
+}
+
+TEST_F(LoaderTest, RendersAfterTheFileIsDeleted) {
+    for (const auto& [name, bytes] : {std::pair{"gone.jpg", Jpeg(QSize(64, 48))}, std::pair{"gone.bmp", Bmp(QSize(64, 48))}}) {
+        const QString path = dir_.write(name, bytes);
+        const PicturePtr picture = LoadPicture(path);
+        ASSERT_TRUE(QFile::remove(path));
+        ExpectQuadrants(picture->render(QSize(32, 24)));
+    }
+}
+
+TEST_F(LoaderTest, RenderGivesExactlyTheSizeAskedForWithinTheBound) {
+    const PicturePtr picture = load("p.bmp", Bmp(QSize(40, 20)));
+    EXPECT_TRUE(picture->render(QSize(0, 10)).isNull());
+    EXPECT_TRUE(picture->render(QSize(-3, -3)).isNull());
+    EXPECT_EQ(picture->render(QSize(3, 50)).size(), QSize(3, 50));
+    EXPECT_EQ(picture->render(QSize(400, 10)).size(), QSize(400, 10));
+    ExpectQuadrants(picture->render(QSize(160, 80)), 0);
+    EXPECT_THROW(picture->render(QSize(9000, 8000)), Error);
+}
+
+TEST_F(LoaderTest, RendersFromSeveralThreadsAtOnce) {
+    const PicturePtr pictures[] = {load("t.bmp", Bmp(QSize(300, 200))), load("t.jpg", Jpeg(QSize(300, 200))),
+                                   load("t.ico", Ico())};
+    std::atomic<int> wrong = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 30; ++i) {
+                const QSize size = (i + t) % 2 ? QSize(149, 99) : QSize(60, 40);
+                for (const PicturePtr& picture : pictures)
+                    if (picture->render(size).size() != size) ++wrong;
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(PictureFromImage, MeasuresDeviceIndependentPixels) {
+    QImage image = Quadrants(QSize(32, 32));
+    image.setDevicePixelRatio(2);
+    const PicturePtr picture = PictureFromImage(image);
+    EXPECT_EQ(picture->naturalTwips(), QSizeF(240, 240));
+    const QImage sharp = picture->render(QSize(32, 32));
+    EXPECT_EQ(sharp.pixel(7, 7), kRed);
+    EXPECT_EQ(sharp.pixel(24, 24), kYellow);
+    ExpectQuadrants(picture->render(QSize(12, 12)), 0);
+    EXPECT_THROW(PictureFromImage(QImage()), Error);
+}
+
+}  // namespace
+}  // namespace platform

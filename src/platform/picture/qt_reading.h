@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/picture/picture.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
+namespace platform {
+
+// A Qt image reader over bytes in memory, of a format fixed by our own
+// sniffing, allowed to allocate up to our own bound and no more.
+struct QtReading {
+    QtReading(const QByteArray& bytes, const char* format) : buffer(), reader() {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setFormat(format);
+        reader.setAllocationLimit(static_cast<int>(kMaxDecodedBytes / (1024 * 1024)));
+    }
+    QtReading(const QtReading&) = delete;
+    QtReading& operator=(const QtReading&) = delete;
+
+    QBuffer buffer;
+    QImageReader reader;
+};
+
+}  // namespace platform

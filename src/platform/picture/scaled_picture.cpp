@@ -1,0 +1,59 @@
+#include "platform/picture/scaled_picture.h"
+
+#include "platform/core/error.h"
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+std::int64_t DecodedBytes(QSize pixels) { return std::int64_t{pixels.width()} * pixels.height() * 4; }
+
+QSize Within(QSize source, QSize bound) {
+    return {std::min(source.width(), bound.width()), std::min(source.height(), bound.height())};
+}
+
+QImage::Format ShownFormat(const QImage& image) {
+    return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+}
+
+}  // namespace
+
+void CheckDecodedSize(QSize pixels) {
+    if (DecodedBytes(pixels) > kMaxDecodedBytes) throw Error("The picture is too large to draw at this size");
+}
+
+QSize SamplingSize(QSize source, QSize target) {
+    const QSize doubled = Within(source, QSize(std::min(target.width(), 1 << 29) * 2, std::min(target.height(), 1 << 29) * 2));
+    return DecodedBytes(doubled) <= kMaxDecodedBytes ? doubled : Within(source, target);
+}
+
+QImage ScaleExactly(const QImage& image, QSize target) {
+    QImage scaled = image;
+    const QSize thinned = Within(scaled.size(), target * 2);
+    if (thinned != scaled.size()) scaled = scaled.scaled(thinned, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (scaled.size() != target) scaled = scaled.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return scaled.convertToFormat(ShownFormat(scaled));
+}
+
+QSizeF ScaledPicture::naturalTwips() const {
+    return QSizeF(pixels_.width() * double{kTwipsPerPixel}, pixels_.height() * double{kTwipsPerPixel});
+}
+
+QImage ScaledPicture::render(QSize pixels) const {
+    if (pixels.isEmpty()) return {};
+    CheckDecodedSize(pixels);
+    {
+        const std::lock_guard lock(mutex_);
+        if (!last_.isNull() && last_.size() == pixels) return last_;
+    }
+    const QImage decoded = decodeFor(pixels);
+    if (decoded.isNull()) throw Error("The picture's data does not decode");
+    QImage image = ScaleExactly(decoded, pixels);
+    if (image.isNull()) throw Error("Out of memory drawing the picture");
+    const std::lock_guard lock(mutex_);
+    last_ = image;
+    return image;
+}
+
+}  // namespace platform
