@@ -1,0 +1,88 @@
+#include "fullscreen/full_screen.h"
+
+#include "platform/core/twips.h"
+
+namespace fullscreen {
+
+namespace {
+
+// The picture's place on the screen in pixels: the width test, then the
+// height test (each only for a side strictly longer than the box), then
+// centring on half the screen's size, in single precision.
+struct ScreenFit {
+    float left = 0, top = 0, width = 0, height = 0;
+    bool stretched = false;
+};
+
+ScreenFit FitOnScreen(float width, float height, float boxWidth, float boxHeight, QSize screenTwips) {
+    ScreenFit fit{0, 0, width, height, false};
+    if (fit.width > boxWidth) {
+        fit.height = boxWidth / fit.width * fit.height;
+        fit.width = boxWidth;
+        fit.stretched = true;
+    }
+    if (fit.height > boxHeight) {
+        fit.width = boxHeight / fit.height * fit.width;
+        fit.height = boxHeight;
+        fit.stretched = true;
+    }
+    fit.left = static_cast<float>(screenTwips.width()) / 30 - fit.width / 2;
+    fit.top = static_cast<float>(screenTwips.height()) / 30 - fit.height / 2;
+    return fit;
+}
+
+}  // namespace
+
+FullScreen::FullScreen(main_window::Form1& form)
+    : form1_(form), form2_([] { return std::make_unique<Form2>(); }) {
+    form1_.Image1.Click = [this] { Image1_Click(); };
+    form1_.Picture1.Click = [this] { Picture1_Click(); };
+    form1_.Image3.Click = [this] { Image3_Click(); };
+}
+
+FullScreen::~FullScreen() {
+    form1_.Image1.Click = nullptr;
+    form1_.Picture1.Click = nullptr;
+    form1_.Image3.Click = nullptr;
+}
+
+void FullScreen::Image1_Click() {
+    Form2& viewer = form2_.Load();
+    const QSize screen = form1_.services.screen.SizeTwips();
+    const auto screenWidth = static_cast<float>(screen.width());
+    const auto screenHeight = static_cast<float>(screen.height());
+    viewer.setHeight(screenHeight);
+    viewer.setWidth(screenWidth);
+    viewer.Picture1.setHeight(screenHeight);
+    viewer.Picture1.setWidth(screenWidth);
+    form2_.Show();
+    viewer.Image1.setVisible(false);
+    // The very picture of the preview, shared: it is drawn at the viewer's own
+    // size, and a later preview replaces the main window's picture, not this one.
+    viewer.Image1.setPicture(form1_.Image1.Picture());
+    viewer.Image1.setStretch(false);
+    FitAndCentre(viewer, screen);
+    viewer.Image1.setVisible(true);
+}
+
+void FullScreen::Picture1_Click() { Image1_Click(); }
+
+void FullScreen::Image3_Click() {
+    if (!form1_.Label4.Caption().isEmpty()) {
+        Image1_Click();
+    } else {
+        platform::MsgBox(form1_.services, QStringLiteral("No File Selected!"), platform::vbOKOnly);
+    }
+}
+
+// The box measures in pixels, the image control in twips.
+void FullScreen::FitAndCentre(Form2& viewer, QSize screenTwips) {
+    platform::Image& image = viewer.Image1;
+    constexpr float kTwips = platform::kTwipsPerPixel;
+    const ScreenFit fit = FitOnScreen(image.Width() / kTwips, image.Height() / kTwips, viewer.Picture1.ScaleWidth(),
+                                      viewer.Picture1.ScaleHeight(), screenTwips);
+    image.Move(fit.left * kTwips, fit.top * kTwips, fit.width * kTwips, fit.height * kTwips);
+    if (fit.stretched) image.setStretch(true);
+}
+
+}  // namespace fullscreen
