@@ -1,0 +1,14 @@
+#include "about/about_command.h"
+
+#include <memory>
+
+namespace about {
+
+AboutCommand::AboutCommand(main_window::Form1& form)
+    : form3_([&form] { return std::make_unique<Form3>(form.services); }) {
+    form.Image6.Click = [this] { Image6_Click(); };
+}
+
+void AboutCommand::Image6_Click() { form3_.Show(); }
+
+}  // namespace about

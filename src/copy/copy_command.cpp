@@ -1,0 +1,14 @@
+#include "copy/copy_command.h"
+
+#include <memory>
+
+namespace copy {
+
+CopyCommand::CopyCommand(main_window::Form1& form)
+    : form7_([&form] { return std::make_unique<Form7>(form); }) {
+    form.Image12.Click = [this] { Image12_Click(); };
+}
+
+void CopyCommand::Image12_Click() { form7_.Show(); }
+
+}  // namespace copy

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "copy/form7.h"
+#include "main_window/form1_test_support.h"
+#include "platform/files/test_printing.h"
+#include "platform/ui/form_instance.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <memory>
+#include <vector>
+
+namespace copy::testing {
+
+// The dialog with its copies watched: each records its paths and the caption
+// the window had while the copy ran, then copies for real.
+class WatchedForm7 : public Form7 {
+public:
+    using Form7::Form7;
+    struct Copy {
+        QString source;
+        QString destination;
+        QString captionDuring;
+    };
+    std::vector<Copy> copies;
+
+protected:
+    void FileCopy(const QString& source, const QString& destination) override {
+        copies.push_back({source, destination, Caption()});
+        Form7::FileCopy(source, destination);
+    }
+};
+
+// The main window browsing C:\Pics (a.bmp, b.bmp) with an empty D:\Backup,
+// and the copy dialog opened over it as the toolbar button opens it.
+class CopyDialogTest : public main_window::testing::MainWindowTest {
+protected:
+    void SetUp() override {
+        desktop.write("C:\\Pics\\a.bmp", main_window::testing::Bmp(4, 4));
+        desktop.write("C:\\Pics\\b.bmp", main_window::testing::Bmp(6, 3));
+        desktop.mkdir("D:\\Backup");
+        desktop.drives.setCurrentFolder("C:\\Pics");
+    }
+    void TearDown() override {
+        dialogs.Unload();
+        QCoreApplication::processEvents();
+    }
+    void Open() {
+        if (!form) Start();
+        dialogs.Show();
+    }
+    WatchedForm7& dialog() { return *dialogs.get(); }
+
+    QString CopyPath() {
+        return settings::Registry2(desktop.registry)
+            .ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, QStringLiteral("CopyPath"));
+    }
+    QByteArray Bytes(const QString& windowsPath) const {
+        QFile file(desktop.drives.toHost(windowsPath));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    bool Exists(const QString& windowsPath) const { return QFile::exists(desktop.drives.toHost(windowsPath)); }
+
+    platform::FormInstance<WatchedForm7> dialogs{[this] { return std::make_unique<WatchedForm7>(*form); }};
+};
+
+}  // namespace copy::testing
