@@ -1,0 +1,105 @@
+#include "slideshow/slide_preparer.h"
+
+#include "main_window/form1_test_support.h"
+#include "test_support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <thread>
+
+namespace slideshow {
+namespace {
+
+using Mode = SlidePreparer::Mode;
+
+const QSizeF kBox(2295, 2295);
+
+TEST(ShownPixels, AsThePreviewDrawsTheFittedPicture) {
+    const struct {
+        QSizeF natural;
+        qreal ratio;
+        QSize pixels;
+    } cases[] = {
+        {{1500, 1200}, 1, {100, 80}},      // fits: natural size
+        {{9600, 7200}, 1, {149, 112}},     // 2235 x 1676.25 twips
+        {{9600, 7200}, 2, {298, 224}},     // at twice the density
+        {{4500, 9000}, 1.5, {113, 224}},   // 1117.5 x 2235 twips: 74.5 -> 75 pixels, then 112.5 -> 113
+        {{2295, 2295}, 1, {153, 153}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShownPixels(c.natural, kBox, c.ratio), c.pixels) << c.natural.width() << " @" << c.ratio;
+    }
+}
+
+class Preparer : public ::testing::TestWithParam<Mode> {
+protected:
+    SlidePreparer::Request Request(const QString& name) { return {"C:\\" + name, dir.file(name), kBox, 1}; }
+    QString Write(const QString& name, int width, int height) {
+        return dir.write(name, main_window::testing::Bmp(width, height));
+    }
+    test_support::TempDir dir;
+    SlidePreparer preparer{GetParam()};
+};
+
+TEST_P(Preparer, HandsOutThePictureAskedForOnce) {
+    Write("a.bmp", 640, 480);
+    preparer.Prepare(Request("a.bmp"));
+    const platform::PicturePtr picture = preparer.Take("C:\\a.bmp");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->naturalTwips(), QSizeF(9600, 7200));
+    EXPECT_EQ(preparer.Take("C:\\a.bmp"), nullptr) << "used up";
+}
+
+TEST_P(Preparer, NothingForAnotherPathAFailureOrADrop) {
+    Write("a.bmp", 8, 8);
+    Write("b.bmp", 8, 8);
+    dir.write("junk.bmp", "not a picture");
+
+    preparer.Prepare(Request("a.bmp"));
+    EXPECT_EQ(preparer.Take("C:\\b.bmp"), nullptr);
+    EXPECT_EQ(preparer.Take("C:\\a.bmp"), nullptr) << "a wrong guess uses the preparation up";
+
+    preparer.Prepare(Request("junk.bmp"));
+    EXPECT_EQ(preparer.Take("C:\\junk.bmp"), nullptr);
+
+    preparer.Prepare(Request("missing.bmp"));
+    EXPECT_EQ(preparer.Take("C:\\missing.bmp"), nullptr);
+
+    preparer.Prepare(Request("a.bmp"));
+    preparer.Drop();
+    EXPECT_EQ(preparer.Take("C:\\a.bmp"), nullptr);
+
+    preparer.Prepare(Request("a.bmp"));
+    preparer.Prepare(Request("b.bmp"));
+    EXPECT_EQ(preparer.Take("C:\\a.bmp"), nullptr) << "replaced by the newer request";
+    preparer.Prepare(Request("a.bmp"));
+    preparer.Prepare(Request("b.bmp"));
+    EXPECT_NE(preparer.Take("C:\\b.bmp"), nullptr);
+}
+
+// The tick must show the file as it is when it comes, not as it was.
+TEST_P(Preparer, AFileChangedOrRemovedSinceItWasAskedForIsNotHandedOut) {
+    const QString host = Write("a.bmp", 8, 8);
+    preparer.Prepare(Request("a.bmp"));
+    Write("a.bmp", 16, 16);
+    EXPECT_EQ(preparer.Take("C:\\a.bmp"), nullptr) << "rewritten";
+
+    preparer.Prepare(Request("a.bmp"));
+    ASSERT_TRUE(QFile::remove(host));
+    EXPECT_EQ(preparer.Take("C:\\a.bmp"), nullptr) << "removed";
+}
+
+TEST_P(Preparer, ManyRequestsAndAnEarlyEndAreSafe) {
+    Write("big.bmp", 2000, 1500);
+    for (int i = 0; i < 50; ++i) preparer.Prepare(Request("big.bmp"));
+    EXPECT_NE(preparer.Take("C:\\big.bmp"), nullptr);
+    preparer.Prepare(Request("big.bmp"));  // still being prepared when the preparer goes
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Preparer, ::testing::Values(Mode::Inline, Mode::Background),
+                         [](const auto& info) { return info.param == Mode::Inline ? "Inline" : "Background"; });
+
+}  // namespace
+}  // namespace slideshow

@@ -1,0 +1,220 @@
+#include "slideshow/slide_show.h"
+
+#include "main_window/file_info.h"
+#include "main_window/form1.h"
+#include "platform/core/paths.h"
+#include "platform/core/resume.h"
+#include "platform/files/drive_table.h"
+#include "platform/files/file_system.h"
+
+#include <QWidget>
+
+namespace slideshow {
+
+using platform::ResumeNext;
+
+namespace {
+
+const QString kError = QStringLiteral("error");
+
+}  // namespace
+
+SlideShow::SlideShow(main_window::Form1& form, SlidePreparer::Mode preparation)
+    : form_(form),
+      preparer_(preparation),
+      form6_([this] { return std::make_unique<Form6>(form_, [this] { form6_.Unload(); }); }) {
+    form_.Image9.Click = [this] { Image9_Click(); };
+    form_.Image8.Click = [this] { Image8_Click(); };
+    form_.Image7.Click = [this] { Image7_Click(); };
+    form_.Image11.Click = [this] { Image11_Click(); };
+    form_.Timer1.Tick = [this] { Timer1_Timer(); };
+    form_.Image10.Click = [this] { Image10_Click(); };
+}
+
+SlideShow::~SlideShow() {
+    for (platform::Event* event : {&form_.Image9.Click, &form_.Image8.Click, &form_.Image7.Click, &form_.Image11.Click,
+                                   &form_.Timer1.Tick, &form_.Image10.Click}) {
+        *event = std::function<void()>();
+    }
+}
+
+// When the folder can no longer be read (it has vanished, its drive is gone),
+// Run carries on over what the lists still hold: each file that is missing
+// then shows the error picture, and the show ends after them as usual.
+void SlideShow::Image9_Click() {
+    main_window::Form1& f = form_;
+    ResumeNext({[&] { f.Dir1.Refresh(); }, [&] { f.File1.Refresh(); }, [&] { f.File2.Refresh(); }});
+    for (platform::Label* label : {&f.Label4, &f.Label5, &f.Label6}) label->setCaption({});
+    f.Label7.setCaption(kStarted);
+    f.Label8.setCaption({});
+    f.Label9.setCaption({});
+    f.Image1.setPicture(f.Picture1.Picture());
+    f.Timer1.setEnabled(true);
+    for (platform::Control* control : std::initializer_list<platform::Control*>{&f.File1, &f.File2, &f.Image4}) {
+        control->setEnabled(false);
+    }
+    for (int i = 0; i < f.File2.ListCount(); ++i) f.File2.setSelected(i, true);
+    slideCount = 0;
+    for (int i = 0; i < f.File2.ListCount(); ++i) {
+        if (f.File2.Selected(i)) ++slideCount;
+    }
+    slidePosition = 1;
+    f.Timer1.setInterval(ShowInterval(f.Label11.Caption()));
+    for (platform::Control* control :
+         std::initializer_list<platform::Control*>{&f.Combo1, &f.Dir1, &f.Drive1, &f.File1, &f.File2}) {
+        control->setEnabled(false);
+    }
+    PrepareComing();
+}
+
+void SlideShow::Image8_Click() {
+    if (form_.Label7.Caption() != kStarted) {
+        ShowNotRunning();
+        return;
+    }
+    form_.Timer1.setEnabled(false);
+    form_.Image7.setVisible(true);
+    form_.Image8.setVisible(false);
+}
+
+void SlideShow::Image7_Click() {
+    form_.Timer1.setEnabled(true);
+    form_.Image7.setVisible(false);
+    form_.Image8.setVisible(true);
+}
+
+void SlideShow::Image11_Click() {
+    main_window::Form1& f = form_;
+    if (f.Label7.Caption() != kStarted) {
+        ShowNotRunning();
+        return;
+    }
+    preparer_.Drop();
+    for (platform::Control* control :
+         std::initializer_list<platform::Control*>{&f.Dir1, &f.Combo1, &f.Drive1, &f.File1, &f.File2, &f.Image4}) {
+        control->setEnabled(true);
+    }
+    f.Timer1.setEnabled(false);
+    f.Timer1.setInterval(0);
+    f.Dir1_Change();
+    f.Image1.setPicture(f.Picture1.Picture());
+    for (platform::Label* label : {&f.Label7, &f.Label8, &f.Label9}) label->setCaption({});
+    f.Image7.setVisible(false);
+    f.Image8.setVisible(true);
+}
+
+void SlideShow::Image10_Click() { form6_.Show(); }
+
+// Guarded as one: a failing step puts up the error picture and the tick goes
+// on with the next step.
+void SlideShow::Timer1_Timer() {
+    if (slideCount == 0 || slidePosition > slideCount) {
+        EndShow();
+        return;
+    }
+    int count = 0;
+    try {
+        count = form_.File2.ListCount();
+    } catch (const platform::Error&) {
+        EndShow();  // a playlist that cannot be walked ends the show
+        return;
+    }
+    if (const std::optional<int> entry = MarkedEntry(slidePosition, count, [this] { Recover(); })) ShowEntry(*entry);
+    ++slidePosition;
+    PrepareComing();
+}
+
+// The entry of File2 that is the position-th marked one. A mark that cannot be
+// read counts as set, once onError has run.
+std::optional<int> SlideShow::MarkedEntry(std::int64_t position, int count, const std::function<void()>& onError) const {
+    std::int64_t marked = 0;
+    for (int i = 0; i < count; ++i) {
+        bool isMarked = true;
+        ResumeNext({[&] { isMarked = form_.File2.Selected(i); }}, onError);
+        if (isMarked) ++marked;
+        if (marked == position) return i;
+    }
+    return std::nullopt;
+}
+
+// The size and date are looked up by the bare name, against the current
+// folder, which browsing keeps on the folder shown; the picture by its path.
+void SlideShow::ShowEntry(int index) {
+    main_window::Form1& f = form_;
+    const platform::FileSystem& files = f.services.files;
+    auto name = [&] { return f.File2.List(index); };
+    QString path;
+    std::int64_t kilobytes = 0;
+    ResumeNext(
+        {
+            [&] { path = platform::JoinPath(f.File2.Path(), name()); },
+            [&] { f.Image1.setVisible(false); },
+            [&] { f.Image1.setStretch(false); },
+            [&] { f.Image1.setPicture(LoadSlide(path)); },
+            [&] { f.Label8.setCaption(path); },
+            [&] { f.Label9.setCaption(name()); },
+            [&] { f.Label6.setCaption(main_window::PixelText(f.Image1.Width(), f.Image1.Height())); },
+            [&] { f.Form_resize(); },
+            [&] { f.setCaption(main_window::kCaption + QStringLiteral(" - ") + name()); },
+            [&] { kilobytes = main_window::KilobyteFigure(files.FileLen(name())); },
+            [&] { f.Label4.setCaption(QString::number(kilobytes) + QStringLiteral("KB")); },
+            [&] {
+                if (f.Label4.Caption() == QStringLiteral("0KB")) {
+                    f.Label4.setCaption(QString::number(files.FileLen(name())) + QStringLiteral("bytes"));
+                }
+            },
+            [&] { f.Label5.setCaption(files.FileDateTime(name())); },
+        },
+        [this] { Recover(); });
+}
+
+void SlideShow::Recover() {
+    form_.Image1.setPicture(form_.Picture4.Picture());
+    form_.Label8.setCaption(kError);
+    form_.Label9.setCaption(kError);
+}
+
+void SlideShow::EndShow() {
+    main_window::Form1& f = form_;
+    preparer_.Drop();
+    ResumeNext(
+        {
+            [&] { f.Timer1.setEnabled(false); },
+            [&] { f.Timer1.setInterval(0); },
+            [&] {
+                for (platform::Control* control : std::initializer_list<platform::Control*>{
+                         &f.Combo1, &f.Dir1, &f.Drive1, &f.File1, &f.File2, &f.Image4}) {
+                    control->setEnabled(true);
+                }
+            },
+            [&] {
+                for (platform::Label* label : {&f.Label7, &f.Label8, &f.Label9}) label->setCaption({});
+            },
+            [&] { f.Dir1_Change(); },
+            [&] { f.Image1.setPicture(f.Picture1.Picture()); },
+        },
+        [this] { Recover(); });
+}
+
+// Readies the picture the next tick will show, while the current one stands.
+void SlideShow::PrepareComing() {
+    main_window::Form1& f = form_;
+    preparer_.Drop();
+    if (slidePosition > slideCount) return;
+    const std::optional<int> entry = MarkedEntry(slidePosition, f.File2.ListCount(), {});
+    if (!entry) return;
+    ResumeNext({[&] {
+        const QString path = platform::JoinPath(f.File2.Path(), f.File2.List(*entry));
+        preparer_.Prepare({path, f.services.drives.toHost(path), QSizeF(f.Picture1.ScaleWidth(), f.Picture1.ScaleHeight()),
+                           f.Image1.widget()->devicePixelRatioF()});
+    }});
+}
+
+platform::PicturePtr SlideShow::LoadSlide(const QString& path) {
+    if (platform::PicturePtr prepared = preparer_.Take(path)) return prepared;
+    return platform::LoadPicture(form_.services, path);
+}
+
+void SlideShow::ShowNotRunning() { platform::MsgBox(form_.services, QStringLiteral("SlideShow is not running!")); }
+
+}  // namespace slideshow

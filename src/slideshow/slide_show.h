@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/picture/picture.h"
+#include "platform/ui/form_instance.h"
+#include "slideshow/form6.h"
+#include "slideshow/show_state.h"
+#include "slideshow/slide_preparer.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace main_window {
+class Form1;
+}
+
+namespace slideshow {
+
+// The timed show over the marked entries of Form1's hidden list File2, driven
+// by Timer1 and the toolbar's Run, Pause, Play and Cancel; its state lives in
+// Form1's controls. Attaches its handlers to the window it is given.
+class SlideShow {
+public:
+    explicit SlideShow(main_window::Form1& form, SlidePreparer::Mode preparation = SlidePreparer::Mode::Background);
+    ~SlideShow();
+    SlideShow(const SlideShow&) = delete;
+    SlideShow& operator=(const SlideShow&) = delete;
+
+    void Image9_Click();   // Run
+    void Image8_Click();   // Pause
+    void Image7_Click();   // Play
+    void Image11_Click();  // Cancel
+    void Timer1_Timer();
+    void Image10_Click();  // the speed dialog
+
+    State state() const { return ShowState(form_); }
+    platform::FormInstance<Form6>& speedDialog() { return form6_; }
+
+    // Wider than 16 bits, so a folder of more than 32,767 pictures is shown in full.
+    std::int64_t slideCount = 0;
+    std::int64_t slidePosition = 0;
+
+private:
+    std::optional<int> MarkedEntry(std::int64_t position, int count, const std::function<void()>& onError) const;
+    void ShowEntry(int index);
+    void Recover();
+    void EndShow();
+    void PrepareComing();
+    platform::PicturePtr LoadSlide(const QString& path);
+    void ShowNotRunning();
+
+    main_window::Form1& form_;
+    SlidePreparer preparer_;
+    platform::FormInstance<Form6> form6_;
+};
+
+}  // namespace slideshow
