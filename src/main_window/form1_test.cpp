@@ -59,7 +59,7 @@ TEST_F(Form1Layout, EveryControlAtItsPlace) {
         {form->Label9, {98, 250, 33, 17}},
         {form->Label8, {90, 218, 65, 17}},
         {form->Label7, {98, 202, 41, 17}},
-        {form->Image1, {50, 218, 33, 25}},
+        {form->Image1, {70, 250, 33, 25}},  // designed at 600, 480; the first resize centres it
         {form->Frame1, {0, 24, 377, 321}},
         {form->Frame2, {176, 216, 190, 89}},
         {form->Label6, {240, 280, 107, 13}},

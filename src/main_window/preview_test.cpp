@@ -27,8 +27,8 @@ TEST(KilobyteFigure, HalvesGoToEvenAndLargeFilesFit) {
 class Preview : public testing::MainWindowTest {
 protected:
     void SetUp() override {
-        desktop.drives.setCurrentFolder("C:\\Pics");
         desktop.mkdir("C:\\Pics");
+        desktop.drives.setCurrentFolder("C:\\Pics");
     }
     void Show(const QString& name) {
         ClickFileEntry(form->File1, name);

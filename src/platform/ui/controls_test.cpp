@@ -23,10 +23,17 @@ PicturePtr PictureOfPixels(int width, int height) {
     return PictureFromImage(image);
 }
 
+Form::Design TestDesign() {
+    Form::Design design;
+    design.caption = "Test";
+    design.clientTwips = {6000, 4500};
+    return design;
+}
+
 class TestForm : public Form {
 public:
     explicit TestForm(testing::FakeDesktop& desktop)
-        : Form("TestForm", Design{"Test", {6000, 4500}}),
+        : Form("TestForm", TestDesign()),
           Picture1(*this, "Picture1", Place{0, 0, 2355, 2355}),
           Image1(Picture1, "Image1", Place{600, 480, 495, 375}),
           Combo1(*this, "Combo1", Place{2640, 4320, 2850, 315}),

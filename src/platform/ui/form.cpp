@@ -92,8 +92,10 @@ void Form::Show() {
     }
     shownOnce_ = true;
     window->show();
-    window->raise();
-    window->activateWindow();
+    if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {  // headless: there is nothing to raise
+        window->raise();
+        window->activateWindow();
+    }
 }
 
 void Form::finishDesign() {
