@@ -177,6 +177,7 @@ PictureBox::PictureBox(Container& parent, QString name, Place place, int borderS
     frame->setFrameStyle(borderStyle == 1 ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame);
     frame->setLineWidth(borderPixels());
     frame->setFocusPolicy(Qt::StrongFocus);
+    frame->setAutoFillBackground(true);
 }
 
 int PictureBox::borderPixels() const { return borderStyle_ == 1 ? 2 : 0; }
@@ -199,7 +200,9 @@ void PictureBox::setPicture(PicturePtr picture) {
 }
 
 Frame::Frame(Container& parent, QString name, Place place, const QString& caption)
-    : Container(parent, std::move(name), place, new QGroupBox(caption), true) {}
+    : Container(parent, std::move(name), place, new QGroupBox(caption), true) {
+    widget()->setAutoFillBackground(true);  // frames hide what lies beneath them
+}
 
 CommandButton::CommandButton(Container& parent, QString name, Place place, const QString& caption)
     : Control(parent, std::move(name), place, new QPushButton(caption), true) {
