@@ -4,9 +4,9 @@
 #include "test_support/temp_dir.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,17 @@ void ExpectCleanExit(QProcess& process) {
     ASSERT_TRUE(process.waitForFinished(120000)) << "writer did not finish";
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+}
+
+// One query with room to spare. (Registry2 may read "" while the counter
+// grows a digit between its two queries, as its algorithm allows.)
+bool HasCounter(const QString& hive) {
+    platform::HiveRegistry registry(hive);
+    platform::HKEY key = 0;
+    std::uint32_t size = 64;
+    QByteArray data(size, ' ');
+    return registry.RegOpenKeyA(HKEY_CURRENT_USER, kSettingsKey.toUtf8(), &key) == platform::ERROR_SUCCESS &&
+           registry.RegQueryValueExA(key, "Counter", nullptr, &data, &size) == platform::ERROR_SUCCESS && size > 0;
 }
 
 class Registry2ProcessTest : public ::testing::Test {
@@ -70,14 +81,21 @@ TEST_F(Registry2ProcessTest, TwoInstancesWritingAtOnceLoseNothing) {
     EXPECT_TRUE(QDir(dir_.file("quorvane-preview")).entryList({QStringLiteral("*.broken-*")}).isEmpty());
 }
 
-TEST_F(Registry2ProcessTest, AWriterKilledMidWayLeavesTheOldOrTheNewValue) {
-    // A large hive makes each write long, so the kill often lands inside one.
-    for (int i = 0; i < 50; ++i) write(QStringLiteral("Filler%1").arg(i), QString(20000, u'f'));
+TEST_F(Registry2ProcessTest, ReadersAndKilledWritersOnlyEverSeeWholeHives) {
+    // A large hive makes each write long, so reads and kills often land inside one.
+    const QString filler(20000, u'f');
+    for (int i = 0; i < 50; ++i) write(QStringLiteral("Filler%1").arg(i), filler);
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         const auto writer = StartWriter(hivePath(), QStringLiteral("Counter"), 1000000000);
         ASSERT_TRUE(writer->waitForReadyRead(30000));
-        QThread::msleep(20 + 37 * round);
+        int torn = 0;
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 20 + 37 * round) {
+            if (!HasCounter(hivePath()) || read(QStringLiteral("Filler49")) != filler) ++torn;
+        }
+        EXPECT_EQ(torn, 0);
         writer->kill();  // SIGKILL
         ASSERT_TRUE(writer->waitForFinished(30000));
         const QList<QByteArray> done = writer->readAllStandardOutput().trimmed().split('\n');
@@ -87,7 +105,7 @@ TEST_F(Registry2ProcessTest, AWriterKilledMidWayLeavesTheOldOrTheNewValue) {
         const QString counter = read(QStringLiteral("Counter"));
         EXPECT_TRUE(counter == QString::number(lastDone) || counter == QString::number(lastDone + 1))
             << "read " << counter.toStdString() << ", last done " << lastDone;
-        EXPECT_EQ(read(QStringLiteral("Filler49")), QString(20000, u'f'));
+        EXPECT_EQ(read(QStringLiteral("Filler49")), filler);
         // The hive still parses, and the lock died with the writer.
         write(QStringLiteral("Toolbar"), QString::number(round));
         EXPECT_EQ(read(QStringLiteral("Toolbar")), QString::number(round));
