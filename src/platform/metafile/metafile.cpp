@@ -1,9 +1,11 @@
 #include "platform/metafile/metafile.h"
 
 #include "platform/core/error.h"
-#include "platform/metafile/records.h"
+#include "platform/metafile/players.h"
 
 #include <QPainter>
+
+#include <variant>
 
 namespace platform {
 namespace {
@@ -12,20 +14,44 @@ metafile::Bytes BytesOf(const QByteArray& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
 }
 
+// Fonts are sized in points on a 72-dpi image so that a point is a pixel.
+constexpr int kPointPerPixelDotsPerMetre = 2835;
+
+// A metafile keeps its bytes and its record list, made once at load; each
+// render plays the records afresh onto a white image of the size asked for.
 class MetafilePicture final : public Picture {
 public:
-    MetafilePicture(QByteArray bytes, QSizeF twips) : bytes_(std::move(bytes)), twips_(twips) {}
-    QSizeF naturalTwips() const override { return twips_; }
+    using File = std::variant<metafile::WmfFile, metafile::EmfFile>;
+
+    MetafilePicture(QByteArray bytes, File file) : bytes_(std::move(bytes)), file_(std::move(file)) {}
+
+    QSizeF naturalTwips() const override {
+        return std::visit([](const auto& f) { return f.twips; }, file_);
+    }
+
     QImage render(QSize pixels) const override {
-        if (pixels.isEmpty()) return {};
+        if (pixels.isEmpty() || std::int64_t{pixels.width()} * pixels.height() * 4 > kMaxDecodedBytes) return {};
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) return {};
         image.fill(Qt::white);
+        const int dpmX = image.dotsPerMeterX(), dpmY = image.dotsPerMeterY();
+        image.setDotsPerMeterX(kPointPerPixelDotsPerMetre);
+        image.setDotsPerMeterY(kPointPerPixelDotsPerMetre);
+        {
+            QPainter painter(&image);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                                   QPainter::SmoothPixmapTransform);
+            if (const auto* wmf = std::get_if<metafile::WmfFile>(&file_)) metafile::PlayWmf(*wmf, painter, pixels);
+            if (const auto* emf = std::get_if<metafile::EmfFile>(&file_)) metafile::PlayEmf(*emf, painter, pixels);
+        }
+        image.setDotsPerMeterX(dpmX);
+        image.setDotsPerMeterY(dpmY);
         return image;
     }
 
 private:
-    QByteArray bytes_;
-    QSizeF twips_;
+    QByteArray bytes_;  // the records point into these bytes
+    File file_;
 };
 
 }  // namespace
@@ -33,9 +59,10 @@ private:
 bool LooksLikeMetafile(const QByteArray& head) { return metafile::Sniff(BytesOf(head)) != metafile::Format::None; }
 
 PicturePtr LoadMetafile(const QByteArray& bytes) {
-    switch (metafile::Sniff(BytesOf(bytes))) {
-    case metafile::Format::Wmf: return std::make_shared<MetafilePicture>(bytes, metafile::ParseWmf(BytesOf(bytes)).twips);
-    case metafile::Format::Emf: return std::make_shared<MetafilePicture>(bytes, metafile::ParseEmf(BytesOf(bytes)).twips);
+    const metafile::Bytes view = BytesOf(bytes);
+    switch (metafile::Sniff(view)) {
+    case metafile::Format::Wmf: return std::make_shared<MetafilePicture>(bytes, metafile::ParseWmf(view));
+    case metafile::Format::Emf: return std::make_shared<MetafilePicture>(bytes, metafile::ParseEmf(view));
     case metafile::Format::None: break;
     }
     throw Error("The file is not a WMF or EMF metafile.");

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/metafile/gdi_constants.h"
+#include "platform/metafile/gdi_objects.h"
+
+#include <QPainter>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <optional>
+#include <vector>
+
+namespace metafile {
+
+struct Mapping {
+    int mode = gdi::kMmText;
+    QPointF windowOrg;
+    QPointF viewportOrg;
+    QSizeF windowExt{1, 1};
+    QSizeF viewportExt{1, 1};
+};
+
+// Everything SaveDC keeps and RestoreDC brings back.
+struct DcState {
+    Mapping mapping;
+    QTransform world;
+    PenSpec pen;
+    BrushSpec brush;
+    FontSpec font;
+    QColor textColor = Qt::black;
+    QColor bkColor = Qt::white;
+    int bkMode = gdi::kOpaque;
+    int fillMode = gdi::kAlternate;
+    int rop2 = 13;  // R2_COPYPEN
+    std::uint32_t textAlign = 0;
+    bool clockwise = false;
+    QPointF position;
+    std::optional<QPainterPath> clip;  // in target pixels; none while unclipped
+    std::uint64_t clipId = 0;
+};
+
+struct TextRun {
+    QPointF reference;
+    QString text;
+    std::vector<QPointF> advances;  // per character, logical units; empty to use the font's
+    std::uint32_t options = 0;
+    std::optional<QRectF> rect;
+};
+
+enum class ArcKind { Arc, ArcTo, Chord, Pie };
+
+// The drawing state shared by the WMF and EMF players: maps logical units
+// through the world transform, the mapping mode and `base` onto the target
+// image, records paths, keeps the clip and draws with QPainter.
+class Dc {
+public:
+    // `base` maps device units onto the target image; the metric mapping modes
+    // measure device units with `pixelsPerMm`.
+    Dc(QPainter& painter, const QTransform& base, QSizeF pixelsPerMm);
+
+    DcState& state() { return state_; }
+    const DcState& state() const { return state_; }
+    QTransform transform() const;  // logical units to target pixels
+    const QTransform& base() const { return base_; }
+
+    void save();
+    void restore(int which);  // negative: that many levels back; positive: that saved level
+
+    void moveTo(QPointF p);
+    void lineTo(QPointF p);
+    void polyline(const QPolygonF& points);
+    void polylineTo(const QPolygonF& points);
+    void polyBezier(const QPolygonF& points);
+    void polyBezierTo(const QPolygonF& points);
+    void polyDraw(const QPolygonF& points, const std::vector<std::uint8_t>& types);
+    void arc(const QRectF& box, QPointF start, QPointF end, ArcKind kind);
+    void angleArc(QPointF centre, double radius, double startDegrees, double sweepDegrees);
+    // A closed shape, filled with the brush and outlined with the pen.
+    void shape(QPainterPath path);
+    void fillRegion(const QPainterPath& logical, const BrushSpec& brush);
+    void setPixel(QPointF p, QColor color);
+
+    void beginPath();
+    void endPath() { recording_ = false; }
+    void abortPath();
+    void closeFigure();
+    void fillPath();
+    void strokePath();
+    void strokeAndFillPath();
+    void selectClipPath(std::uint32_t mode);
+
+    void intersectClip(const QRectF& logical);
+    void excludeClip(const QRectF& logical);
+    // Combines a region given in device units; none with kRgnCopy removes the clip.
+    void combineDeviceClip(const std::optional<QPainterPath>& device, std::uint32_t mode);
+    void selectLogicalClip(const QPainterPath& logical);
+    void offsetClip(QPointF logical);
+
+    void blit(const QRectF& dest, const QImage& image, const QRectF& source, std::uint32_t rop);
+    void patBlt(const QRectF& dest, std::uint32_t rop);
+
+    void text(const TextRun& run);
+
+private:
+    QTransform pageTransform() const;
+    void combineClip(const QPainterPath& target, std::uint32_t mode);
+    void setClip(std::optional<QPainterPath> clip);
+    void applyClip();
+    bool beginDraw();  // false when the raster operation draws nothing
+    void paint(const QPainterPath& path, bool fill, bool stroke);
+    void stroke(const QPainterPath& path) { recording_ ? record(path, false) : paint(path, false, true); }
+    void record(const QPainterPath& path, bool extendFigure);
+    void fillRect(const QRectF& logical, const QBrush& brush, QPainter::CompositionMode mode);
+    QPen qpen() const;
+    QBrush qbrush(const BrushSpec& brush) const;
+
+    QPainter& painter_;
+    QTransform base_;
+    QSizeF pixelsPerMm_;
+    DcState state_;
+    std::vector<DcState> saved_;
+    QPainterPath path_;  // logical units
+    bool recording_ = false;
+    bool figureOpen_ = false;
+    std::uint64_t nextClipId_ = 1;
+    std::uint64_t appliedClipId_ = 0;
+};
+
+}  // namespace metafile

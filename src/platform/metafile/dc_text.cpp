@@ -1,0 +1,110 @@
+#include "platform/metafile/dc.h"
+
+#include <QFontMetricsF>
+
+#include <cmath>
+#include <numbers>
+
+namespace metafile {
+namespace {
+
+constexpr double kDefaultHeight = 12;       // logical units, for a font asking for height 0
+constexpr double kMaxTextPixels = 20000;    // larger text is not drawn
+constexpr double kMinTextPixels = 0.25;
+
+QPointF Normalized(QPointF v) {
+    const double length = std::hypot(v.x(), v.y());
+    return length > 0 ? v / length : QPointF();
+}
+
+// A font of this face and style whose em square is `em` pixels on a 72-dpi device.
+QFont MakeFont(const FontSpec& spec, double em) {
+    QFont font;
+    if (!spec.face.isEmpty()) font.setFamily(spec.face);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight == 0 ? 400 : spec.weight, 1, 1000)));
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setStrikeOut(spec.strikeOut);
+    font.setPointSizeF(em);
+    return font;
+}
+
+// The em height in logical units: a negative height is the character height,
+// a positive one the cell height (ascent plus descent).
+double EmHeight(const FontSpec& spec, QPaintDevice* device) {
+    if (spec.height < 0) return -spec.height;
+    if (spec.height == 0) return kDefaultHeight;
+    const QFontMetricsF metrics(MakeFont(spec, 100), device);
+    const double cell = metrics.ascent() + metrics.descent();
+    return cell > 0 ? spec.height * 100 / cell : spec.height;
+}
+
+}  // namespace
+
+void Dc::text(const TextRun& run) {
+    if (recording_ || !beginDraw()) return;
+    const QTransform t = transform();
+    const QPointF ref = state_.textAlign & gdi::kTaUpdateCp ? state_.position : run.reference;
+    if (run.rect && (run.options & gdi::kEtoOpaque)) {
+        painter_.setTransform(t);
+        painter_.fillRect(run.rect->normalized(), state_.bkColor);
+    }
+    if (run.text.isEmpty()) return;
+
+    // A frame at the reference point with x along the baseline and y pointing
+    // down the glyphs, in target pixels: text stays upright whichever way the
+    // mapping turns the logical axes.
+    const QPointF origin = t.map(ref);
+    const QPointF down = t.map(ref + QPointF(0, 1)) - origin;
+    const double angle = state_.font.escapement / 10 * std::numbers::pi / 180;
+    const double up = down.y() >= 0 ? -1 : 1;
+    const QPointF along = Normalized(t.map(ref + QPointF(std::cos(angle), up * std::sin(angle))) - origin);
+    const double em = EmHeight(state_.font, painter_.device()) * std::hypot(down.x(), down.y());
+    if (along.isNull() || em < kMinTextPixels || em > kMaxTextPixels) return;
+    const QTransform frame(along.x(), along.y(), -along.y(), along.x(), origin.x(), origin.y());
+    const QTransform toFrame = t * frame.inverted();
+
+    const QFont font = MakeFont(state_.font, em);
+    const QFontMetricsF metrics(font, painter_.device());
+    std::vector<QPointF> offsets;  // of each character from the first, in the frame
+    double width = metrics.horizontalAdvance(run.text);
+    if (!run.advances.empty()) {
+        QPointF logical = ref;
+        for (QPointF a : run.advances) {
+            offsets.push_back(toFrame.map(logical));
+            logical += a;
+        }
+        width = toFrame.map(logical).x();
+    }
+
+    const std::uint32_t horizontal = state_.textAlign & gdi::kTaHorizontalMask;
+    const std::uint32_t vertical = state_.textAlign & gdi::kTaVerticalMask;
+    const double x0 = horizontal == gdi::kTaRight ? -width : horizontal == gdi::kTaCenter ? -width / 2 : 0;
+    const double y0 = vertical == gdi::kTaBaseline ? 0 : vertical == gdi::kTaBottom ? -metrics.descent() : metrics.ascent();
+
+    painter_.save();
+    if (run.rect && (run.options & gdi::kEtoClipped)) {
+        painter_.setTransform(t);
+        painter_.setClipRect(run.rect->normalized(), Qt::IntersectClip);
+    }
+    painter_.setTransform(frame);
+    if (state_.bkMode == gdi::kOpaque)
+        painter_.fillRect(QRectF(x0, y0 - metrics.ascent(), width, metrics.ascent() + metrics.descent()),
+                          state_.bkColor);
+    painter_.setFont(font);
+    painter_.setPen(state_.textColor);
+    if (offsets.empty()) {
+        painter_.drawText(QPointF(x0, y0), run.text);
+    } else {
+        for (qsizetype i = 0; i < run.text.size() && i < static_cast<qsizetype>(offsets.size()); ++i)
+            painter_.drawText(QPointF(x0, y0) + offsets[static_cast<std::size_t>(i)], QString(run.text[i]));
+    }
+    painter_.restore();
+
+    if (state_.textAlign & gdi::kTaUpdateCp) {
+        const double end = horizontal == gdi::kTaRight ? -width : horizontal == gdi::kTaCenter ? 0 : width;
+        state_.position = toFrame.inverted().map(QPointF(end, 0));
+    }
+}
+
+}  // namespace metafile

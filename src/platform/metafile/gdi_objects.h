@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QString>
+
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+namespace metafile {
+
+// A colour as records store it: 0x00BBGGRR.
+inline QColor ColorRef(std::uint32_t value) {
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+struct PenSpec {
+    std::uint32_t style = 0;  // style, end cap, join and type bits together
+    double width = 0;         // logical units; 0 draws one device pixel
+    QColor color = Qt::black;
+    std::vector<double> dashes;  // user style entries, in logical units
+};
+
+struct BrushSpec {
+    std::uint32_t style = 0;
+    QColor color = Qt::white;
+    std::uint32_t hatch = 0;
+    QImage pattern;
+};
+
+struct FontSpec {
+    QString face;
+    double height = 0;  // logical units; negative for the character height
+    double escapement = 0;  // tenths of a degree, counter-clockwise
+    int weight = 400;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+};
+
+// A region, already in the logical units of the records that made it.
+struct RegionSpec {
+    QPainterPath path;
+};
+
+// What the object tables hold; palettes and unknown kinds take their slot
+// as a placeholder that selects nothing.
+using GdiObject = std::variant<std::monostate, PenSpec, BrushSpec, FontSpec, RegionSpec>;
+
+// The stock object selected by an index with the high bit set (placeholder when unknown).
+GdiObject StockObject(std::uint32_t index);
+
+}  // namespace metafile
