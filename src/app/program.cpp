@@ -10,7 +10,9 @@ Program::Program()
       registry_(platform::HiveRegistry::DefaultHivePath()),
       shell_(drives_),
       services_{drives_, files_, registry_, messages_, shell_, clock_, screen_, kApplicationTitle},
-      form1_(services_) {}
+      form1_(services_),
+      copy_(form1_),
+      about_(form1_) {}
 
 Program::~Program() = default;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "about/about_command.h"
+#include "copy/copy_command.h"
 #include "main_window/form1.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/file_system.h"
@@ -29,6 +31,8 @@ private:
     platform::QtScreen screen_;
     platform::Services services_;
     main_window::Form1 form1_;
+    copy::CopyCommand copy_;
+    about::AboutCommand about_;
 };
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include "platform/core/twips.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -32,6 +33,27 @@ void CollectFocusable(const Container& container, std::vector<Control*>& out) {
     }
 }
 
+// The forms were laid out for a font of 13-pixel lines in which "File's
+// Date:" is 52 pixels wide; take the roomiest installed sans-serif face that
+// keeps to those metrics, so labels never run into each other.
+QFont DesignFont() {
+    const QString sample = QStringLiteral("File's Date:");
+    QFont best;
+    int bestWidth = 0;
+    for (const char* family : {"DejaVu Sans Condensed", "Liberation Sans Narrow", "Liberation Sans", "Sans Serif"}) {
+        for (int pixels = 11; pixels >= 9; --pixels) {
+            QFont font(QString::fromLatin1(family));
+            font.setPixelSize(pixels);
+            const int width = QFontMetrics(font).horizontalAdvance(sample);
+            if (width <= 54 && width > bestWidth) {
+                best = font;
+                bestWidth = width;
+            }
+        }
+    }
+    return best;
+}
+
 }  // namespace
 
 class Form::Window : public QWidget {
@@ -59,6 +81,7 @@ Form::Form(QString name, const Design& design)
     QWidget* window = widget();
     window->setWindowFlags(FlagsOf(design));
     window->setWindowTitle(design.caption);
+    window->setFont(DesignFont());
     if (!design.icon.isNull()) window->setWindowIcon(design.icon);
     if (design.border == Border::None) window->setAutoFillBackground(true);
     Move(0, 0, static_cast<float>(design.clientTwips.width()), static_cast<float>(design.clientTwips.height()));
