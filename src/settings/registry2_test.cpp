@@ -3,6 +3,7 @@
 #include "platform/registry/hive_registry.h"
 #include "test_support/temp_dir.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -132,13 +133,22 @@ TEST_F(Registry2Test, OtherWritersDataReadsUpToTheFirstNulAndOnlyAsAString) {
     }
 }
 
+QStringList messages;
+void Collect(QtMsgType, const QMessageLogContext&, const QString& message) { messages << message; }
+
 TEST_F(Registry2Test, AStoreThatCannotBeWrittenChangesNothingAndShowsNothing) {
     const test_support::TempDir dir;
     const QString blocker = dir.write("config", "not a folder");
     platform::HiveRegistry blocked(dir.file("config/quorvane-preview/registry.hive"));
     const Registry2 store(blocked);
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Collect);
     store.WriteRegString(HKEY_CURRENT_USER, kSettingsKey, QStringLiteral("Toolbar"), QStringLiteral("0"));
-    EXPECT_EQ(store.ReadRegString(HKEY_CURRENT_USER, kSettingsKey, QStringLiteral("Toolbar")), QString());
+    const QString afterwards = store.ReadRegString(HKEY_CURRENT_USER, kSettingsKey, QStringLiteral("Toolbar"));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(afterwards, QString());
+    EXPECT_EQ(messages, QStringList());
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({QStringLiteral("config")}));
     QFile file(blocker);

@@ -22,11 +22,14 @@
 // running instances show at once. Every change takes an exclusive lock on
 // "<hive>.lock", re-reads the hive, applies its one change and replaces the
 // file atomically ("<hive>.tmp", fsync, rename, fsync of the folder), so two
-// instances never lose each other's values. The hive has mode 0600; folders
-// it creates have mode 0700.
+// instances never lose each other's values; a call that would change nothing
+// (creating a key that exists, storing the same data again) writes nothing.
+// The hive has mode 0600; folders it creates have mode 0700.
 //
-// Result codes: ERROR_INVALID_HANDLE for handle 0, a closed handle or a missing
-// out-pointer; ERROR_FILE_NOT_FOUND for a missing key or value; ERROR_MORE_DATA
+// Handles are small non-zero numbers, fresh for each open or create, naming a
+// key path until RegCloseKey; HKEY_CURRENT_USER is the only root and is never
+// closed. Result codes: ERROR_INVALID_HANDLE for handle 0, any other number
+// that names no open key, or a missing out-pointer; ERROR_FILE_NOT_FOUND for a missing key or value; ERROR_MORE_DATA
 // for a small buffer; ERROR_ACCESS_DENIED when the hive cannot be changed (no
 // folder, no lock, a write or sync that fails, or a hive that would outgrow
 // 16 MiB). Keys and value names compare without regard to case and keep the
