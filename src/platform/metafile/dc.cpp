@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::size_t kMaxSavedStates = 1024;
 constexpr int kMaxPathElements = 1 << 22;
+constexpr double kMaxPenPixels = 1e5;  // wider pens are drawn this wide
 
 double MillimetresPerUnit(int mode) {
     switch (mode) {
@@ -24,6 +25,12 @@ double MillimetresPerUnit(int mode) {
 double Ratio(double num, double den) { return den == 0 ? 1 : num / den; }
 
 double Determinant(const QTransform& t) { return t.m11() * t.m22() - t.m12() * t.m21(); }
+
+// Records can scale so far that the transform overflows; nothing is drawn then.
+bool Drawable(const QTransform& t) {
+    const double sum = t.m11() + t.m12() + t.m21() + t.m22() + t.dx() + t.dy();
+    return std::isfinite(sum) && std::isfinite(Determinant(t)) && Determinant(t) != 0;
+}
 
 // The composition mode that a line raster operation (SetROP2) maps to.
 QPainter::CompositionMode Rop2Mode(int rop2) {
@@ -227,7 +234,7 @@ void Dc::fillRegion(const QPainterPath& logical, const BrushSpec& brush) {
 }
 
 void Dc::setPixel(QPointF p, QColor color) {
-    if (recording_) return;
+    if (recording_ || !Drawable(transform())) return;
     applyClip();
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter_.resetTransform();
@@ -295,6 +302,8 @@ void Dc::setClip(std::optional<QPainterPath> clip) {
 }
 
 void Dc::combineClip(const QPainterPath& target, std::uint32_t mode) {
+    const QRectF bounds = target.boundingRect();
+    if (!std::isfinite(bounds.x() + bounds.y() + bounds.width() + bounds.height())) return;
     QPainterPath all;
     all.addRect(QRectF(0, 0, painter_.device()->width(), painter_.device()->height()));
     const QPainterPath current = state_.clip.value_or(all);
@@ -351,7 +360,7 @@ void Dc::applyClip() {
 // ---- painting ----
 
 bool Dc::beginDraw() {
-    if (state_.rop2 == 11) return false;  // R2_NOP
+    if (state_.rop2 == 11 || !Drawable(transform())) return false;  // 11: R2_NOP
     applyClip();
     painter_.setCompositionMode(Rop2Mode(state_.rop2));
     painter_.setBackgroundMode(state_.bkMode == gdi::kOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
@@ -373,7 +382,7 @@ QPen Dc::qpen() const {
     // Nothing is drawn thinner than one pixel of the target.
     const bool cosmetic = spec.width * scale < 1;
     pen.setCosmetic(cosmetic);
-    pen.setWidthF(cosmetic ? 1 : spec.width);
+    pen.setWidthF(cosmetic ? 1 : std::min(spec.width, kMaxPenPixels / scale));
     switch (spec.style & gdi::kPsEndCapMask) {
     case gdi::kPsEndCapSquare: pen.setCapStyle(Qt::SquareCap); break;
     case gdi::kPsEndCapFlat: pen.setCapStyle(Qt::FlatCap); break;
@@ -416,6 +425,7 @@ QBrush Dc::qbrush(const BrushSpec& brush) const {
 // ---- bitmaps ----
 
 void Dc::fillRect(const QRectF& logical, const QBrush& brush, QPainter::CompositionMode mode) {
+    if (!Drawable(transform())) return;
     applyClip();
     painter_.setCompositionMode(mode);
     painter_.setBackgroundMode(state_.bkMode == gdi::kOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
@@ -442,7 +452,7 @@ void Dc::blit(const QRectF& dest, const QImage& image, const QRectF& source, std
         patBlt(dest, rop);
         return;
     }
-    if (recording_ || source.width() == 0 || source.height() == 0) return;
+    if (recording_ || source.width() == 0 || source.height() == 0 || !Drawable(transform())) return;
     applyClip();
     QImage picture = image;
     if (code == 0x33) picture.invertPixels();  // NOTSRCCOPY

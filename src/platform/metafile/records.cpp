@@ -57,12 +57,12 @@ std::optional<QRectF> WindowFromRecords(const std::vector<Record>& records, doub
     int mapMode = gdi::kMmText;
     for (const Record& rec : records) {
         ByteReader r(rec.params);
-        const std::int16_t y = r.i16();
-        const std::int16_t x = r.i16();
+        const std::int16_t first = r.i16();
+        if (rec.type == wmf::kSetMapMode && !extent && r.ok()) mapMode = static_cast<std::uint16_t>(first);
+        const std::int16_t x = r.i16();  // the points of these records are stored y first
         if (!r.ok()) continue;
-        if (rec.type == wmf::kSetWindowOrg && !origin) origin = QPointF(x, y);
-        if (rec.type == wmf::kSetWindowExt && !extent) extent = QSizeF(x, y);
-        if (rec.type == wmf::kSetMapMode && !extent) mapMode = static_cast<std::uint16_t>(y);
+        if (rec.type == wmf::kSetWindowOrg && !origin) origin = QPointF(x, first);
+        if (rec.type == wmf::kSetWindowExt && !extent) extent = QSizeF(x, first);
     }
     if (!extent || extent->width() == 0 || extent->height() == 0) return std::nullopt;
     *twipsPerUnit = TwipsPerUnit(mapMode);

@@ -1,0 +1,224 @@
+#include "platform/metafile/test_writer.h"
+
+#include "platform/metafile/metafile.h"
+
+#include <QDir>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace metafile::testing {
+
+Fields& Fields::i16(int v) {
+    data_.append(static_cast<char>(v & 0xFF));
+    data_.append(static_cast<char>((v >> 8) & 0xFF));
+    return *this;
+}
+
+Fields& Fields::i16s(std::initializer_list<int> values) {
+    for (int v : values) i16(v);
+    return *this;
+}
+
+Fields& Fields::i32(std::int64_t v) {
+    for (int i = 0; i < 4; ++i) data_.append(static_cast<char>((v >> (8 * i)) & 0xFF));
+    return *this;
+}
+
+Fields& Fields::i32s(std::initializer_list<std::int64_t> values) {
+    for (std::int64_t v : values) i32(v);
+    return *this;
+}
+
+Fields& Fields::f32(float v) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return u32(bits);
+}
+
+Fields& Fields::pad(int multiple) {
+    while (data_.size() % multiple) data_.append('\0');
+    return *this;
+}
+
+WmfWriter& WmfWriter::record(std::uint16_t type, const QByteArray& params) {
+    QByteArray p = params;
+    if (p.size() % 2) p.append('\0');
+    return rawRecord(static_cast<std::uint32_t>(3 + p.size() / 2), type, p);
+}
+
+WmfWriter& WmfWriter::rawRecord(std::uint32_t sizeWords, std::uint16_t type, const QByteArray& params) {
+    records_ += Fields().u32(sizeWords).u16(type).bytes(params).data();
+    maxWords_ = std::max(maxWords_, static_cast<int>(3 + params.size() / 2));
+    return *this;
+}
+
+QByteArray WmfWriter::plain() const {
+    const QByteArray eof = Fields().u32(3).u16(0);
+    const int words = static_cast<int>((18 + records_.size() + eof.size()) / 2);
+    return Fields().u16(1).u16(9).u16(0x0300).u32(words).u16(16).u32(maxWords_).u16(0).data() + records_ + eof;
+}
+
+QByteArray WmfWriter::placeable(QRect box, std::uint16_t unitsPerInch) const {
+    Fields header;
+    header.u32(0x9AC6CDD7).u16(0).i16s({box.left(), box.top(), box.right(), box.bottom()}).u16(unitsPerInch).u32(0);
+    std::uint16_t sum = 0;
+    for (int i = 0; i < header.size(); i += 2)
+        sum ^= static_cast<std::uint8_t>(header.data()[i]) | (static_cast<std::uint8_t>(header.data()[i + 1]) << 8);
+    return header.u16(sum).data() + plain();
+}
+
+WmfWriter& WmfWriter::brush(QColor c, std::uint16_t style, std::uint16_t hatch) {
+    return record(0x02FC, Fields().u16(style).color(c).u16(hatch));
+}
+
+WmfWriter& WmfWriter::pen(QColor c, int width, std::uint16_t style) {
+    return record(0x02FA, Fields().u16(style).i16(width).i16(0).color(c));
+}
+
+WmfWriter& WmfWriter::window(int x, int y, int w, int h) {
+    record(0x020B, Fields().i16s({y, x}));
+    return record(0x020C, Fields().i16s({h, w}));
+}
+
+EmfWriter& EmfWriter::record(std::uint32_t type, const QByteArray& params) {
+    QByteArray p = params;
+    while (p.size() % 4) p.append('\0');
+    return rawRecord(type, static_cast<std::uint32_t>(8 + p.size()), p);
+}
+
+EmfWriter& EmfWriter::rawRecord(std::uint32_t type, std::uint32_t size, const QByteArray& params) {
+    records_ += Fields().u32(type).u32(size).bytes(params).data();
+    return *this;
+}
+
+QByteArray EmfWriter::file(QRect frame, QRect bounds, QSize devicePixels, QSize deviceMm) const {
+    const QByteArray eof = Fields().u32(14).u32(20).u32(0).u32(0).u32(20);
+    constexpr int kHeaderSize = 108;
+    Fields h;
+    h.u32(1).u32(kHeaderSize);
+    h.i32s({bounds.left(), bounds.top(), bounds.right(), bounds.bottom()});
+    h.i32s({frame.left(), frame.top(), frame.right(), frame.bottom()});
+    h.u32(0x464D4520).u32(0x10000).u32(kHeaderSize + records_.size() + eof.size()).u32(0).u16(64).u16(0);
+    h.u32(0).u32(0).u32(0);
+    h.i32s({devicePixels.width(), devicePixels.height(), deviceMm.width(), deviceMm.height()});
+    h.u32(0).u32(0).u32(0);
+    h.i32s({deviceMm.width() * 1000, deviceMm.height() * 1000});
+    return h.data() + records_ + eof;
+}
+
+EmfWriter& EmfWriter::brush(std::uint32_t index, QColor c, std::uint32_t style, std::uint32_t hatch) {
+    return record(39, Fields().u32(index).u32(style).color(c).u32(hatch));
+}
+
+EmfWriter& EmfWriter::pen(std::uint32_t index, QColor c, int width, std::uint32_t style) {
+    return record(38, Fields().u32(index).u32(style).i32(width).i32(0).color(c));
+}
+
+namespace {
+
+Fields InfoHeader(int width, int height, int bits, std::uint32_t compression, std::uint32_t colors) {
+    Fields f;
+    f.u32(40).i32(width).i32(height).u16(1).u16(bits).u32(compression).u32(0).i32(0).i32(0).u32(colors).u32(0);
+    return f;
+}
+
+// A 0-255 channel value scaled into a bit-field mask.
+std::uint32_t Pack(int value, std::uint32_t mask) {
+    if (mask == 0) return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    const std::uint32_t max = mask >> shift;
+    return ((static_cast<std::uint32_t>(value) * max / 255) << shift) & mask;
+}
+
+void AppendRows(Fields& out, const std::vector<std::vector<QColor>>& rows, bool topDown, int bits,
+                const std::vector<QColor>& palette, const std::uint32_t* masks) {
+    const int height = static_cast<int>(rows.size());
+    for (int i = 0; i < height; ++i) {
+        const auto& row = rows[topDown ? i : height - 1 - i];
+        QByteArray line;
+        std::uint32_t acc = 0;
+        int used = 0;
+        for (const QColor& c : row) {
+            if (bits <= 8) {
+                int index = 0;
+                for (std::size_t k = 0; k < palette.size(); ++k)
+                    if (palette[k] == c) index = static_cast<int>(k);
+                acc = (acc << bits) | static_cast<std::uint32_t>(index);
+                used += bits;
+                if (used == 8) {
+                    line.append(static_cast<char>(acc));
+                    acc = 0;
+                    used = 0;
+                }
+            } else if (masks) {
+                const std::uint32_t v = Pack(c.red(), masks[0]) | Pack(c.green(), masks[1]) | Pack(c.blue(), masks[2]);
+                for (int k = 0; k < bits / 8; ++k) line.append(static_cast<char>((v >> (8 * k)) & 0xFF));
+            } else if (bits == 16) {
+                const std::uint32_t v = ((c.red() >> 3) << 10) | ((c.green() >> 3) << 5) | (c.blue() >> 3);
+                line += Fields().u16(v).data();
+            } else {
+                line.append(static_cast<char>(c.blue()));
+                line.append(static_cast<char>(c.green()));
+                line.append(static_cast<char>(c.red()));
+                if (bits == 32) line.append('\0');
+            }
+        }
+        if (used) line.append(static_cast<char>(acc << (8 - used)));
+        while (line.size() % 4) line.append('\0');
+        out.bytes(line);
+    }
+}
+
+}  // namespace
+
+QByteArray Dib(int bits, const std::vector<std::vector<QColor>>& rows, const std::vector<QColor>& palette,
+               bool topDown) {
+    const int width = static_cast<int>(rows.front().size());
+    const int height = static_cast<int>(rows.size());
+    Fields f = InfoHeader(width, topDown ? -height : height, bits, 0, bits <= 8 ? palette.size() : 0);
+    if (bits <= 8)
+        for (const QColor& c : palette) f.u32(qBlue(c.rgb()) | (qGreen(c.rgb()) << 8) | (qRed(c.rgb()) << 16));
+    AppendRows(f, rows, topDown, bits, palette, nullptr);
+    return f.data();
+}
+
+QByteArray BitfieldDib(int bits, const std::vector<std::vector<QColor>>& rows, std::uint32_t r, std::uint32_t g,
+                       std::uint32_t b) {
+    const int width = static_cast<int>(rows.front().size());
+    Fields f = InfoHeader(width, static_cast<int>(rows.size()), bits, 3, 0);
+    f.u32(r).u32(g).u32(b);
+    const std::uint32_t masks[3] = {r, g, b};
+    AppendRows(f, rows, false, bits, {}, masks);
+    return f.data();
+}
+
+int DibHeaderSize(const QByteArray& dib) {
+    const auto byte = [&](int i) { return static_cast<std::uint8_t>(dib[i]); };
+    const int bits = byte(14) | (byte(15) << 8);
+    const int compression = byte(16);
+    const int colors = byte(32) | (byte(33) << 8);
+    return 40 + (compression == 3 ? 12 : 0) + (bits <= 8 ? 4 * colors : 0);
+}
+
+QImage Render(const QByteArray& file, QSize size) { return platform::LoadMetafile(file)->render(size); }
+
+bool Near(QRgb pixel, QColor expected, int tolerance) {
+    return std::abs(qRed(pixel) - expected.red()) <= tolerance && std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
+}
+
+QRect InkBox(const QImage& image) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!Near(image.pixel(x, y), Qt::white, 60)) box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+void SaveForViewing(const QImage& image, const QString& name) {
+    image.save(QDir::current().filePath(name + QStringLiteral(".png")));
+}
+
+}  // namespace metafile::testing

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+// Builders of small WMF and EMF files for the tests.
+namespace metafile::testing {
+
+// Little-endian fields appended in order.
+class Fields {
+public:
+    Fields& i16(int v);
+    Fields& i16s(std::initializer_list<int> values);
+    Fields& u16(unsigned v) { return i16(static_cast<int>(v)); }
+    Fields& i32(std::int64_t v);
+    Fields& i32s(std::initializer_list<std::int64_t> values);
+    Fields& u32(std::uint32_t v) { return i32(v); }
+    Fields& f32(float v);
+    Fields& color(QColor c) { return u32(qRed(c.rgb()) | (qGreen(c.rgb()) << 8) | (qBlue(c.rgb()) << 16)); }
+    Fields& bytes(const QByteArray& b) {
+        data_ += b;
+        return *this;
+    }
+    Fields& pad(int multiple);
+    const QByteArray& data() const { return data_; }
+    int size() const { return static_cast<int>(data_.size()); }
+    operator const QByteArray&() const { return data_; }
+
+private:
+    QByteArray data_;
+};
+
+class WmfWriter {
+public:
+    WmfWriter& record(std::uint16_t type, const QByteArray& params = {});
+    // Bytes of a record whose size field is given as is.
+    WmfWriter& rawRecord(std::uint32_t sizeWords, std::uint16_t type, const QByteArray& params = {});
+    QByteArray placeable(QRect box, std::uint16_t unitsPerInch) const;  // box left, top, right, bottom
+    QByteArray plain() const;
+
+    // Common records, with the coordinates in reading order.
+    WmfWriter& brush(QColor c, std::uint16_t style = 0, std::uint16_t hatch = 0);
+    WmfWriter& pen(QColor c, int width, std::uint16_t style = 0);
+    WmfWriter& select(int index) { return record(0x012D, Fields().u16(index)); }
+    WmfWriter& rect(int left, int top, int right, int bottom) {
+        return record(0x041B, Fields().i16s({bottom, right, top, left}));
+    }
+    WmfWriter& window(int x, int y, int w, int h);
+
+private:
+    QByteArray records_;
+    int maxWords_ = 0;
+};
+
+class EmfWriter {
+public:
+    EmfWriter& record(std::uint32_t type, const QByteArray& params = {});
+    EmfWriter& rawRecord(std::uint32_t type, std::uint32_t size, const QByteArray& params = {});
+    // frame in 0.01 mm; the reference device is 96 dpi unless told otherwise.
+    QByteArray file(QRect frame, QRect bounds = {}, QSize devicePixels = {1000, 1000},
+                    QSize deviceMm = {264, 264}) const;
+
+    EmfWriter& brush(std::uint32_t index, QColor c, std::uint32_t style = 0, std::uint32_t hatch = 0);
+    EmfWriter& pen(std::uint32_t index, QColor c, int width, std::uint32_t style = 0);
+    EmfWriter& select(std::uint32_t index) { return record(37, Fields().u32(index)); }
+    EmfWriter& rect(int left, int top, int right, int bottom) { return record(43, Fields().i32s({left, top, right, bottom})); }
+
+private:
+    QByteArray records_;
+};
+
+// Pixel rows of a DIB from top to bottom; `bits` 1, 4, 8 (palette of the
+// colours given, in order), 16 (5-5-5), 24 or 32.
+QByteArray Dib(int bits, const std::vector<std::vector<QColor>>& rows, const std::vector<QColor>& palette = {},
+               bool topDown = false);
+// A DIB with 16 or 32 bits and bit-field masks (the masks follow the 40-byte header).
+QByteArray BitfieldDib(int bits, const std::vector<std::vector<QColor>>& rows, std::uint32_t r, std::uint32_t g,
+                       std::uint32_t b);
+// The size of the header and colour table of such a DIB.
+int DibHeaderSize(const QByteArray& dib);
+
+// The file loaded and drawn at this size (raises like LoadMetafile).
+QImage Render(const QByteArray& file, QSize size);
+// Whether a pixel is this colour, give or take a little antialiasing.
+bool Near(QRgb pixel, QColor expected, int tolerance = 40);
+// The bounding box of the pixels that are not white.
+QRect InkBox(const QImage& image);
+// Saves a rendered test picture beside the test binary for looking at.
+void SaveForViewing(const QImage& image, const QString& name);
+
+}  // namespace metafile::testing
