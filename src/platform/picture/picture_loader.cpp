@@ -27,8 +27,9 @@ QByteArray ReadWholeFile(const QString& hostPath) {
 
 }  // namespace
 
-PicturePtr LoadPicture(const QString& hostPath) {
-    const QByteArray bytes = ReadWholeFile(hostPath);
+PicturePtr LoadPicture(const QString& hostPath) { return LoadPictureBytes(ReadWholeFile(hostPath)); }
+
+PicturePtr LoadPictureBytes(const QByteArray& bytes) {
     switch (SniffPicture(bytes)) {
     case PictureKind::Bitmap: return LoadBitmapPicture(bytes, true);
     case PictureKind::HeaderlessDib: return LoadBitmapPicture(bytes, false);

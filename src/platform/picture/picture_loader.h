@@ -2,6 +2,7 @@
 
 #include "platform/picture/picture.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -11,6 +12,9 @@ namespace platform {
 // path, choosing the decoder by content, not by name. Anything else, or
 // content that does not decode, raises platform::Error.
 PicturePtr LoadPicture(const QString& hostPath);
+
+// The same for a file's bytes already in memory.
+PicturePtr LoadPictureBytes(const QByteArray& bytes);
 
 // A picture of an image already in memory (the program's own artwork). Its
 // natural size is the image's size in device-independent pixels, so a 2x

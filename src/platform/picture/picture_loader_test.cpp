@@ -226,6 +226,20 @@ TEST_F(LoaderTest, RendersAfterTheFileIsDeleted) {
     }
 }
 
+// The file is read once, whole: one cut short after loading (a writer
+// truncating it between our header read and the decode) still renders whole,
+// where a mapped or re-read file would fault or decode garbage.
+TEST_F(LoaderTest, AFileThatShrinksAfterLoadingStillRendersWhole) {
+    for (const auto& [name, bytes] : {std::pair{"shrinks.jpg", Jpeg(QSize(64, 48))}, std::pair{"shrinks.bmp", Bmp(QSize(64, 48))}}) {
+        const QString path = dir_.write(name, bytes);
+        const PicturePtr picture = LoadPicture(path);
+        ASSERT_TRUE(QFile::resize(path, 20));
+        const QImage image = picture->render(QSize(32, 24));
+        ExpectQuadrants(image);
+        EXPECT_EQ(LoadPictureBytes(bytes)->render(QSize(32, 24)), image) << name;
+    }
+}
+
 TEST_F(LoaderTest, RenderGivesExactlyTheSizeAskedForWithinTheBound) {
     const PicturePtr picture = load("p.bmp", Bmp(QSize(40, 20)));
     EXPECT_TRUE(picture->render(QSize(0, 10)).isNull());
