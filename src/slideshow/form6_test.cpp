@@ -195,6 +195,7 @@ TEST_F(SpeedDialog, AChoiceInEachShowState) {
     Picture("a.bmp");
     Picture("b.bmp");
     for (State state : {State::Armed, State::Idle, State::Running, State::Paused}) {
+        SetSetting("Speed", "");  // each start at the default 1500
         StartShow();
         if (state != State::Armed) Advance(600);
         if (state == State::Running || state == State::Paused) {

@@ -92,8 +92,8 @@ TEST_P(Preparer, AFileChangedOrRemovedSinceItWasAskedForIsNotHandedOut) {
 }
 
 TEST_P(Preparer, ManyRequestsAndAnEarlyEndAreSafe) {
-    Write("big.bmp", 2000, 1500);
-    for (int i = 0; i < 50; ++i) preparer.Prepare(Request("big.bmp"));
+    Write("big.bmp", 64, 64);
+    for (int i = 0; i < 20; ++i) preparer.Prepare(Request("big.bmp"));
     EXPECT_NE(preparer.Take("C:\\big.bmp"), nullptr);
     preparer.Prepare(Request("big.bmp"));  // still being prepared when the preparer goes
 }

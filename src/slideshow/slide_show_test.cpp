@@ -283,7 +283,8 @@ TEST_F(Show, FailingSlidesShowTheErrorPictureAndTheShowGoesOn) {
         const std::string label = c.name;
         EXPECT_EQ(form->Image1.Picture(), form->Picture4.Picture()) << label;
         EXPECT_EQ(form->Label6.Caption(), "179 X 36") << label;
-        EXPECT_FLOAT_EQ(form->Image1.Width(), 2685) << label;
+        EXPECT_FLOAT_EQ(form->Image1.Width(), 2235) << label << ": fitted like any picture";
+        EXPECT_TRUE(form->Image1.Stretch()) << label;
         EXPECT_TRUE(form->Image1.Visible()) << label;
         EXPECT_EQ(form->Label8.Caption(), c.label8) << label;
         EXPECT_EQ(form->Label9.Caption(), c.label9) << label;
