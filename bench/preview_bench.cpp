@@ -102,7 +102,7 @@ struct Bench {
 };
 
 int Preview(Bench& bench, const QStringList& files, const QString& pngFolder) {
-    std::printf("status\tnatural_twips\tpixel_text\tload_ms\trender_ms\tbaseline_ms\tfile\n");
+    std::printf("status\tnatural_twips\tpixel_text\tload_ms\trender_ms\tpeak_kib\tbaseline_ms\tfile\n");
     for (const QString& host : files) {
         const QString path = bench.drives.fromHost(host);
         if (path.isEmpty()) continue;
@@ -115,7 +115,7 @@ int Preview(Bench& bench, const QStringList& files, const QString& pngFolder) {
         const double load = Milliseconds([&] { platform::testing::ClickFileEntry(bench.form.File1, name); });
         const platform::PicturePtr picture = bench.form.Image1.Picture();
         if (!bench.messages.shown.empty() || !picture) {
-            std::printf("failed: %s\t\t\t%.2f\t\t\t%s\n", qPrintable(bench.messages.shown.empty() ? QString("no picture") : bench.messages.shown.front().text), load, qPrintable(host));
+            std::printf("failed: %s\t\t\t%.2f\t\t\t\t%s\n", qPrintable(bench.messages.shown.empty() ? QString("no picture") : bench.messages.shown.front().text), load, qPrintable(host));
             continue;
         }
         const QSizeF natural = picture->naturalTwips();
@@ -123,9 +123,10 @@ int Preview(Bench& bench, const QStringList& files, const QString& pngFolder) {
                            static_cast<int>(std::lround(bench.form.Image1.Height() / 15)));
         QImage rendered;
         const double render = Milliseconds([&] { rendered = picture->render(fitted); });
+        const long peak = PeakMemoryKiB();  // before the baseline's full decode raises it
         const double baseline = BaselineDecodeAndScale(host, fitted);
-        std::printf("ok\t%.2fx%.2f\t%s\t%.2f\t%.2f\t%.2f\t%s\n", natural.width(), natural.height(),
-                    qPrintable(bench.form.Label6.Caption()), load, render, baseline, qPrintable(host));
+        std::printf("ok\t%.2fx%.2f\t%s\t%.2f\t%.2f\t%ld\t%.2f\t%s\n", natural.width(), natural.height(),
+                    qPrintable(bench.form.Label6.Caption()), load, render, peak, baseline, qPrintable(host));
         if (!pngFolder.isEmpty()) rendered.save(QDir(pngFolder).filePath(QFileInfo(host).fileName() + ".png"));
     }
     std::printf("peak_memory_kib\t%ld\n", PeakMemoryKiB());
