@@ -1,7 +1,9 @@
 #pragma once
 
 #include "about/about_command.h"
+#include "commands/toolbar_commands.h"
 #include "copy/copy_command.h"
+#include "fullscreen/full_screen.h"
 #include "main_window/form1.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/file_system.h"
@@ -31,6 +33,8 @@ private:
     platform::QtScreen screen_;
     platform::Services services_;
     main_window::Form1 form1_;
+    fullscreen::FullScreen fullScreen_;
+    commands::ToolbarCommands commands_;
     copy::CopyCommand copy_;
     about::AboutCommand about_;
 };
