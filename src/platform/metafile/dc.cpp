@@ -10,6 +10,7 @@ namespace {
 constexpr std::size_t kMaxSavedStates = 1024;
 constexpr int kMaxPathElements = 1 << 22;
 constexpr double kMaxPenPixels = 1e5;  // wider pens are drawn this wide
+constexpr double kMaxPenWidth = 32767;  // QPen's own limit, in logical units
 
 double MillimetresPerUnit(int mode) {
     switch (mode) {
@@ -382,7 +383,7 @@ QPen Dc::qpen() const {
     // Nothing is drawn thinner than one pixel of the target.
     const bool cosmetic = spec.width * scale < 1;
     pen.setCosmetic(cosmetic);
-    pen.setWidthF(cosmetic ? 1 : std::min(spec.width, kMaxPenPixels / scale));
+    pen.setWidthF(cosmetic ? 1 : std::min({spec.width, kMaxPenPixels / scale, kMaxPenWidth}));
     switch (spec.style & gdi::kPsEndCapMask) {
     case gdi::kPsEndCapSquare: pen.setCapStyle(Qt::SquareCap); break;
     case gdi::kPsEndCapFlat: pen.setCapStyle(Qt::FlatCap); break;
@@ -446,7 +447,7 @@ void Dc::patBlt(const QRectF& dest, std::uint32_t rop) {
     }
 }
 
-void Dc::blit(const QRectF& dest, const QImage& image, const QRectF& source, std::uint32_t rop) {
+void Dc::blit(const QRectF& dest, const QImage& image, const QRectF& source, std::uint32_t rop, double opacity) {
     const int code = RopCode(rop);
     if (image.isNull() || !UsesSource(code)) {
         patBlt(dest, rop);
@@ -459,7 +460,9 @@ void Dc::blit(const QRectF& dest, const QImage& image, const QRectF& source, std
     painter_.setCompositionMode(SourceRopMode(code));
     const QTransform place(dest.width() / source.width(), 0, 0, dest.height() / source.height(), dest.x(), dest.y());
     painter_.setTransform(place * transform());
+    painter_.setOpacity(opacity);
     painter_.drawImage(QRectF(QPointF(), source.size()), picture, source);
+    painter_.setOpacity(1);
 }
 
 }  // namespace metafile

@@ -96,7 +96,7 @@ public:
     void selectLogicalClip(const QPainterPath& logical);
     void offsetClip(QPointF logical);
 
-    void blit(const QRectF& dest, const QImage& image, const QRectF& source, std::uint32_t rop);
+    void blit(const QRectF& dest, const QImage& image, const QRectF& source, std::uint32_t rop, double opacity = 1);
     void patBlt(const QRectF& dest, std::uint32_t rop);
 
     void text(const TextRun& run);

@@ -2,6 +2,7 @@
 
 #include "platform/metafile/byte_reader.h"
 
+#include <algorithm>
 #include <bit>
 #include <optional>
 
@@ -88,7 +89,10 @@ QRgb DirectPixel(const std::uint8_t* p, const DibFormat& f, bool keepAlpha) {
     if (f.compression == kBiBitfields)
         return qRgb(Channel(v, f.masks[0]), Channel(v, f.masks[1]), Channel(v, f.masks[2]));
     if (f.bitCount == 16) return qRgb(Channel(v, 0x7C00), Channel(v, 0x03E0), Channel(v, 0x001F));
-    return keepAlpha ? qPremultiply(qRgba(p[2], p[1], p[0], p[3])) : qRgb(p[2], p[1], p[0]);
+    if (!keepAlpha) return qRgb(p[2], p[1], p[0]);
+    // Blended bitmaps come premultiplied; a channel above its alpha would be invalid.
+    const int a = p[3];
+    return qRgba(std::min<int>(p[2], a), std::min<int>(p[1], a), std::min<int>(p[0], a), a);
 }
 
 void DecodeRow(const std::uint8_t* row, QRgb* out, const DibFormat& f, const std::vector<QRgb>& palette,

@@ -187,7 +187,7 @@ void EmfPlayer::playObject(const Record& rec, ByteReader& r) {
         const std::uint32_t index = r.u32();
         PenSpec pen;
         pen.style = r.u32();
-        pen.width = std::abs(r.i32());
+        pen.width = std::abs(double(r.i32()));
         r.i32();
         pen.color = ColorRef(r.u32());
         if (r.ok()) create(index, pen);
@@ -369,12 +369,13 @@ void EmfPlayer::playBitmap(const Record& rec, ByteReader& r) {
         const std::uint32_t rop = r.u32();
         const QPointF src = Point32(r);
         r.skip(24 + 4 + 4);
-        const QImage image = RecordDib(rec, r, rec.type == emf::kAlphaBlend);
+        // A blend keeps the bitmap's own alpha when its format says so, and a constant alpha.
+        const bool blend = rec.type == emf::kAlphaBlend;
+        const QImage image = RecordDib(rec, r, blend && (rop >> 24) & 1);
         const QPointF srcSize = rec.type == emf::kBitBlt ? size : Point32(r);
         if (!r.ok()) break;
-        const std::uint32_t effective = rec.type == emf::kAlphaBlend ? gdi::kSrcCopy : rop;
         dc_.blit(QRectF(at, QSizeF(size.x(), size.y())), image, QRectF(src, QSizeF(srcSize.x(), srcSize.y())),
-                 effective);
+                 blend ? gdi::kSrcCopy : rop, blend ? ((rop >> 16) & 0xFF) / 255.0 : 1.0);
         break;
     }
     case emf::kStretchDiBits:

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -215,6 +217,24 @@ QRect InkBox(const QImage& image) {
         for (int x = 0; x < image.width(); ++x)
             if (!Near(image.pixel(x, y), Qt::white, 60)) box |= QRect(x, y, 1, 1);
     return box;
+}
+
+QByteArray Wmf(const WmfWriter& w) { return w.placeable(QRect(QPoint(0, 0), QPoint(100, 100)), 96); }
+
+QByteArray Emf(const EmfWriter& w) {
+    return w.file(QRect(QPoint(0, 0), QPoint(2500, 2500)), {}, QSize(1000, 1000), QSize(250, 250));
+}
+
+void ExpectPixels(const std::vector<Case>& cases, QSize size) {
+    for (const Case& c : cases) {
+        const QImage image = Render(c.file, size);
+        for (const Probe& p : c.probes) {
+            const QRgb got = image.pixel(p.at);
+            EXPECT_TRUE(Near(got, p.color)) << c.name << " at " << p.at.x() << "," << p.at.y() << ": got "
+                                            << QColor(got).name().toStdString() << ", want "
+                                            << p.color.name().toStdString();
+        }
+    }
 }
 
 void SaveForViewing(const QImage& image, const QString& name) {

@@ -93,6 +93,26 @@ QImage Render(const QByteArray& file, QSize size);
 bool Near(QRgb pixel, QColor expected, int tolerance = 40);
 // The bounding box of the pixels that are not white.
 QRect InkBox(const QImage& image);
+// A WMF whose 100 x 100 logical units fill a 100 x 100 pixel image.
+QByteArray Wmf(const WmfWriter& w);
+// An EMF whose reference device has 4 pixels per mm and whose frame is 25 mm:
+// one logical unit of MM_TEXT is one pixel of a 100 x 100 image.
+QByteArray Emf(const EmfWriter& w);
+
+struct Probe {
+    QPoint at;
+    QColor color;
+};
+
+struct Case {
+    const char* name;
+    QByteArray file;
+    std::vector<Probe> probes;
+};
+
+// Renders each case at `size` and checks the colour at each probe.
+void ExpectPixels(const std::vector<Case>& cases, QSize size = {100, 100});
+
 // Saves a rendered test picture beside the test binary for looking at.
 void SaveForViewing(const QImage& image, const QString& name);
 

@@ -153,7 +153,7 @@ void WmfPlayer::playObject(const Record& rec, ByteReader& r) {
     case wmf::kCreatePenIndirect: {
         PenSpec pen;
         pen.style = r.u16();
-        pen.width = std::abs(r.i16());
+        pen.width = std::abs(double(r.i16()));
         r.i16();
         pen.color = ColorRef(r.u32());
         create(pen);

@@ -1,0 +1,206 @@
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/test_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using metafile::testing::Case;
+using metafile::testing::ExpectPixels;
+using metafile::testing::Fields;
+using metafile::testing::Probe;
+using metafile::testing::Wmf;
+using metafile::testing::Near;
+using metafile::testing::Render;
+using metafile::testing::WmfWriter;
+
+// Record types, as the format documents number them.
+namespace wmf {
+constexpr std::uint16_t kSetBkColor = 0x0201, kSetBkMode = 0x0102, kSetPolyFillMode = 0x0106,
+                        kSetTextColor = 0x0209, kSetTextAlign = 0x012E, kMoveTo = 0x0214, kLineTo = 0x0213,
+                        kExcludeClipRect = 0x0415, kIntersectClipRect = 0x0416, kOffsetClipRgn = 0x0220,
+                        kArc = 0x0817, kEllipse = 0x0418, kPie = 0x081A, kRoundRect = 0x061C, kChord = 0x0830,
+                        kPatBlt = 0x061D, kSaveDc = 0x001E, kRestoreDc = 0x0127, kTextOut = 0x0521,
+                        kPolygon = 0x0324, kPolyline = 0x0325, kPolyPolygon = 0x0538, kSelectClipRegion = 0x012C,
+                        kExtTextOut = 0x0A32, kSetDibToDev = 0x0D33, kDibBitBlt = 0x0940, kDibStretchBlt = 0x0B41,
+                        kDibCreatePatternBrush = 0x0142, kStretchDib = 0x0F43, kDeleteObject = 0x01F0,
+                        kCreateFontIndirect = 0x02FB, kCreateRegion = 0x06FF;
+}  // namespace wmf
+
+
+constexpr std::uint32_t kSrcCopy = 0x00CC0020, kSrcPaint = 0x00EE0086, kSrcAnd = 0x008800C6,
+                        kSrcInvert = 0x00660046, kPatCopy = 0x00F00021, kBlackness = 0x00000042,
+                        kWhiteness = 0x00FF0062, kDstInvert = 0x00550009;
+
+WmfWriter RedBrush() { return std::move(WmfWriter().brush(Qt::red).select(0)); }
+WmfWriter BluePen(int width) { return std::move(WmfWriter().pen(Qt::blue, width).select(0)); }
+
+TEST(MetafileWmfShapes, FillAndOutlineWhereTheRecordsSay) {
+    const QColor white = Qt::white, red = Qt::red, blue = Qt::blue;
+    const auto polypolygon = [](int fillMode) {
+        WmfWriter w = RedBrush();
+        w.record(wmf::kSetPolyFillMode, Fields().u16(fillMode));
+        return Wmf(w.record(wmf::kPolyPolygon, Fields().u16(2).u16(4).u16(4)
+                                                   .i16s({10, 10, 90, 10, 90, 90, 10, 90})
+                                                   .i16s({30, 30, 70, 30, 70, 70, 30, 70})));
+    };
+    ExpectPixels({
+        {"rectangle", Wmf(RedBrush().rect(10, 10, 90, 90)), {{{50, 50}, red}, {{5, 5}, white}, {{95, 95}, white}}},
+        {"ellipse", Wmf(RedBrush().record(wmf::kEllipse, Fields().i16s({90, 90, 10, 10}))),
+         {{{50, 50}, red}, {{13, 13}, white}, {{50, 12}, red}}},
+        {"rounded rectangle", Wmf(RedBrush().record(wmf::kRoundRect, Fields().i16s({40, 40, 90, 90, 10, 10}))),
+         {{{50, 50}, red}, {{12, 12}, white}, {{50, 12}, red}}},
+        {"polygon", Wmf(RedBrush().record(wmf::kPolygon, Fields().u16(3).i16s({10, 90, 50, 10, 90, 90}))),
+         {{{50, 70}, red}, {{15, 20}, white}}},
+        {"alternate fill leaves the inner square", polypolygon(1), {{{50, 50}, white}, {{20, 50}, red}}},
+        {"winding fill covers it", polypolygon(2), {{{50, 50}, red}, {{20, 50}, red}}},
+        {"pie from 0 to 90 degrees",
+         Wmf(RedBrush().record(wmf::kPie, Fields().i16s({10, 50, 50, 90, 90, 90, 10, 10}))),
+         {{{70, 30}, red}, {{30, 30}, white}, {{30, 70}, white}, {{70, 70}, white}}},
+        {"chord from 0 to 90 degrees",
+         Wmf(RedBrush().record(wmf::kChord, Fields().i16s({10, 50, 50, 90, 90, 90, 10, 10}))),
+         {{{72, 28}, red}, {{60, 40}, white}}},
+        {"arc is only stroked",
+         Wmf(BluePen(5).record(wmf::kArc, Fields().i16s({10, 50, 50, 90, 90, 90, 10, 10}))),
+         {{{78, 22}, blue}, {{50, 50}, white}, {{22, 78}, white}}},
+        {"null brush keeps the inside",
+         Wmf(WmfWriter().pen(Qt::blue, 4).brush(Qt::red, 1).select(0).select(1).rect(10, 10, 90, 90)),
+         {{{50, 50}, white}, {{10, 50}, blue}}},
+        {"line", Wmf(BluePen(6).record(wmf::kMoveTo, Fields().i16s({50, 10})).record(wmf::kLineTo, Fields().i16s({50, 90}))),
+         {{{50, 50}, blue}, {{50, 40}, white}, {{95, 50}, white}}},
+        {"polyline", Wmf(BluePen(4).record(wmf::kPolyline, Fields().u16(3).i16s({10, 10, 90, 10, 90, 90}))),
+         {{{50, 10}, blue}, {{90, 50}, blue}, {{50, 50}, white}}},
+    });
+}
+
+TEST(MetafileWmfState, ObjectSlotsMappingSavedStatesAndClips) {
+    const QColor white = Qt::white, red = Qt::red, blue = Qt::blue;
+    // The red brush takes the slot the deleted pen left, not a new one.
+    WmfWriter reuse;
+    reuse.pen(Qt::black, 1).brush(Qt::blue).select(1).record(wmf::kDeleteObject, Fields().u16(0)).brush(Qt::red).select(0);
+    WmfWriter saved = RedBrush();
+    saved.record(wmf::kSaveDc).brush(Qt::blue).select(1).record(wmf::kRestoreDc, Fields().i16(-1));
+    WmfWriter region = RedBrush();
+    region.record(wmf::kCreateRegion, Fields().i16s({0, 6}).i32(0).i16s({0, 1, 0}).i16s({0, 0, 50, 50})
+                                            .u16(2).i16s({0, 50, 0, 50}).u16(2));
+    region.record(wmf::kSelectClipRegion, Fields().u16(1));
+    ExpectPixels({
+        {"first free slot", Wmf(reuse.rect(10, 10, 90, 90)), {{{50, 50}, red}}},
+        {"window origin and extent",
+         Wmf(RedBrush().window(-50, -50, 200, 200).rect(0, 0, 100, 100)),
+         {{{50, 50}, red}, {{20, 20}, white}, {{70, 70}, red}, {{80, 80}, white}}},
+        {"restore brings back the brush", Wmf(saved.rect(10, 10, 90, 90)), {{{50, 50}, red}}},
+        {"intersect clip", Wmf(RedBrush().record(wmf::kIntersectClipRect, Fields().i16s({50, 50, 20, 20})).rect(0, 0, 100, 100)),
+         {{{30, 30}, red}, {{70, 70}, white}, {{10, 10}, white}}},
+        {"exclude clip", Wmf(RedBrush().record(wmf::kExcludeClipRect, Fields().i16s({60, 60, 40, 40})).rect(0, 0, 100, 100)),
+         {{{50, 50}, white}, {{20, 20}, red}}},
+        {"restore removes the clip",
+         Wmf(RedBrush().record(wmf::kSaveDc).record(wmf::kIntersectClipRect, Fields().i16s({20, 20, 0, 0}))
+                 .record(wmf::kRestoreDc, Fields().i16(-1)).rect(0, 0, 100, 100)),
+         {{{50, 50}, red}}},
+        {"offset clip",
+         Wmf(RedBrush().record(wmf::kIntersectClipRect, Fields().i16s({20, 20, 0, 0}))
+                 .record(wmf::kOffsetClipRgn, Fields().i16s({50, 50})).rect(0, 0, 100, 100)),
+         {{{60, 60}, red}, {{10, 10}, white}}},
+        {"region as clip", Wmf(region.rect(0, 0, 100, 100)), {{{25, 25}, red}, {{75, 75}, white}, {{75, 25}, white}}},
+        {"pen of another colour", Wmf(BluePen(8).record(wmf::kMoveTo, Fields().i16s({50, 0})).record(wmf::kLineTo, Fields().i16s({50, 100}))),
+         {{{50, 50}, blue}}},
+    });
+}
+
+// Quadrants of a 2 x 2 bitmap stretched over the whole picture.
+const std::vector<std::vector<QColor>> kQuadrants = {{Qt::red, Qt::green}, {Qt::blue, Qt::white}};
+const std::vector<Probe> kQuadrantProbes = {{{25, 25}, Qt::red}, {{75, 25}, Qt::green}, {{25, 75}, Qt::blue}, {{75, 75}, Qt::white}};
+
+QByteArray StretchDib(const QByteArray& dib, std::uint32_t rop = kSrcCopy, WmfWriter w = {}) {
+    return Wmf(w.record(wmf::kStretchDib, Fields().u32(rop).u16(0).i16s({2, 2, 0, 0, 100, 100, 0, 0}).bytes(dib)));
+}
+
+TEST(MetafileBitmaps, DecodesEveryBitmapKindTheRecordsCarry) {
+    using metafile::testing::BitfieldDib;
+    using metafile::testing::Dib;
+    const std::vector<QColor> palette = {Qt::red, Qt::green, Qt::blue, Qt::white};
+    const std::vector<std::vector<QColor>> mono = {{Qt::black, Qt::white}, {Qt::white, Qt::black}};
+    std::vector<Case> cases = {
+        {"4 bits", StretchDib(Dib(4, kQuadrants, palette)), kQuadrantProbes},
+        {"8 bits", StretchDib(Dib(8, kQuadrants, palette)), kQuadrantProbes},
+        {"16 bits 5-5-5", StretchDib(Dib(16, kQuadrants)), kQuadrantProbes},
+        {"24 bits", StretchDib(Dib(24, kQuadrants)), kQuadrantProbes},
+        {"32 bits", StretchDib(Dib(32, kQuadrants)), kQuadrantProbes},
+        {"24 bits top-down", StretchDib(Dib(24, kQuadrants, {}, true)), kQuadrantProbes},
+        {"16 bits 5-6-5 fields", StretchDib(BitfieldDib(16, kQuadrants, 0xF800, 0x07E0, 0x001F)), kQuadrantProbes},
+        {"32 bits fields", StretchDib(BitfieldDib(32, kQuadrants, 0xFF0000, 0xFF00, 0xFF)), kQuadrantProbes},
+        {"1 bit", StretchDib(Dib(1, mono, {Qt::black, Qt::white})),
+         {{{25, 25}, Qt::black}, {{75, 25}, Qt::white}, {{75, 75}, Qt::black}}},
+    };
+    ExpectPixels(cases);
+}
+
+TEST(MetafileBitmaps, WmfBlitRecordsPlaceTheirBitmap) {
+    using metafile::testing::Dib;
+    const QByteArray dib = Dib(24, kQuadrants);
+    const QColor red = Qt::red, white = Qt::white, blue = Qt::blue;
+    ExpectPixels({
+        {"bitblt at its own size", Wmf(WmfWriter().record(wmf::kDibBitBlt, Fields().u32(kSrcCopy).i16s({0, 0, 2, 2, 10, 10}).bytes(dib))),
+         {{{10, 10}, red}, {{11, 11}, white}, {{20, 20}, white}}},
+        {"stretchblt of one quadrant",
+         Wmf(WmfWriter().record(wmf::kDibStretchBlt, Fields().u32(kSrcCopy).i16s({1, 1, 1, 0, 100, 100, 0, 0}).bytes(dib))),
+         {{{50, 50}, blue}, {{5, 95}, blue}}},
+        {"set bits to device", Wmf(WmfWriter().record(wmf::kSetDibToDev, Fields().u16(0).u16(2).u16(0).i16s({0, 0, 2, 2, 40, 40}).bytes(dib))),
+         {{{40, 40}, red}, {{41, 41}, white}, {{30, 30}, white}}},
+    });
+}
+
+TEST(MetafileBitmaps, RasterOperationsCombineWithThePicture) {
+    using metafile::testing::Dib;
+    const QByteArray red = Dib(24, {{Qt::red}});
+    const auto blueBackground = [] { return std::move(WmfWriter().brush(Qt::blue).select(0).pen(Qt::blue, 0, 5).select(1).rect(0, 0, 100, 100)); };
+    const auto patBlt = [](WmfWriter w, std::uint32_t rop) {
+        return Wmf(w.record(wmf::kPatBlt, Fields().u32(rop).i16s({50, 50, 25, 25})));
+    };
+    const auto stretch = [&](std::uint32_t rop, WmfWriter w) {
+        return Wmf(w.record(wmf::kStretchDib, Fields().u32(rop).u16(0).i16s({1, 1, 0, 0, 100, 100, 0, 0}).bytes(red)));
+    };
+    const QColor black = Qt::black, white = Qt::white;
+    ExpectPixels({
+        {"source copy", stretch(kSrcCopy, blueBackground()), {{{50, 50}, Qt::red}}},
+        {"source or", stretch(kSrcPaint, blueBackground()), {{{50, 50}, Qt::magenta}}},
+        {"source and", stretch(kSrcAnd, blueBackground()), {{{50, 50}, black}}},
+        {"source xor over white", stretch(kSrcInvert, WmfWriter()), {{{50, 50}, Qt::cyan}}},
+        {"pattern copy", patBlt(RedBrush(), kPatCopy), {{{50, 50}, Qt::red}, {{10, 10}, white}}},
+        {"blackness", patBlt(WmfWriter(), kBlackness), {{{50, 50}, black}, {{80, 80}, white}}},
+        {"whiteness", patBlt(blueBackground(), kWhiteness), {{{50, 50}, white}, {{10, 10}, Qt::blue}}},
+        {"destination inverted", patBlt(blueBackground(), kDstInvert), {{{50, 50}, Qt::yellow}, {{10, 10}, Qt::blue}}},
+    });
+}
+
+TEST(MetafileBrushes, HatchesAndPatternsShowBothColours) {
+    using metafile::testing::Dib;
+    const auto colours = [](const QImage& image, QRect area) {
+        std::set<QRgb> seen;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) seen.insert(image.pixel(x, y) & 0xFFFFFF);
+        return seen;
+    };
+    const QRect inside(30, 30, 40, 40);
+    WmfWriter hatch;
+    hatch.record(wmf::kSetBkColor, Fields().color(Qt::yellow)).brush(Qt::red, 2, 4).select(0).rect(0, 0, 100, 100);
+    const std::set<QRgb> opaque = colours(Render(Wmf(hatch), {100, 100}), inside);
+    EXPECT_TRUE(opaque.contains(0xFF0000) && opaque.contains(0xFFFF00)) << "hatch lines over the opaque background";
+    hatch.record(wmf::kSetBkMode, Fields().u16(1)).rect(0, 0, 100, 100);
+    // Drawn twice: transparent the second time leaves the first background showing through.
+    EXPECT_TRUE(colours(Render(Wmf(hatch), {100, 100}), inside).contains(0xFFFF00));
+    WmfWriter transparent;
+    transparent.record(wmf::kSetBkMode, Fields().u16(1)).brush(Qt::red, 2, 4).select(0).rect(0, 0, 100, 100);
+    const std::set<QRgb> clear = colours(Render(Wmf(transparent), {100, 100}), inside);
+    EXPECT_TRUE(clear.contains(0xFF0000) && clear.contains(0xFFFFFF) && !clear.contains(0xFFFF00));
+
+    WmfWriter pattern;
+    pattern.record(wmf::kDibCreatePatternBrush, Fields().u16(5).u16(0).bytes(Dib(24, {{Qt::red, Qt::blue}, {Qt::blue, Qt::red}})));
+    const std::set<QRgb> tiles = colours(Render(Wmf(pattern.select(0).rect(0, 0, 100, 100)), {100, 100}), inside);
+    EXPECT_TRUE(tiles.contains(0xFF0000) && tiles.contains(0x0000FF));
+}
+
+}  // namespace
