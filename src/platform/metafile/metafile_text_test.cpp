@@ -1,0 +1,149 @@
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/test_writer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using metafile::testing::Emf;
+using metafile::testing::EmfWriter;
+using metafile::testing::Fields;
+using metafile::testing::InkBox;
+using metafile::testing::Render;
+using metafile::testing::Wmf;
+using metafile::testing::WmfWriter;
+
+constexpr std::uint16_t kSetBkColor = 0x0201, kSetBkMode = 0x0102, kSetTextColor = 0x0209, kSetTextAlign = 0x012E,
+                        kMoveTo = 0x0214, kTextOut = 0x0521, kExtTextOut = 0x0A32, kCreateFontIndirect = 0x02FB;
+constexpr std::uint32_t kEmfSetMapMode = 17, kEmfSetViewportOrgEx = 12, kEmfExtCreateFontIndirectW = 82,
+                        kEmfExtTextOutW = 84;
+constexpr int kTop = 0, kRight = 2, kCenter = 6, kBottom = 8, kBaseline = 24, kUpdateCp = 1;
+
+struct FontStyle {
+    int height = -30;
+    int escapement = 0;
+    int weight = 400;
+    bool underline = false;
+};
+
+WmfWriter WithFont(FontStyle style, int align = kTop) {
+    WmfWriter w;
+    QByteArray face = QByteArrayLiteral("DejaVu Sans");
+    face.resize(32, '\0');
+    w.record(kCreateFontIndirect, Fields().i16s({style.height, 0, style.escapement, style.escapement, style.weight})
+                                      .bytes(QByteArray(1, '\0')).bytes(QByteArray(1, style.underline ? 1 : 0))
+                                      .bytes(QByteArray(6, '\0')).bytes(face));
+    w.select(0).record(kSetBkMode, Fields().u16(1)).record(kSetTextAlign, Fields().u16(align));
+    return w;
+}
+
+WmfWriter& TextOut(WmfWriter& w, const QByteArray& text, int x, int y) {
+    return w.record(kTextOut, Fields().u16(text.size()).bytes(text).pad(2).i16s({y, x}));
+}
+
+QRect Ink(FontStyle style, int align, const QByteArray& text = "WWW", int x = 50, int y = 50) {
+    WmfWriter w = WithFont(style, align);
+    return InkBox(Render(Wmf(TextOut(w, text, x, y)), {100, 100}));
+}
+
+TEST(MetafileText, AlignmentPlacesTheTextAroundItsReferencePoint) {
+    const QRect top = Ink({}, kTop);
+    ASSERT_FALSE(top.isEmpty());
+    EXPECT_GE(top.left(), 49);
+    EXPECT_GE(top.top(), 49);
+    EXPECT_LE(top.bottom(), 50 + 30);
+
+    const QRect right = Ink({}, kRight);
+    EXPECT_LE(right.right(), 51);
+    EXPECT_LT(right.left(), 30);
+
+    const QRect centre = Ink({}, kCenter);
+    EXPECT_NEAR(centre.center().x(), 50, 3);
+
+    const QRect baseline = Ink({}, kBaseline);
+    EXPECT_NEAR(baseline.bottom(), 50, 2) << "capitals sit on the baseline";
+    EXPECT_LT(baseline.top(), 35);
+
+    const QRect bottom = Ink({}, kBottom);
+    EXPECT_LT(bottom.bottom(), baseline.bottom() - 2) << "the descent lies below the capitals";
+    EXPECT_LE(bottom.bottom(), 50);
+}
+
+TEST(MetafileText, FontHeightEscapementAndWeight) {
+    const QRect em = Ink({-30}, kTop);
+    const QRect cell = Ink({30}, kTop);
+    EXPECT_LT(cell.height(), em.height()) << "a positive height counts the whole cell";
+    EXPECT_GT(cell.height(), em.height() / 2);
+
+    const QRect upward = Ink({-20, 900}, kBaseline, "WWWW", 50, 95);
+    EXPECT_GT(upward.height(), 2 * upward.width()) << "rotated a quarter turn";
+    EXPECT_LT(upward.top(), 50) << "and reading upwards";
+
+    const auto inkCount = [](FontStyle style) {
+        WmfWriter w = WithFont(style);
+        const QImage image = Render(Wmf(TextOut(w, "WWW", 5, 20)), {100, 100});
+        int dark = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) dark += qGray(image.pixel(x, y)) < 128;
+        return dark;
+    };
+    EXPECT_GT(inkCount({-30, 0, 700}), inkCount({-30, 0, 400}) * 1.2) << "bold draws more ink";
+    EXPECT_GT(Ink({-30, 0, 400, true}, kTop, "W", 20, 20).height(), Ink({-30}, kTop, "W", 20, 20).height()) << "underline";
+}
+
+TEST(MetafileText, ColoursBackgroundAndSpacing) {
+    WmfWriter w = WithFont({});
+    w.record(kSetTextColor, Fields().color(Qt::blue)).record(kSetBkColor, Fields().color(Qt::red)).record(kSetBkMode, Fields().u16(2));
+    const QImage opaque = Render(Wmf(TextOut(w, "ii", 20, 20)), {100, 100});
+    EXPECT_TRUE(metafile::testing::Near(opaque.pixel(21, 22), Qt::red)) << "the opaque background fills the cell";
+    const QRect inkBox = InkBox(opaque);
+    bool blue = false;
+    for (int x = inkBox.left(); x <= inkBox.right(); ++x)
+        for (int y = inkBox.top(); y <= inkBox.bottom(); ++y) blue |= metafile::testing::Near(opaque.pixel(x, y), Qt::blue, 60);
+    EXPECT_TRUE(blue);
+
+    WmfWriter spaced = WithFont({});
+    spaced.record(kExtTextOut, Fields().i16s({20, 5, 3}).u16(0).bytes("iii").pad(2).i16s({40, 40, 40}));
+    WmfWriter tight = WithFont({});
+    tight.record(kExtTextOut, Fields().i16s({20, 5, 3}).u16(0).bytes("iii").pad(2));
+    EXPECT_GT(InkBox(Render(Wmf(spaced), {100, 100})).width(), 70);
+    EXPECT_LT(InkBox(Render(Wmf(tight), {100, 100})).width(), 30);
+}
+
+TEST(MetafileText, UpdatingTheCurrentPositionRunsTextOn) {
+    WmfWriter once = WithFont({}, kUpdateCp);
+    once.record(kMoveTo, Fields().i16s({20, 5}));
+    const QRect one = InkBox(Render(Wmf(TextOut(once, "W", 0, 0)), {100, 100}));
+    WmfWriter twice = WithFont({}, kUpdateCp);
+    twice.record(kMoveTo, Fields().i16s({20, 5}));
+    TextOut(TextOut(twice, "W", 0, 0), "W", 0, 0);
+    const QRect two = InkBox(Render(Wmf(twice), {100, 100}));
+    EXPECT_EQ(two.left(), one.left());
+    EXPECT_GT(two.width(), 2 * one.width() - 6);
+}
+
+// EMF text in a mapping whose y axis points up still stands upright.
+TEST(MetafileText, EmfTextStaysUprightWhenTheMappingFlips) {
+    EmfWriter w;
+    QByteArray face;
+    for (char c : QByteArray("DejaVu Sans")) face += Fields().u16(static_cast<std::uint8_t>(c)).data();
+    face.resize(64, '\0');
+    // MM_HIMETRIC: 0.01 mm, 25 units a pixel; the font is 60 pixels high.
+    w.record(kEmfSetMapMode, Fields().u32(3)).record(kEmfSetViewportOrgEx, Fields().i32s({0, 100}));
+    w.record(kEmfExtCreateFontIndirectW, Fields().u32(1).i32s({-1500, 0, 0, 0, 400}).u32(0).u32(0).bytes(face)).select(1);
+    const QByteArray text = Fields().u16('T').pad(4);
+    w.record(kEmfExtTextOutW, Fields().i32s({0, 0, 0, 0}).u32(1).f32(1).f32(1).i32s({500, 2250}).u32(1).u32(76).u32(0)
+                                  .i32s({0, 0, -1, -1}).u32(0).bytes(text));
+    const QImage image = Render(Emf(w), {100, 100});
+    const QRect ink = InkBox(image);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.top(), 9) << "the top of the text at 2250 units is 10 pixels down";
+    const auto dark = [&](int y) {
+        int n = 0;
+        for (int x = ink.left(); x <= ink.right(); ++x) n += qGray(image.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_GT(dark(ink.top() + 2), 3 * dark(ink.bottom() - 2)) << "the bar of the T is at the top";
+}
+
+}  // namespace
