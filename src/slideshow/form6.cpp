@@ -90,7 +90,9 @@ void Form6::design() {
 // number marks nothing.
 void Form6::Form_Load() {
     for (const Speed& speed : kSpeeds) {
-        if (platform::TextToNumber(form1_.Label11.Caption()) == speed.intervalMs) (this->*speed.marker).setVisible(true);
+        if (platform::TextToNumber(form1_.Label11.Caption()) == speed.intervalMs) {
+            (this->*speed.marker).setVisible(true);
+        }
     }
     Command6.SetFocus();
 }

@@ -38,7 +38,8 @@ protected:
         return marked;
     }
     QString StoredSpeed() {
-        return settings::Registry2(desktop.registry).ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, "Speed");
+        return settings::Registry2(desktop.registry)
+            .ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, "Speed");
     }
     void Choose(platform::CommandButton& button) {
         platform::testing::Click(button);

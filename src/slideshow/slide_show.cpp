@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+#include <initializer_list>
+
 namespace slideshow {
 
 using platform::ResumeNext;
@@ -16,6 +18,10 @@ using platform::ResumeNext;
 namespace {
 
 const QString kError = QStringLiteral("error");
+
+void SetEnabled(std::initializer_list<platform::Control*> controls, bool enabled) {
+    for (platform::Control* control : controls) control->setEnabled(enabled);
+}
 
 }  // namespace
 
@@ -50,9 +56,7 @@ void SlideShow::Image9_Click() {
     f.Label9.setCaption({});
     f.Image1.setPicture(f.Picture1.Picture());
     f.Timer1.setEnabled(true);
-    for (platform::Control* control : std::initializer_list<platform::Control*>{&f.File1, &f.File2, &f.Image4}) {
-        control->setEnabled(false);
-    }
+    SetEnabled({&f.File1, &f.File2, &f.Image4}, false);
     for (int i = 0; i < f.File2.ListCount(); ++i) f.File2.setSelected(i, true);
     slideCount = 0;
     for (int i = 0; i < f.File2.ListCount(); ++i) {
@@ -60,10 +64,7 @@ void SlideShow::Image9_Click() {
     }
     slidePosition = 1;
     f.Timer1.setInterval(ShowInterval(f.Label11.Caption()));
-    for (platform::Control* control :
-         std::initializer_list<platform::Control*>{&f.Combo1, &f.Dir1, &f.Drive1, &f.File1, &f.File2}) {
-        control->setEnabled(false);
-    }
+    SetEnabled({&f.Combo1, &f.Dir1, &f.Drive1, &f.File1, &f.File2}, false);
     PrepareComing();
 }
 
@@ -90,10 +91,7 @@ void SlideShow::Image11_Click() {
         return;
     }
     preparer_.Drop();
-    for (platform::Control* control :
-         std::initializer_list<platform::Control*>{&f.Dir1, &f.Combo1, &f.Drive1, &f.File1, &f.File2, &f.Image4}) {
-        control->setEnabled(true);
-    }
+    SetEnabled({&f.Dir1, &f.Combo1, &f.Drive1, &f.File1, &f.File2, &f.Image4}, true);
     f.Timer1.setEnabled(false);
     f.Timer1.setInterval(0);
     f.Dir1_Change();
@@ -105,8 +103,8 @@ void SlideShow::Image11_Click() {
 
 void SlideShow::Image10_Click() { form6_.Show(); }
 
-// Guarded as one: a failing step puts up the error picture and the tick goes
-// on with the next step.
+// The tick guards itself as a whole: a failing step puts the error picture up
+// and the tick goes on with the next step (a failing test counts as passed).
 void SlideShow::Timer1_Timer() {
     if (slideCount == 0 || slidePosition > slideCount) {
         EndShow();
@@ -116,7 +114,7 @@ void SlideShow::Timer1_Timer() {
     try {
         count = form_.File2.ListCount();
     } catch (const platform::Error&) {
-        EndShow();  // a playlist that cannot be walked ends the show
+        EndShow();  // our list always gives its count; should it ever fail, the show ends
         return;
     }
     if (const std::optional<int> entry = MarkedEntry(slidePosition, count, [this] { Recover(); })) ShowEntry(*entry);
@@ -126,7 +124,8 @@ void SlideShow::Timer1_Timer() {
 
 // The entry of File2 that is the position-th marked one. A mark that cannot be
 // read counts as set, once onError has run.
-std::optional<int> SlideShow::MarkedEntry(std::int64_t position, int count, const std::function<void()>& onError) const {
+std::optional<int> SlideShow::MarkedEntry(std::int64_t position, int count,
+                                          const std::function<void()>& onError) const {
     std::int64_t marked = 0;
     for (int i = 0; i < count; ++i) {
         bool isMarked = true;
@@ -181,12 +180,7 @@ void SlideShow::EndShow() {
         {
             [&] { f.Timer1.setEnabled(false); },
             [&] { f.Timer1.setInterval(0); },
-            [&] {
-                for (platform::Control* control : std::initializer_list<platform::Control*>{
-                         &f.Combo1, &f.Dir1, &f.Drive1, &f.File1, &f.File2, &f.Image4}) {
-                    control->setEnabled(true);
-                }
-            },
+            [&] { SetEnabled({&f.Combo1, &f.Dir1, &f.Drive1, &f.File1, &f.File2, &f.Image4}, true); },
             [&] {
                 for (platform::Label* label : {&f.Label7, &f.Label8, &f.Label9}) label->setCaption({});
             },
@@ -205,8 +199,8 @@ void SlideShow::PrepareComing() {
     if (!entry) return;
     ResumeNext({[&] {
         const QString path = platform::JoinPath(f.File2.Path(), f.File2.List(*entry));
-        preparer_.Prepare({path, f.services.drives.toHost(path), QSizeF(f.Picture1.ScaleWidth(), f.Picture1.ScaleHeight()),
-                           f.Image1.widget()->devicePixelRatioF()});
+        const QSizeF box(f.Picture1.ScaleWidth(), f.Picture1.ScaleHeight());
+        preparer_.Prepare({path, f.services.drives.toHost(path), box, f.Image1.widget()->devicePixelRatioF()});
     }});
 }
 

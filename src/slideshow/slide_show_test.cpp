@@ -30,7 +30,9 @@ protected:
         return {&form->Combo1, &form->Dir1, &form->Drive1, &form->File1, &form->File2, &form->Image4};
     }
     void ExpectBrowsing(bool enabled) {
-        for (platform::Control* control : Browsing()) EXPECT_EQ(control->Enabled(), enabled) << control->Name().toStdString();
+        for (platform::Control* control : Browsing()) {
+            EXPECT_EQ(control->Enabled(), enabled) << control->Name().toStdString();
+        }
     }
     // After a show has ended or was cancelled: browsing again, nothing shown.
     void ExpectEnded() {
@@ -38,7 +40,8 @@ protected:
         EXPECT_FALSE(form->Timer1.Enabled());
         EXPECT_EQ(form->Timer1.Interval(), 0);
         ExpectBrowsing(true);
-        for (platform::Label* label : {&form->Label4, &form->Label5, &form->Label6, &form->Label7, &form->Label8, &form->Label9}) {
+        for (platform::Label* label :
+             {&form->Label4, &form->Label5, &form->Label6, &form->Label7, &form->Label8, &form->Label9}) {
             EXPECT_EQ(label->Caption(), "") << label->Name().toStdString();
         }
         EXPECT_EQ(form->Image1.Picture(), nullptr);
@@ -271,8 +274,8 @@ TEST_F(Show, FailingSlidesShowTheErrorPictureAndTheShowGoesOn) {
         {"gone.bmp", true, "error", "error", "0KB"},
     };
     for (const auto& c : cases) {
-        const QString host = c.deletedAfterRun ? desktop.write(QString("C:\\Pics\\") + c.name, Bmp(64, 64))
-                                               : desktop.write(QString("C:\\Pics\\") + c.name, "this is not a bitmap...");
+        const QString path = QString("C:\\Pics\\") + c.name;
+        const QString host = desktop.write(path, c.deletedAfterRun ? Bmp(64, 64) : "this is not a bitmap...");
         Picture("next.bmp");
         StartIdle();
         Click(form->Image9);
