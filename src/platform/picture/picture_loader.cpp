@@ -18,10 +18,10 @@ constexpr qint64 kMaxFileBytes = qint64{1} << 30;
 QByteArray ReadWholeFile(const QString& hostPath) {
     QFile file(hostPath);
     if (!file.open(QIODevice::ReadOnly)) throw Error("The picture file cannot be opened");
-    if (file.size() > kMaxFileBytes) throw Error("The picture file is too large");
-    QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes) throw Error("The picture file is too large");
-    if (file.error() != QFileDevice::NoError) throw Error("The picture file cannot be read");
+    const qint64 size = file.size();
+    if (size > kMaxFileBytes) throw Error("The picture file is too large");
+    QByteArray bytes = file.read(size);  // what was there when measured, however the file changes
+    if (bytes.size() != size) throw Error("The picture file cannot be read");
     return bytes;
 }
 
