@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QWidget>
 
 #include <array>
@@ -57,6 +58,7 @@ TEST_F(SpeedDialog, LayoutAsDesigned) {
     EXPECT_FALSE(dialog.widget()->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_FALSE(dialog.widget()->windowIcon().isNull());
     EXPECT_EQ(dialog.widget()->parentWidget(), nullptr) << "no owner";
+    EXPECT_EQ(dialog.widget()->windowType(), Qt::Dialog) << "kept out of the taskbar";
     const struct {
         platform::Control& control;
         platform::Control::Place place;
@@ -84,6 +86,8 @@ TEST_F(SpeedDialog, LayoutAsDesigned) {
         if (auto* button = dynamic_cast<platform::CommandButton*>(&c.control)) {
             EXPECT_EQ(button->Caption(), c.text) << name;
             EXPECT_TRUE(button->Enabled()) << name;
+            const auto* push = static_cast<QPushButton*>(button->widget());
+            EXPECT_FALSE(push->isDefault() || push->autoDefault()) << name << " is no default button";
         }
     }
     EXPECT_EQ(dialog.Label1.Caption(), "Speed:");
