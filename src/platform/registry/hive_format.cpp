@@ -36,6 +36,15 @@ std::optional<HiveValue> ParseValueLine(const QByteArray& line) {
     return HiveValue{*name, *type, *data};
 }
 
+// A key path's identity folds each part on its own, so that a key always
+// shares its parents' identity: a part that is not text (compared byte for
+// byte) cannot keep the parts above it from folding.
+QByteArray FoldKeyPath(const QByteArray& normalPath) {
+    QByteArray folded;
+    for (const QByteArray& part : normalPath.split('\\')) folded = JoinKeyPath(folded, FoldHiveName(part));
+    return folded;
+}
+
 }  // namespace
 
 QByteArray NormalizeKeyPath(const QByteArray& path) {
@@ -52,11 +61,11 @@ QByteArray JoinKeyPath(const QByteArray& parent, const QByteArray& child) {
 
 bool Hive::hasKey(const QByteArray& path) const {
     const QByteArray normal = NormalizeKeyPath(path);
-    return normal.isEmpty() || keys_.count(FoldHiveName(normal)) > 0;
+    return normal.isEmpty() || keys_.count(FoldKeyPath(normal)) > 0;
 }
 
 const HiveValue* Hive::value(const QByteArray& path, const QByteArray& name) const {
-    const auto key = keys_.find(FoldHiveName(NormalizeKeyPath(path)));
+    const auto key = keys_.find(FoldKeyPath(NormalizeKeyPath(path)));
     if (key == keys_.end()) return nullptr;
     const auto found = key->second.values.find(FoldHiveName(name));
     return found == key->second.values.end() ? nullptr : &found->second;
@@ -82,9 +91,11 @@ bool Hive::setValue(const QByteArray& path, const QByteArray& name, std::uint32_
 HiveKey& Hive::key(const QByteArray& path) {
     HiveKey* target = nullptr;
     QByteArray prefix;
+    QByteArray folded;
     for (const QByteArray& part : path.split('\\')) {
         prefix = JoinKeyPath(prefix, part);
-        target = &keys_.try_emplace(FoldHiveName(prefix), HiveKey{prefix, {}}).first->second;
+        folded = JoinKeyPath(folded, FoldHiveName(part));
+        target = &keys_.try_emplace(folded, HiveKey{prefix, {}}).first->second;
     }
     return *target;
 }

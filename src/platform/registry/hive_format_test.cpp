@@ -2,6 +2,10 @@
 #include "platform/registry/hive_text.h"
 #include "platform/registry/registry_api.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 namespace platform {
@@ -93,6 +97,16 @@ TEST(Hive, KeysAndNamesIgnoreCaseAndKeepTheirFirstSpelling) {
     EXPECT_FALSE(text.contains("SOFTWARE")) << text.constData();
 }
 
+TEST(Hive, AKeyBelowAPartThatIsNotTextSharesItsParentsIdentity) {
+    Hive hive;
+    hive.createKey("Text");
+    EXPECT_TRUE(hive.createKey("TEXT\\\xA2"));
+    EXPECT_FALSE(hive.createKey("text\\\xA2"));
+    EXPECT_TRUE(hive.hasKey("tExt\\\xA2"));
+    EXPECT_FALSE(hive.hasKey("text\\\xA3"));
+    EXPECT_EQ(hive.serialize(), QByteArray("qp-hive 1\n\n[Text]\n\n[TEXT\\%A2]\n"));
+}
+
 TEST(Hive, SerializedTextIsTheDocumentedFormat) {
     Hive hive;
     hive.setValue("Software\\Quorvane Preview", "Toolbar", REG_SZ, "1");
@@ -161,6 +175,23 @@ TEST(Hive, DamagedTextIsRejected) {
         "qp-hive 1\n[A]\nx=y\n",
     };
     for (const QByteArray& text : bad) EXPECT_FALSE(Hive::parse(text).has_value()) << text.constData();
+}
+
+// Hives that once broke a round trip through the file, named by what they broke.
+TEST(HiveFixtures, WhatParsesWritesBackToTextThatReadsTheSame) {
+    const QDir testdata(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("testdata"));
+    const QStringList names = testdata.entryList({"*.hive"}, QDir::Files);
+    ASSERT_FALSE(names.isEmpty()) << testdata.path().toStdString();
+    for (const QString& name : names) {
+        QFile file(testdata.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        const std::optional<Hive> hive = Hive::parse(file.readAll());
+        if (!hive) continue;
+        const QByteArray written = hive->serialize();
+        const std::optional<Hive> back = Hive::parse(written);
+        ASSERT_TRUE(back.has_value()) << name.toStdString();
+        EXPECT_EQ(back->serialize(), written) << name.toStdString();
+    }
 }
 
 }  // namespace
