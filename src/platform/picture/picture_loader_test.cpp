@@ -148,6 +148,34 @@ TEST_F(LoaderTest, DamagedFilesFailCleanlyOrDecodeInPart) {
     EXPECT_GT(refused, 0);
 }
 
+// A placeable WMF of one inch by half an inch that draws nothing.
+QByteArray EmptyPlaceableWmf() {
+    using test_bitmaps::Put16;
+    using test_bitmaps::Put32;
+    QByteArray placeable;
+    Put32(placeable, 0x9AC6CDD7);
+    for (int word : {0, 0, 0, 1440, 720, 1440}) Put16(placeable, word);
+    Put32(placeable, 0);
+    int checksum = 0;
+    for (int i = 0; i < 20; i += 2) checksum ^= static_cast<uchar>(placeable[i]) | static_cast<uchar>(placeable[i + 1]) << 8;
+    Put16(placeable, checksum);
+    QByteArray wmf;
+    for (int word : {1, 9, 0x300}) Put16(wmf, word);
+    Put32(wmf, 9 + 3);  // size in words: the header and the end record
+    Put16(wmf, 0);
+    Put32(wmf, 3);
+    Put16(wmf, 0);
+    Put32(wmf, 3);  // the end record
+    Put16(wmf, 0);
+    return placeable + wmf;
+}
+
+TEST_F(LoaderTest, MetafilesGoToTheMetafileReaderWhateverTheirName) {
+    const PicturePtr picture = load("drawing.bmp", EmptyPlaceableWmf());
+    EXPECT_EQ(picture->naturalTwips(), QSizeF(1440, 720));
+    EXPECT_EQ(picture->render(QSize(30, 15)).size(), QSize(30, 15));
+}
+
 TEST_F(LoaderTest, JpegRendersScaledInColourGreyAndProgressive) {
     const struct {
         const char* name;
