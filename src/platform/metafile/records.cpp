@@ -125,9 +125,14 @@ std::vector<Record> SplitEmf(Bytes file) {
     return out;
 }
 
-QRect ReadRect(ByteReader& r) {
-    const int left = r.i32(), top = r.i32(), right = r.i32(), bottom = r.i32();
-    return QRect(QPoint(left, top), QPoint(right, bottom));
+// A rectangle's edges as stored, kept wide: QRect's size of hostile edges overflows.
+struct Edges {
+    double left, top, right, bottom;
+};
+
+Edges ReadEdges(ByteReader& r) {
+    const double left = r.i32(), top = r.i32(), right = r.i32(), bottom = r.i32();
+    return {left, top, right, bottom};
 }
 
 }  // namespace
@@ -139,8 +144,8 @@ EmfFile ParseEmf(Bytes file) {
     ByteReader r(file);
     r.seek(4);
     const std::uint32_t headerSize = r.u32();
-    const QRect bounds = ReadRect(r);
-    const QRect frame = ReadRect(r);
+    const Edges bounds = ReadEdges(r);
+    const Edges frame = ReadEdges(r);
     r.seek(72);
     const double devX = r.i32(), devY = r.i32(), mmX = r.i32(), mmY = r.i32();
     if (!r.ok() || headerSize < 88 || headerSize > file.size())
@@ -154,15 +159,18 @@ EmfFile ParseEmf(Bytes file) {
         if (r.ok() && devX > 0 && devY > 0 && umX > 0 && umY > 0)
             out.pixelsPerMm = QSizeF(devX * 1000 / umX, devY * 1000 / umY);
     }
-    const double frameW = double(frame.right()) - frame.left();
-    const double frameH = double(frame.bottom()) - frame.top();
+    const double frameW = frame.right - frame.left;
+    const double frameH = frame.bottom - frame.top;
+    // Bounds are inclusive device pixels.
+    const double boundsW = bounds.right - bounds.left + 1;
+    const double boundsH = bounds.bottom - bounds.top + 1;
     if (frameW > 0 && frameH > 0) {
         const double sx = out.pixelsPerMm.width() / 100, sy = out.pixelsPerMm.height() / 100;
-        out.frame = QRectF(frame.left() * sx, frame.top() * sy, frameW * sx, frameH * sy);
+        out.frame = QRectF(frame.left * sx, frame.top * sy, frameW * sx, frameH * sy);
         out.twips = QSizeF(frameW, frameH) * (kTwipsPerInch / 2540);
-    } else if (bounds.width() > 0 && bounds.height() > 0) {
-        out.frame = QRectF(bounds);
-        out.twips = QSizeF(bounds.width() / out.pixelsPerMm.width(), bounds.height() / out.pixelsPerMm.height()) *
+    } else if (boundsW > 0 && boundsH > 0) {
+        out.frame = QRectF(bounds.left, bounds.top, boundsW, boundsH);
+        out.twips = QSizeF(boundsW / out.pixelsPerMm.width(), boundsH / out.pixelsPerMm.height()) *
                     (kTwipsPerInch / 25.4);
     } else {
         throw platform::Error("The EMF file has no usable size.");
