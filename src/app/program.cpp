@@ -11,6 +11,7 @@ Program::Program()
       shell_(drives_),
       services_{drives_, files_, registry_, messages_, shell_, clock_, screen_, kApplicationTitle},
       form1_(services_),
+      slideShow_(form1_),
       fullScreen_(form1_),
       commands_(form1_),
       copy_(form1_),

@@ -5,6 +5,7 @@
 #include "copy/copy_command.h"
 #include "fullscreen/full_screen.h"
 #include "main_window/form1.h"
+#include "slideshow/slide_show.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/file_system.h"
 #include "platform/registry/hive_registry.h"
@@ -33,6 +34,7 @@ private:
     platform::QtScreen screen_;
     platform::Services services_;
     main_window::Form1 form1_;
+    slideshow::SlideShow slideShow_;
     fullscreen::FullScreen fullScreen_;
     commands::ToolbarCommands commands_;
     copy::CopyCommand copy_;
