@@ -20,7 +20,8 @@ constexpr std::uint32_t kPolyBezier = 2, kPolyline = 4, kSetWindowExtEx = 9, kSe
                         kCloseFigure = 61, kFillPath = 62, kStrokePath = 64, kSelectClipPath = 67,
                         kExtSelectClipRgn = 75, kBitBlt = 76, kStretchDiBits = 81, kPolyBezier16 = 85,
                         kPolygon16 = 86, kPolyline16 = 87, kPolyPolygon16 = 91, kExtCreatePen = 95,
-                        kAlphaBlend = 114;
+                        kAlphaBlend = 114, kSetArcDirection = 57, kPie = 47, kArcTo = 55, kAngleArc = 41,
+                        kSetDiBitsToDevice = 80, kStretchBlt = 77;
 constexpr std::uint32_t kSrcCopy = 0x00CC0020, kPatCopy = 0x00F00021, kDstInvert = 0x00550009;
 constexpr std::uint32_t kStock = 0x80000000, kBlackBrush = 4, kNullPen = 8;
 
@@ -154,6 +155,11 @@ TEST(MetafileEmfBitmaps, StretchBlitAndBlend) {
     const QByteArray blendConstant = Emf(EmfWriter().record(kAlphaBlend, Fields().i32s({0, 0, 0, 0, 0, 0, 100, 100}).u32(64 << 16)
                                                         .i32s({0, 0}).bytes(Xform(1, 0, 0, 1, 0, 0)).u32(0).u32(0)
                                                         .u32(blendInfo).u32(40).u32(blendInfo + 40).u32(4).i32s({1, 1}).bytes(alpha)));
+    const QByteArray toDevice = Emf(EmfWriter().record(kSetDiBitsToDevice, Fields().i32s({0, 0, 0, 0, 40, 40, 0, 0, 2, 2}).u32(76).u32(header)
+                                                           .u32(76 + header).u32(dib.size() - header).u32(0).u32(0).u32(2).bytes(dib)));
+    const QByteArray stretchBlt = Emf(EmfWriter().record(kStretchBlt, Fields().i32s({0, 0, 0, 0, 0, 0, 100, 100}).u32(kSrcCopy).i32s({0, 0})
+                                                             .bytes(Xform(1, 0, 0, 1, 0, 0)).u32(0).u32(0).u32(108).u32(header)
+                                                             .u32(108 + header).u32(dib.size() - header).i32s({2, 2}).bytes(dib)));
     const auto bitBlt = [](EmfWriter w, std::uint32_t rop) {
         return Emf(w.record(kBitBlt, Fields().i32s({0, 0, 0, 0, 25, 25, 50, 50}).u32(rop).i32s({0, 0}).bytes(Xform(1, 0, 0, 1, 0, 0))
                                          .u32(0).u32(0).u32(0).u32(0).u32(0).u32(0)));
@@ -162,8 +168,28 @@ TEST(MetafileEmfBitmaps, StretchBlitAndBlend) {
         {"stretched bits", stretch, {{{25, 25}, Qt::red}, {{75, 25}, Qt::green}, {{25, 75}, Qt::blue}, {{75, 75}, Qt::white}}},
         {"alpha blend over white", blend, {{{50, 50}, QColor(255, 127, 127)}}},
         {"constant alpha without the bitmap's", blendConstant, {{{50, 50}, QColor(223, 191, 191)}}},
+        {"bits to device at their own size", toDevice, {{{40, 40}, Qt::red}, {{41, 41}, Qt::white}, {{30, 30}, Qt::white}}},
+        {"stretch blit", stretchBlt, {{{25, 25}, Qt::red}, {{75, 25}, Qt::green}, {{25, 75}, Qt::blue}}},
         {"pattern blit", bitBlt(RedBrush(), kPatCopy), {{{50, 50}, Qt::red}, {{10, 10}, Qt::white}}},
         {"inverting blit", bitBlt(EmfWriter(), kDstInvert), {{{50, 50}, Qt::black}, {{10, 10}, Qt::white}}},
+    });
+}
+
+TEST(MetafileEmfDrawing, ArcsTurnTheWayTheyAreToldAndMoveThePosition) {
+    const QColor red = Qt::red, white = Qt::white, blue = Qt::blue;
+    const QByteArray pie = Fields().i32s({10, 10, 90, 90, 90, 50, 50, 10});
+    EmfWriter clockwise = RedBrush();
+    clockwise.record(kSetArcDirection, Fields().u32(2)).record(kPie, pie);
+    EmfWriter arcTo = BluePen(4);
+    arcTo.record(kMoveToEx, Fields().i32s({10, 90})).record(kArcTo, pie).record(kLineTo, Fields().i32s({10, 10}));
+    EmfWriter angleArc = BluePen(4);
+    angleArc.record(kMoveToEx, Fields().i32s({50, 50})).record(kAngleArc, Fields().i32s({50, 50}).u32(40).f32(0).f32(90));
+    ExpectPixels({
+        {"counter-clockwise pie", Emf(RedBrush().record(kPie, pie)), {{{70, 30}, red}, {{30, 70}, white}}},
+        {"clockwise pie takes the other three quarters", Emf(clockwise), {{{70, 30}, white}, {{30, 70}, red}, {{70, 70}, red}}},
+        {"arc-to joins the position to the arc and ends on it", Emf(arcTo),
+         {{{50, 70}, blue}, {{78, 22}, blue}, {{30, 10}, blue}, {{30, 70}, white}}},
+        {"angle arc", Emf(angleArc), {{{70, 50}, blue}, {{78, 22}, blue}, {{22, 78}, white}}},
     });
 }
 

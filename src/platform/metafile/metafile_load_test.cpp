@@ -194,6 +194,13 @@ TEST(MetafileLoad, HostileRecordsDrawLessButNeverHang) {
          EmfWriter().record(81, Fields().i32s({0, 0, 0, 0, 0, 0, 0, 0, 10, 10}).u32(0xFFFFFFF0).u32(40).u32(8).u32(0xFFFFFFFF)).file(box)},
         {"EMF text offset outside the record",
          EmfWriter().record(84, Fields().i32s({0, 0, 0, 0}).u32(1).f32(1).f32(1).i32s({0, 0}).u32(0x7FFFFFFF).u32(0x7FFFFFF0).u32(0).i32s({0, 0, 0, 0}).u32(0xFFFFFFF0)).file(box)},
+        {"EMF dashed line across the whole coordinate range",
+         EmfWriter().pen(1, Qt::black, 0, 1).select(1).record(27, Fields().i32s({-2000000000, 50}))
+             .record(54, Fields().i32s({2000000000, 60})).record(42, Fields().i32s({-2000000000, -2000000000, 2000000000, 2000000000})).file(box)},
+        {"EMF world transform scaled beyond floats",
+         EmfWriter().record(35, Fields().f32(3e38f).f32(0).f32(0).f32(3e38f).f32(0).f32(0))
+             .record(36, Fields().f32(3e38f).f32(0).f32(0).f32(3e38f).f32(0).f32(0).u32(2)).rect(0, 0, 10, 10)
+             .record(30, Fields().i32s({0, 0, 5, 5})).file(box)},
         {"EMF clip region with a huge count", EmfWriter().record(75, Fields().u32(64).u32(5).u32(32).u32(1).u32(0x7FFFFFFF).u32(0)).file(box)},
     };
     for (const Case& c : cases) {

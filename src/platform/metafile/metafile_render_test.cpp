@@ -82,6 +82,9 @@ TEST(MetafileWmfState, ObjectSlotsMappingSavedStatesAndClips) {
     reuse.pen(Qt::black, 1).brush(Qt::blue).select(1).record(wmf::kDeleteObject, Fields().u16(0)).brush(Qt::red).select(0);
     WmfWriter saved = RedBrush();
     saved.record(wmf::kSaveDc).brush(Qt::blue).select(1).record(wmf::kRestoreDc, Fields().i16(-1));
+    WmfWriter absolute = RedBrush();
+    absolute.record(wmf::kSaveDc).brush(Qt::blue).select(1).record(wmf::kSaveDc).brush(Qt::green).select(2)
+        .record(wmf::kRestoreDc, Fields().i16(1));
     WmfWriter region = RedBrush();
     region.record(wmf::kCreateRegion, Fields().i16s({0, 6}).i32(0).i16s({0, 1, 0}).i16s({0, 0, 50, 50})
                                             .u16(2).i16s({0, 50, 0, 50}).u16(2));
@@ -92,6 +95,7 @@ TEST(MetafileWmfState, ObjectSlotsMappingSavedStatesAndClips) {
          Wmf(RedBrush().window(-50, -50, 200, 200).rect(0, 0, 100, 100)),
          {{{50, 50}, red}, {{20, 20}, white}, {{70, 70}, red}, {{80, 80}, white}}},
         {"restore brings back the brush", Wmf(saved.rect(10, 10, 90, 90)), {{{50, 50}, red}}},
+        {"restore the first saved state", Wmf(absolute.rect(10, 10, 90, 90)), {{{50, 50}, red}}},
         {"intersect clip", Wmf(RedBrush().record(wmf::kIntersectClipRect, Fields().i16s({50, 50, 20, 20})).rect(0, 0, 100, 100)),
          {{{30, 30}, red}, {{70, 70}, white}, {{10, 10}, white}}},
         {"exclude clip", Wmf(RedBrush().record(wmf::kExcludeClipRect, Fields().i16s({60, 60, 40, 40})).rect(0, 0, 100, 100)),

@@ -110,6 +110,23 @@ TEST(MetafileText, ColoursBackgroundAndSpacing) {
     EXPECT_LT(InkBox(Render(Wmf(tight), {100, 100})).width(), 30);
 }
 
+TEST(MetafileText, OpaqueAndClippingRectangles) {
+    // EMF ExtTextOutA with no characters still fills its opaque rectangle.
+    EmfWriter emf;
+    emf.record(25, Fields().color(Qt::red)).record(83, Fields().i32s({0, 0, 0, 0}).u32(1).f32(1).f32(1).i32s({10, 10}).u32(0).u32(76)
+                                                           .u32(2).i32s({10, 10, 90, 30}).u32(0));
+    const QImage opaque = Render(Emf(emf), {100, 100});
+    EXPECT_TRUE(metafile::testing::Near(opaque.pixel(50, 20), Qt::red));
+    EXPECT_TRUE(metafile::testing::Near(opaque.pixel(50, 50), Qt::white));
+
+    // WMF ExtTextOut clipped to a rectangle that holds only the first letter.
+    WmfWriter clipped = WithFont({});
+    clipped.record(kExtTextOut, Fields().i16s({10, 5, 3}).u16(4).i16s({0, 0, 25, 60}).bytes("WWW").pad(2));
+    const QRect ink = InkBox(Render(Wmf(clipped), {100, 100}));
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LE(ink.right(), 25);
+}
+
 TEST(MetafileText, UpdatingTheCurrentPositionRunsTextOn) {
     WmfWriter once = WithFont({}, kUpdateCp);
     once.record(kMoveTo, Fields().i16s({20, 5}));
