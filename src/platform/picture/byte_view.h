@@ -26,6 +26,11 @@ public:
         if (!has(offset, 0)) return ByteView(data_, 0);
         return ByteView(data_ + offset, size_ - offset);
     }
+    // At most `length` bytes from offset on.
+    ByteView mid(std::int64_t offset, std::int64_t length) const {
+        const ByteView rest = from(offset);
+        return ByteView(rest.data_, std::min(length, rest.size_));
+    }
     const uchar* at(std::int64_t offset, std::int64_t length) const {
         require(offset, length);
         return data_ + offset;

@@ -51,7 +51,7 @@ std::vector<IconEntry> ReadIconDirectory(ByteView bytes) {
             throw Error("The icon's directory does not fit its data");
         IconEntry entry;
         entry.index = i;
-        Measure(bytes.from(offset), entry);
+        Measure(bytes.mid(offset, length), entry);
         if (entry.width <= 0 || entry.height <= 0 || entry.width > kMaxIconSide || entry.height > kMaxIconSide)
             throw Error("The icon's size is not valid");
         entries.push_back(entry);

@@ -4,7 +4,6 @@
 #include "platform/picture/qt_reading.h"
 #include "platform/picture/scaled_picture.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace platform {
@@ -17,7 +16,7 @@ public:
 protected:
     QImage decodeFor(QSize target) const override {
         const QSize natural = naturalPixels();
-        const QSize wanted(std::min(natural.width(), target.width()), std::min(natural.height(), target.height()));
+        const QSize wanted = natural.boundedTo(target);
         QtReading reading(bytes_, "jpeg");
         if (wanted != natural) reading.reader.setScaledSize(wanted);
         return reading.reader.read();

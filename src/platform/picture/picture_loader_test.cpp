@@ -301,6 +301,7 @@ TEST(PictureFromImage, MeasuresDeviceIndependentPixels) {
     const PicturePtr picture = PictureFromImage(image);
     EXPECT_EQ(picture->naturalTwips(), QSizeF(240, 240));
     const QImage sharp = picture->render(QSize(32, 32));
+    EXPECT_EQ(sharp.devicePixelRatio(), 1.0);
     EXPECT_EQ(sharp.pixel(7, 7), kRed);
     EXPECT_EQ(sharp.pixel(24, 24), kYellow);
     ExpectQuadrants(picture->render(QSize(12, 12)), 0);

@@ -2,16 +2,10 @@
 
 #include "platform/core/error.h"
 
-#include <algorithm>
-
 namespace platform {
 namespace {
 
 std::int64_t DecodedBytes(QSize pixels) { return std::int64_t{pixels.width()} * pixels.height() * 4; }
-
-QSize Within(QSize source, QSize bound) {
-    return {std::min(source.width(), bound.width()), std::min(source.height(), bound.height())};
-}
 
 QImage::Format ShownFormat(const QImage& image) {
     return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
@@ -24,16 +18,18 @@ void CheckDecodedSize(QSize pixels) {
 }
 
 QSize SamplingSize(QSize source, QSize target) {
-    const QSize doubled = Within(source, QSize(std::min(target.width(), 1 << 29) * 2, std::min(target.height(), 1 << 29) * 2));
-    return DecodedBytes(doubled) <= kMaxDecodedBytes ? doubled : Within(source, target);
+    const QSize doubled = source.boundedTo(target.boundedTo(QSize(1 << 29, 1 << 29)) * 2);
+    return DecodedBytes(doubled) <= kMaxDecodedBytes ? doubled : source.boundedTo(target);
 }
 
 QImage ScaleExactly(const QImage& image, QSize target) {
     QImage scaled = image;
-    const QSize thinned = Within(scaled.size(), target * 2);
+    const QSize thinned = scaled.size().boundedTo(target * 2);
     if (thinned != scaled.size()) scaled = scaled.scaled(thinned, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (scaled.size() != target) scaled = scaled.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return scaled.convertToFormat(ShownFormat(scaled));
+    QImage shown = scaled.convertToFormat(ShownFormat(scaled));
+    shown.setDevicePixelRatio(1);  // these are device pixels; the caller says how dense they are
+    return shown;
 }
 
 QSizeF ScaledPicture::naturalTwips() const {
