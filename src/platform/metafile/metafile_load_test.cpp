@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+
 #include <random>
 
 namespace {
@@ -206,6 +209,18 @@ TEST(MetafileLoad, HostileRecordsDrawLessButNeverHang) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectLoadsOrFails(c.file);
+    }
+}
+
+TEST(MetafileLoad, FilesThatOnceBrokeTheLoaderLoadOrFailCleanly) {
+    const QDir dir(QStringLiteral(QP_METAFILE_TESTDATA));
+    const QStringList names = dir.entryList(QDir::Files);
+    EXPECT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        ExpectLoadsOrFails(file.readAll());
     }
 }
 
