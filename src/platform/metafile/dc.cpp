@@ -377,24 +377,24 @@ void Dc::paint(const QPainterPath& path, bool fill, bool stroke) {
 }
 
 QPen Dc::qpen() const {
-    const PenSpec& spec = state_.pen;
-    QPen pen(spec.color);
+    const PenSpec& penSpec = state_.pen;
+    QPen pen(penSpec.color);
     const double scale = std::sqrt(std::abs(Determinant(transform())));
     // Nothing is drawn thinner than one pixel of the target.
-    const bool cosmetic = spec.width * scale < 1;
+    const bool cosmetic = penSpec.width * scale < 1;
     pen.setCosmetic(cosmetic);
-    pen.setWidthF(cosmetic ? 1 : std::min({spec.width, kMaxPenPixels / scale, kMaxPenWidth}));
-    switch (spec.style & gdi::kPsEndCapMask) {
+    pen.setWidthF(cosmetic ? 1 : std::min({penSpec.width, kMaxPenPixels / scale, kMaxPenWidth}));
+    switch (penSpec.style & gdi::kPsEndCapMask) {
     case gdi::kPsEndCapSquare: pen.setCapStyle(Qt::SquareCap); break;
     case gdi::kPsEndCapFlat: pen.setCapStyle(Qt::FlatCap); break;
     default: pen.setCapStyle(Qt::RoundCap); break;
     }
-    switch (spec.style & gdi::kPsJoinMask) {
+    switch (penSpec.style & gdi::kPsJoinMask) {
     case gdi::kPsJoinBevel: pen.setJoinStyle(Qt::BevelJoin); break;
     case gdi::kPsJoinMiter: pen.setJoinStyle(Qt::MiterJoin); break;
     default: pen.setJoinStyle(Qt::RoundJoin); break;
     }
-    const std::uint32_t style = spec.style & gdi::kPsStyleMask;
+    const std::uint32_t style = penSpec.style & gdi::kPsStyleMask;
     if (style >= gdi::kPsDash && style <= gdi::kPsDashDotDot) {
         static constexpr Qt::PenStyle kStyles[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
         pen.setStyle(kStyles[style - gdi::kPsDash]);
@@ -402,10 +402,10 @@ QPen Dc::qpen() const {
     } else if (style == gdi::kPsAlternate) {
         pen.setDashPattern({1, 1});
         pen.setCapStyle(Qt::FlatCap);
-    } else if (style == gdi::kPsUserStyle && !spec.dashes.empty()) {
-        const double unit = cosmetic ? 1 / scale : std::max(spec.width, 1e-9);
+    } else if (style == gdi::kPsUserStyle && !penSpec.dashes.empty()) {
+        const double unit = cosmetic ? 1 / scale : std::max(penSpec.width, 1e-9);
         QList<qreal> pattern;
-        for (double d : spec.dashes) pattern.append(std::max(d / unit, 0.1));
+        for (double d : penSpec.dashes) pattern.append(std::max(d / unit, 0.1));
         if (pattern.size() % 2) pattern.append(pattern.back());
         pen.setDashPattern(pattern);
     }
