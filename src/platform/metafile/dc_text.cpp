@@ -18,25 +18,25 @@ QPointF Normalized(QPointF v) {
 }
 
 // A font of this face and style whose em square is `em` pixels on a 72-dpi device.
-QFont MakeFont(const FontSpec& spec, double em) {
+QFont MakeFont(const FontSpec& design, double em) {
     QFont font;
-    if (!spec.face.isEmpty()) font.setFamily(spec.face);
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(spec.weight == 0 ? 400 : spec.weight, 1, 1000)));
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+    if (!design.face.isEmpty()) font.setFamily(design.face);
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(design.weight == 0 ? 400 : design.weight, 1, 1000)));
+    font.setItalic(design.italic);
+    font.setUnderline(design.underline);
+    font.setStrikeOut(design.strikeOut);
     font.setPointSizeF(em);
     return font;
 }
 
 // The em height in logical units: a negative height is the character height,
 // a positive one the cell height (ascent plus descent).
-double EmHeight(const FontSpec& spec, QPaintDevice* device) {
-    if (spec.height < 0) return -spec.height;
-    if (spec.height == 0) return kDefaultHeight;
-    const QFontMetricsF metrics(MakeFont(spec, 100), device);
+double EmHeight(const FontSpec& design, QPaintDevice* device) {
+    if (design.height < 0) return -design.height;
+    if (design.height == 0) return kDefaultHeight;
+    const QFontMetricsF metrics(MakeFont(design, 100), device);
     const double cell = metrics.ascent() + metrics.descent();
-    return cell > 0 ? spec.height * 100 / cell : spec.height;
+    return cell > 0 ? design.height * 100 / cell : design.height;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/picture/jpeg_picture.h"
 
 #include "platform/core/error.h"
+#include "platform/picture/jpeg_frame.h"
 #include "platform/picture/qt_reading.h"
 #include "platform/picture/scaled_picture.h"
 
@@ -29,6 +30,8 @@ private:
 }  // namespace
 
 PicturePtr LoadJpegPicture(const QByteArray& bytes) {
+    // Scaled decoding bounds the output, not what the decoder holds meanwhile.
+    if (ReadJpegFrame(ByteView(bytes)).wholeImageBytes > kMaxDecodedBytes) throw Error("The JPEG is too large to decode");
     QtReading reading(bytes, "jpeg");
     const QSize pixels = reading.reader.size();
     if (pixels.isEmpty()) throw Error("The JPEG's header does not decode");

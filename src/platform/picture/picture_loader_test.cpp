@@ -3,7 +3,9 @@
 #include "platform/picture/test_bitmaps.h"
 #include "test_support/temp_dir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -213,6 +215,24 @@ TEST_F(LoaderTest, LargeJpegRendersAtPreviewSizeAndRefusesAFullDecodeOverTheBoun
     EXPECT_THROW(huge->render(QSize(9000, 8000)), Error);
 }
 
+// The JPEG with the size its frame header states (the file's first SOF marker).
+QByteArray WithJpegFrameSize(QByteArray jpeg, int width, int height) {
+    const qsizetype sof = std::max(jpeg.indexOf("\xFF\xC0"), jpeg.indexOf("\xFF\xC2"));
+    const char size[] = {char(height >> 8), char(height & 255), char(width >> 8), char(width & 255)};
+    return jpeg.replace(sof + 5, 4, size, 4);
+}
+
+// Scaled decoding bounds the output; a progressive decode also holds every
+// coefficient of the whole image, which a header must not be trusted with.
+TEST_F(LoaderTest, AHugeJpegFramePreviewsScaledOrIsRefusedBeforeDecoding) {
+    const PicturePtr baseline = load("huge.jpg", WithJpegFrameSize(Jpeg(QSize(64, 48)), 20000, 15000));
+    EXPECT_EQ(baseline->naturalTwips(), QSizeF(300000, 225000));
+    EXPECT_EQ(baseline->render(QSize(149, 112)).size(), QSize(149, 112));
+    EXPECT_THROW(load("huge-progressive.jpg", WithJpegFrameSize(Jpeg(QSize(64, 48), true), 20000, 15000)), Error);
+    const PicturePtr within = load("large-progressive.jpg", WithJpegFrameSize(Jpeg(QSize(64, 48), true), 4000, 3000));
+    EXPECT_EQ(within->render(QSize(40, 30)).size(), QSize(40, 30));
+}
+
 TEST_F(LoaderTest, GifShowsItsFirstFrame) {
     const PicturePtr picture = load("anim.gif", Gif());
     EXPECT_EQ(picture->naturalTwips(), QSizeF(90, 60));
@@ -306,6 +326,21 @@ TEST(PictureFromImage, MeasuresDeviceIndependentPixels) {
     EXPECT_EQ(sharp.pixel(24, 24), kYellow);
     ExpectQuadrants(picture->render(QSize(12, 12)), 0);
     EXPECT_THROW(PictureFromImage(QImage()), Error);
+}
+
+// Files that once broke the loader, named by what they broke: each fails
+// with Error or renders at the preview's size.
+TEST(PictureFixtures, LoadOrFailCleanly) {
+    const QDir testdata(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("testdata"));
+    const QStringList names = testdata.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty()) << testdata.path().toStdString();
+    for (const QString& name : names) {
+        try {
+            EXPECT_EQ(LoadPicture(testdata.filePath(name))->render(QSize(149, 149)).size(), QSize(149, 149))
+                << name.toStdString();
+        } catch (const Error&) {
+        }
+    }
 }
 
 }  // namespace
