@@ -1,0 +1,255 @@
+// make_seeds FOLDER
+// Writes the fuzzers' seed corpora, FOLDER/<target>/<name>, with the tests'
+// own file writers: one small file of each variant the decoders know, so the
+// fuzzers start from every branch instead of finding each header by chance.
+
+#include "platform/metafile/gdi_constants.h"
+#include "platform/metafile/test_writer.h"
+#include "platform/picture/test_bitmaps.h"
+#include "platform/registry/hive_format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+using metafile::testing::EmfWriter;
+using metafile::testing::Fields;
+using metafile::testing::WmfWriter;
+using test_bitmaps::BitmapSpec;
+
+using Seeds = std::map<QString, QByteArray>;
+
+const std::vector<QRgb> kPalette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+
+quint32 Checker(int x, int y, int bitCount) {
+    const quint32 even = (x + y) % 2 == 0;
+    if (bitCount <= 8) return even ? 1 : 2;
+    if (bitCount == 16) return even ? 0x7C00 : 0x001F;
+    return even ? 0xFF0000 : 0x0000FF;
+}
+
+BitmapSpec Plain(int bitCount, int headerSize = 40, bool topDown = false) {
+    BitmapSpec s;
+    s.headerSize = headerSize;
+    s.width = 5;
+    s.height = topDown ? -3 : 3;
+    s.bitCount = bitCount;
+    if (bitCount <= 8) {
+        s.palette = kPalette;
+        s.colorsUsed = static_cast<std::uint32_t>(kPalette.size());
+    }
+    s.pixels = test_bitmaps::PackRows(5, 3, bitCount, topDown, [bitCount](int x, int y) { return Checker(x, y, bitCount); });
+    return s;
+}
+
+BitmapSpec Rle(int compression) {
+    BitmapSpec s;
+    s.width = 6;
+    s.height = 3;
+    s.bitCount = compression == 1 ? 8 : 4;
+    s.compression = compression;
+    s.palette = kPalette;
+    s.colorsUsed = static_cast<std::uint32_t>(kPalette.size());
+    // A run, a literal, a delta, end of line, a run, end of bitmap.
+    const char stream[] = {4, 1, 0, 3, 2, 3, 1, 0, 0, 2, 1, 1, 0, 0, 6, 2, 0, 1};
+    s.pixels = QByteArray(stream, sizeof stream);
+    return s;
+}
+
+BitmapSpec Bitfields(int bitCount, std::vector<quint32> masks, int headerSize = 40) {
+    BitmapSpec s = Plain(bitCount, headerSize);
+    s.compression = masks.size() == 4 && headerSize == 40 ? 6 : 3;
+    s.masks = std::move(masks);
+    return s;
+}
+
+Seeds BitmapSeeds() {
+    Seeds seeds;
+    for (int bits : {1, 4, 8, 24, 32}) seeds[QString("plain-%1.bmp").arg(bits)] = WriteBitmap(Plain(bits));
+    seeds["plain-16.bmp"] = WriteBitmap(Plain(16));
+    seeds["core-8.bmp"] = WriteBitmap(Plain(8, 12));
+    seeds["os2-4.bmp"] = WriteBitmap(Plain(4, 64));
+    seeds["v4-24.bmp"] = WriteBitmap(Plain(24, 108));
+    seeds["v5-top-down-8.bmp"] = WriteBitmap(Plain(8, 124, true));
+    seeds["rle8.bmp"] = WriteBitmap(Rle(1));
+    seeds["rle4.bmp"] = WriteBitmap(Rle(2));
+    seeds["bitfields-565.bmp"] = WriteBitmap(Bitfields(16, {0xF800, 0x07E0, 0x001F}));
+    seeds["bitfields-alpha-32.bmp"] = WriteBitmap(Bitfields(32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}));
+    seeds["bitfields-in-v5-header.bmp"] = WriteBitmap(Bitfields(32, {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, 124));
+    BitmapSpec dib = Plain(8);
+    dib.fileHeader = false;
+    seeds["headerless-8.dib"] = WriteBitmap(dib);
+    BitmapSpec rleDib = Rle(1);
+    rleDib.fileHeader = false;
+    seeds["headerless-rle8.rle"] = WriteBitmap(rleDib);
+    return seeds;
+}
+
+Seeds IconSeeds() {
+    using test_bitmaps::IconDib;
+    using test_bitmaps::IconPng;
+    using test_bitmaps::WriteIcon;
+    return {
+        {"dib-and-png.ico", WriteIcon(1, {IconDib(8, kPalette[0]), IconPng(16, kPalette[1])})},
+        {"depths.ico", WriteIcon(1, {IconDib(8, kPalette[2], 4), IconDib(8, kPalette[3], 8), IconDib(8, kPalette[0])})},
+        {"cursor.cur", WriteIcon(2, {IconDib(8, kPalette[1], 1)})},
+    };
+}
+
+QImage Checkerboard() {
+    QImage image(12, 8, QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (int y = 0; y < 8; y += 4)
+        for (int x = 0; x < 12; x += 4) painter.fillRect(x, y, 4, 4, QColor(kPalette[static_cast<std::size_t>((x + y) / 4 % 4)]));
+    return image;
+}
+
+QByteArray FontAndTextWmf() {
+    WmfWriter w;
+    w.window(0, 0, 200, 100);
+    w.record(metafile::wmf::kCreateFontIndirect,
+             Fields().i16s({-20, 0, 0, 0, 700}).bytes(QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8))
+                 .bytes(QByteArray("Sans").leftJustified(32, '\0')));
+    w.select(0);
+    w.record(metafile::wmf::kSetTextColor, Fields().color(Qt::blue));
+    w.record(metafile::wmf::kTextOut, Fields().u16(5).bytes("Hello").pad(2).i16s({40, 10}));
+    w.record(metafile::wmf::kSaveDc).record(metafile::wmf::kIntersectClipRect, Fields().i16s({90, 190, 10, 10}));
+    w.record(metafile::wmf::kEllipse, Fields().i16s({90, 190, 10, 10})).record(metafile::wmf::kRestoreDc, Fields().i16(-1));
+    return w.plain();
+}
+
+QByteArray ShapesWmf() {
+    WmfWriter w;
+    w.window(0, 0, 100, 100).brush(Qt::blue).pen(Qt::red, 3).select(0).select(1);
+    w.record(metafile::wmf::kPolygon, Fields().u16(3).i16s({10, 10, 90, 10, 50, 90}));
+    w.record(metafile::wmf::kPolyPolygon, Fields().u16(2).u16(3).u16(3).i16s({0, 0, 20, 0, 10, 20, 50, 50, 70, 50, 60, 70}));
+    w.record(metafile::wmf::kMoveTo, Fields().i16s({5, 5})).record(metafile::wmf::kLineTo, Fields().i16s({95, 95}));
+    w.record(metafile::wmf::kPie, Fields().i16s({0, 100, 50, 0, 90, 90, 10, 10}));
+    w.record(metafile::wmf::kRoundRect, Fields().i16s({10, 10, 80, 80, 20, 20}));
+    w.record(metafile::wmf::kDeleteObject, Fields().u16(0));
+    return w.placeable(QRect(0, 0, 100, 100), 96);
+}
+
+QByteArray BitmapWmf() {
+    WmfWriter w;
+    w.window(0, 0, 100, 100);
+    w.record(metafile::wmf::kStretchDib, Fields().u32(0x00CC0020).u16(0).i16s({2, 2, 0, 0, 40, 40, 10, 10})
+                                               .bytes(metafile::testing::Dib(24, {{Qt::red, Qt::green}, {Qt::blue, Qt::white}})));
+    w.record(metafile::wmf::kDibStretchBlt, Fields().u32(0x00CC0020).i16s({2, 2, 0, 0, 50, 50, 40, 40})
+                                                  .bytes(metafile::testing::Dib(1, {{Qt::black, Qt::white}}, {Qt::black, Qt::white})));
+    return w.placeable(QRect(0, 0, 100, 100), 1440);
+}
+
+Seeds WmfSeeds() {
+    return {{"shapes-placeable.wmf", ShapesWmf()}, {"font-and-text-plain.wmf", FontAndTextWmf()},
+            {"bitmaps.wmf", BitmapWmf()}};
+}
+
+QByteArray Utf16(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+QByteArray TextEmf() {
+    EmfWriter w;
+    w.record(metafile::emf::kExtCreateFontIndirectW,
+             Fields().u32(1).i32s({-24, 0, 0, 0, 400}).bytes(QByteArray("\x00\x01\x00\x00\x00\x00\x00\x00", 8))
+                 .bytes(Utf16("Sans").leftJustified(64, '\0')));
+    w.select(1);
+    const QString text = "Hi EMF";
+    Fields dx;
+    for (int i = 0; i < text.size(); ++i) dx.i32(14);
+    w.record(metafile::emf::kExtTextOutW, Fields().i32s({0, 0, 0, 0}).u32(1).f32(1).f32(1).i32s({20, 40})
+                                                .u32(text.size()).u32(76).u32(0).i32s({0, 0, 0, 0}).u32(76 + 12)
+                                                .bytes(Utf16(text)).bytes(dx));
+    return w.file(QRect(QPoint(0, 0), QPoint(5292, 2646)));
+}
+
+QByteArray ShapesEmf() {
+    EmfWriter w;
+    w.brush(1, Qt::green).select(1).pen(2, Qt::black, 2).select(2);
+    w.record(metafile::emf::kBeginPath).record(metafile::emf::kMoveToEx, Fields().i32s({10, 10}));
+    w.record(metafile::emf::kLineTo, Fields().i32s({90, 50})).record(metafile::emf::kCloseFigure);
+    w.record(metafile::emf::kEndPath).record(metafile::emf::kStrokeAndFillPath, Fields().i32s({0, 0, 0, 0}));
+    w.record(metafile::emf::kPolygon, Fields().i32s({0, 0, 0, 0}).u32(3).i32s({10, 90, 50, 10, 90, 90}));
+    w.record(metafile::emf::kPolyBezier16, Fields().i32s({0, 0, 0, 0}).u32(4).i16s({0, 0, 30, 90, 60, -20, 90, 60}));
+    w.record(metafile::emf::kSaveDc).record(metafile::emf::kModifyWorldTransform, Fields().f32(0.5f).f32(0).f32(0).f32(0.5f).f32(10).f32(10).u32(2));
+    w.rect(10, 10, 90, 90).record(metafile::emf::kRestoreDc, Fields().i32(-1));
+    return w.file(QRect(QPoint(0, 0), QPoint(2646, 2646)));
+}
+
+QByteArray BitmapEmf() {
+    EmfWriter w;
+    const QByteArray dib = metafile::testing::Dib(8, {{Qt::red, Qt::blue}}, {Qt::red, Qt::blue});
+    const int headerSize = metafile::testing::DibHeaderSize(dib);
+    w.record(metafile::emf::kStretchDiBits,
+             Fields().i32s({0, 0, 0, 0, 10, 10, 0, 0, 2, 1}).u32(8 + 72).u32(headerSize).u32(8 + 72 + headerSize)
+                 .u32(dib.size() - headerSize).u32(0).u32(0x00CC0020).i32s({30, 30}).bytes(dib));
+    return w.file(QRect(QPoint(0, 0), QPoint(2646, 2646)));
+}
+
+Seeds EmfSeeds() { return {{"shapes.emf", ShapesEmf()}, {"font-and-text.emf", TextEmf()}, {"bitmap.emf", BitmapEmf()}}; }
+
+Seeds PictureSeeds() {
+    Seeds seeds = {
+        {"checker.jpg", test_bitmaps::Encode(Checkerboard(), "JPEG")},
+        {"checker-progressive.jpg", test_bitmaps::Encode(Checkerboard(), "JPEG", true)},
+        {"two-frames.gif", test_bitmaps::WriteGif(QSize(6, 4), {kPalette[0], kPalette[2]}, {0, 1})},
+    };
+    for (const Seeds& kind : {BitmapSeeds(), IconSeeds(), WmfSeeds(), EmfSeeds()}) {
+        const auto first = kind.begin();
+        seeds[first->first] = first->second;
+    }
+    seeds["headerless-8.dib"] = BitmapSeeds()["headerless-8.dib"];
+    return seeds;
+}
+
+Seeds HiveSeeds() {
+    platform::Hive settings;
+    settings.setValue("Software\\Quorvane Preview", "Toolbar", 1, "1");
+    settings.setValue("Software\\Quorvane Preview", "Speed", 1, "700");
+    settings.setValue("Software\\Quorvane Preview", "CopyPath", 1, "C:\\Pictures");
+    platform::Hive odd;
+    odd.createKey("Empty\\Key");
+    odd.setValue("", "Root value", 4, QByteArray("\x01\x00\x00\x00", 4));
+    odd.setValue("Text\\Ümlaut", "\"quoted\" %", 3, QByteArray("\xFF\xFE\x00\n\r\x7F", 6));
+    odd.setValue("TEXT\\ümlaut", "Second", 1, "same key, other case");
+    return {{"settings.hive", settings.serialize()}, {"escapes-and-cases.hive", odd.serialize()}};
+}
+
+bool WriteSeeds(const QString& folder, const Seeds& seeds) {
+    if (!QDir().mkpath(folder)) return false;
+    for (const auto& [name, bytes] : seeds) {
+        QFile file(folder + "/" + name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const QString root = QString::fromLocal8Bit(argv[1]);
+    const std::pair<const char*, Seeds> corpora[] = {
+        {"bitmap", BitmapSeeds()}, {"icon", IconSeeds()}, {"picture", PictureSeeds()},
+        {"wmf", WmfSeeds()},       {"emf", EmfSeeds()},   {"hive", HiveSeeds()},
+    };
+    for (const auto& [target, seeds] : corpora) {
+        if (!WriteSeeds(root + "/" + target, seeds)) {
+            std::fprintf(stderr, "cannot write the seeds of %s\n", target);
+            return 1;
+        }
+    }
+    return 0;
+}
