@@ -161,6 +161,24 @@ TEST_F(Browsing, PickingAFilterInAVanishedFolderKeepsBothListsAlike) {
     ExpectClean();
 }
 
+TEST(BrowsingStartup, AStartFolderThatVanishedIsReportedOnce) {
+    platform::testing::FakeDesktop desktop;
+    desktop.mkdir("C:\\Gone");
+    desktop.drives.setCurrentFolder("C:\\Gone");
+    ASSERT_TRUE(QDir(desktop.host("c") + "/Gone").removeRecursively());
+    Form1 form(desktop.services);
+    form.finishDesign();
+    form.Form_Load();
+    ASSERT_EQ(desktop.messages.shown.size(), 1u);
+    EXPECT_EQ(desktop.messages.shown[0].text, "This action is not allowed in this application!");
+    EXPECT_EQ(desktop.messages.shown[0].style, 16);
+    EXPECT_EQ(desktop.messages.shown[0].title, "Quorvane Preview -Error");
+    EXPECT_EQ(form.Combo1.Text(), "ALL Readable Format");
+    EXPECT_EQ(form.File1.Pattern(), kFullPattern);
+    EXPECT_EQ(form.File2.Pattern(), kFullPattern);
+    EXPECT_EQ(form.Caption(), "Quorvane Preview by Dervin");
+}
+
 TEST_F(Browsing, PropertyChangesRaiseTheirEventsNested) {
     // Setting the folder runs the refresh before the statement returns.
     form->Dir1.setPath("C:\\Pics\\Holiday");
