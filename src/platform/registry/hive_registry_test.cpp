@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 namespace platform {
@@ -32,6 +33,36 @@ mode_t ModeOf(const QString& path) {
     EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0) << path.toStdString();
     return info.st_mode & 07777;
 }
+
+// A small file system of its own on a folder, where the machine lets us
+// mount one: it can be filled up or made read-only, which mode bits cannot
+// do to root.
+class SmallMount {
+public:
+    explicit SmallMount(const QString& folder) : path_(QFile::encodeName(folder)) {
+        mounted_ = ::mount("tmpfs", path_.constData(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+    }
+    ~SmallMount() {
+        if (mounted_) ::umount2(path_.constData(), MNT_DETACH);
+    }
+    SmallMount(const SmallMount&) = delete;
+    SmallMount& operator=(const SmallMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+    bool makeReadOnly() { return ::mount(nullptr, path_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+    // Writes a file until the file system has no room left.
+    void fill() {
+        QFile filler(QFile::decodeName(path_) + "/filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray chunk(4096, 'f');
+        while (filler.write(chunk) == chunk.size() && filler.flush()) {
+        }
+    }
+
+private:
+    QByteArray path_;
+    bool mounted_ = false;
+};
 
 class HiveRegistryTest : public ::testing::Test {
 protected:
@@ -308,6 +339,50 @@ TEST_F(HiveRegistryTest, WritesThatWouldOutgrowTheHiveAreRefused) {
     EXPECT_EQ(ReadFile(hivePath()), before);
     EXPECT_EQ(FolderEntries(dir_.path()),
               QStringList({QStringLiteral("registry.hive"), QStringLiteral("registry.hive.lock")}));
+}
+
+TEST_F(HiveRegistryTest, OnAReadOnlyFolderTheHiveStillReadsAndRefusesEveryChange) {
+    const QString folder = dir_.mkdir("read-only");
+    SmallMount mount(folder);
+    if (!mount.mounted()) GTEST_SKIP() << "cannot mount";
+    HiveRegistry registry(folder + "/registry.hive");
+    ASSERT_EQ(set(registry, "Speed", REG_SZ, "700"), ERROR_SUCCESS);
+    const QByteArray before = ReadFile(folder + "/registry.hive");
+    const QStringList entries = FolderEntries(folder);
+    ASSERT_TRUE(mount.makeReadOnly());
+
+    EXPECT_EQ(set(registry, "Speed", REG_SZ, "900"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(set(registry, "Toolbar", REG_SZ, "1"), ERROR_ACCESS_DENIED);
+    HKEY key = 0;
+    EXPECT_EQ(registry.RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Elsewhere", &key), ERROR_ACCESS_DENIED);
+    HiveRegistry fresh(folder + "/registry.hive");
+    EXPECT_EQ(get(fresh, "Speed"), QByteArray("700"));
+    EXPECT_EQ(get(fresh, "Toolbar"), std::nullopt);
+    EXPECT_EQ(ReadFile(folder + "/registry.hive"), before);
+    EXPECT_EQ(FolderEntries(folder), entries);
+}
+
+TEST_F(HiveRegistryTest, OnAFullFileSystemAWriteFailsWholeAndLandsOnceThereIsRoom) {
+    const QString folder = dir_.mkdir("full");
+    SmallMount mount(folder);
+    if (!mount.mounted()) GTEST_SKIP() << "cannot mount";
+    const QString hive = folder + "/registry.hive";
+    HiveRegistry registry(hive);
+    ASSERT_EQ(set(registry, "CopyPath", REG_SZ, QByteArray(6000, 'p')), ERROR_SUCCESS);
+    const QByteArray before = ReadFile(hive);
+    mount.fill();
+
+    EXPECT_EQ(set(registry, "Speed", REG_SZ, "900"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(ReadFile(hive), before);
+    EXPECT_EQ(get(registry, "CopyPath"), QByteArray(6000, 'p'));
+    EXPECT_EQ(FolderEntries(folder),
+              QStringList({QStringLiteral("filler"), QStringLiteral("registry.hive"), QStringLiteral("registry.hive.lock")}));
+
+    ASSERT_TRUE(QFile::remove(folder + "/filler"));
+    EXPECT_EQ(set(registry, "Speed", REG_SZ, "900"), ERROR_SUCCESS);
+    HiveRegistry fresh(hive);
+    EXPECT_EQ(get(fresh, "Speed"), QByteArray("900"));
+    EXPECT_EQ(get(fresh, "CopyPath"), QByteArray(6000, 'p'));
 }
 
 }  // namespace
