@@ -56,19 +56,27 @@ QByteArray FolderOf(const QByteArray& path) {
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
-// The hidden temporary file beside the destination; removed unless renamed
-// into place.
+// An unnamed file in the folder where the file system offers them, else a
+// hidden one, whose name goes to `path`.
+int OpenTemporary(const QByteArray& folder, QByteArray& path) {
+    const int fd = RetryOnInterrupt([&] { return open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
+    if (fd >= 0) return fd;
+    path = folder + "/.qpcopy.XXXXXX";
+    return mkostemp(path.data(), O_CLOEXEC);
+}
+
+// The copy, written beside the destination. Unnamed until it is complete, a
+// copy killed on the way leaves nothing behind; a hidden one (where the file
+// system has no unnamed files) is removed unless renamed into place.
 class TempFile {
 public:
     explicit TempFile(const QByteArray& destination)
-        : path_(FolderOf(destination) + "/.qpcopy.XXXXXX"), fd_(mkostemp(path_.data(), O_CLOEXEC)) {
-        if (!fd_.valid()) FailErrno("Cannot create a file in " + FolderOf(destination).toStdString());
+        : folder_(FolderOf(destination)), fd_(OpenTemporary(folder_, path_)) {
+        if (!fd_.valid()) FailErrno("Cannot create a file in " + folder_.toStdString());
     }
     ~TempFile() {
-        if (!committed_) {
-            fd_.reset();
-            unlink(path_.constData());
-        }
+        fd_.reset();
+        if (!path_.isEmpty()) unlink(path_.constData());
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -77,15 +85,29 @@ public:
 
     void commit(const QByteArray& destination) {
         if (RetryOnInterrupt([&] { return fsync(fd_.get()); }) != 0) FailErrno("Cannot flush " + destination.toStdString());
+        if (path_.isEmpty()) name();
         if (fd_.reset() != 0) FailErrno("Cannot write " + destination.toStdString());
         if (rename(path_.constData(), destination.constData()) != 0) FailErrno("Cannot replace " + destination.toStdString());
-        committed_ = true;
+        path_.clear();
     }
 
 private:
-    QByteArray path_;
+    // Gives the finished unnamed file a hidden name, for the rename.
+    void name() {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+        for (int n = 0;; ++n) {
+            const QByteArray candidate = folder_ + "/.qpcopy." + QByteArray::number(getpid()) + "." + QByteArray::number(n);
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                path_ = candidate;
+                return;
+            }
+            if (errno != EEXIST) FailErrno("Cannot write the copy in " + folder_.toStdString());
+        }
+    }
+
+    QByteArray folder_;
+    QByteArray path_;  // empty while the file is unnamed, and once renamed into place
     UniqueFd fd_;
-    bool committed_ = false;
 };
 
 void WriteAll(int fd, const char* data, std::size_t size) {

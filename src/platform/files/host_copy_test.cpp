@@ -33,6 +33,15 @@ QByteArray Payload(qsizetype size) {
 
 QByteArray Raw(const QString& hostPath) { return QFile::encodeName(hostPath); }
 
+// How many bytes a process has written so far, or -1 once it is gone.
+long long BytesWritten(pid_t pid) {
+    QFile io(QString("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("wchar: ")) return line.mid(7).toLongLong();
+    return -1;
+}
+
 QByteArray Contents(const QString& hostPath) {
     QFile file(hostPath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
@@ -169,6 +178,50 @@ TEST_F(FileCopyTest, FullSmallFilesystemLeavesOldFileWhole) {
     EXPECT_EQ(HiddenEntries(small), QStringList());
     EXPECT_EQ(umount2(Raw(small).constData(), MNT_DETACH), 0);
     expectSourceWhole();
+}
+
+TEST_F(FileCopyTest, ReadOnlyFolderRefusesTheCopyAndKeepsItsOldFile) {
+    const QString folder = c_.mkdir("Dest/ReadOnly");
+    if (mount("tmpfs", Raw(folder).constData(), "tmpfs", 0, "size=256k") != 0) GTEST_SKIP() << "cannot mount";
+    c_.write("Dest/ReadOnly/a.bmp", "old picture");
+    // Mode bits do not stop root; a read-only mount does.
+    ASSERT_EQ(mount(nullptr, Raw(folder).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+
+    EXPECT_THROW(files_.FileCopy("C:\\Pics\\a.bmp", "C:\\Dest\\ReadOnly\\a.bmp"), Error);
+    EXPECT_THROW(files_.FileCopy("C:\\Pics\\a.bmp", "C:\\Dest\\ReadOnly\\new.bmp"), Error);
+
+    EXPECT_EQ(Contents(c_.file("Dest/ReadOnly/a.bmp")), "old picture");
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList({"a.bmp"}));
+    EXPECT_EQ(umount2(Raw(folder).constData(), MNT_DETACH), 0);
+    expectSourceWhole();
+}
+
+// A copy killed at some point of its writing (SIGKILL: nothing of ours runs)
+// leaves the destination old or new, whole, and no partial file anywhere.
+TEST_F(FileCopyTest, ACopyKilledMidWayLeavesOldOrNewWholeAndNoPartialFile) {
+    const QByteArray big = Payload(48 * 1024 * 1024);
+    const QString source = c_.write("Pics/big.bmp", big);
+    c_.write("Dest/big.bmp", "old picture");
+    for (const long long killAt : {1LL << 20, 8LL << 20, 24LL << 20}) {
+        SCOPED_TRACE(killAt);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                files_.FileCopy("C:\\Pics\\big.bmp", "C:\\Dest\\big.bmp");
+            } catch (const Error&) {
+            }
+            _exit(0);
+        }
+        while (BytesWritten(child) >= 0 && BytesWritten(child) < killAt) {
+        }
+        kill(child, SIGKILL);
+        ASSERT_EQ(waitpid(child, nullptr, 0), child);
+        const QByteArray now = Contents(c_.file("Dest/big.bmp"));
+        EXPECT_TRUE(now == "old picture" || now == big) << now.size() << " bytes";
+        EXPECT_EQ(HiddenEntries(c_.file("Dest")), QStringList());
+    }
+    EXPECT_EQ(Contents(source), big);
 }
 
 }  // namespace
