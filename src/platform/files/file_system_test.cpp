@@ -1,4 +1,5 @@
 #include "platform/files/file_system.h"
+#include "platform/files/folder_reader.h"
 
 #include "platform/core/error.h"
 #include "platform/files/test_printing.h"
@@ -7,6 +8,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QFile>
 #include <QLocale>
 
@@ -128,6 +131,29 @@ TEST(FileSystemAppPath, IsTheProgramFolderOnC) {
 
 TEST_F(FileSystemTest, AppPathOffEveryDriveRaises) {
     EXPECT_THROW(files_.AppPath(), Error);  // the test program lies outside the scratch drive
+}
+
+// The folder is removed while it is being listed, from inside the listing so
+// that the moment is exact, with more names than one read of the folder
+// brings: the listing ends with Error or with names it really read.
+TEST(ReadFolder, AFolderRemovedWhileListedEndsTheListingCleanly) {
+    test_support::TempDir dir;
+    QSet<QString> written;
+    for (int i = 0; i < 3000; ++i) written.insert(QFileInfo(dir.write(QString("Pics/picture-%1.bmp").arg(i), "x")).fileName());
+    const QString folder = dir.file("Pics");
+    bool removed = false;
+    const auto removeOnFirstName = [&](const QString&) {
+        if (!removed) removed = QDir(folder).removeRecursively();
+        return true;
+    };
+    try {
+        const QStringList names = ReadFolder(folder, EntryKind::File, removeOnFirstName);
+        EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
+        for (const QString& name : names) EXPECT_TRUE(written.contains(name)) << name.toStdString();
+    } catch (const Error&) {
+    }
+    EXPECT_TRUE(removed);
+    EXPECT_THROW(ReadFolder(folder, EntryKind::File, removeOnFirstName), Error);
 }
 
 }  // namespace
