@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <random>
 
@@ -252,6 +253,25 @@ TEST(MetafileRender, EmptySizeGivesANullImage) {
     EXPECT_TRUE(picture->render(QSize()).isNull());
     EXPECT_TRUE(picture->render(QSize(0, 10)).isNull());
     EXPECT_EQ(picture->render(QSize(7, 3)).size(), QSize(7, 3));
+}
+
+// Files that once broke the reader, named by what they broke: each fails to
+// load with Error, or has a usable size and draws at the size asked for.
+TEST(MetafileFixtures, LoadOrFailCleanly) {
+    const QDir testdata(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("testdata"));
+    const QStringList names = testdata.entryList(QDir::Files);
+    ASSERT_FALSE(names.isEmpty()) << testdata.path().toStdString();
+    for (const QString& name : names) {
+        QFile file(testdata.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        try {
+            const auto picture = platform::LoadMetafile(file.readAll());
+            EXPECT_GT(picture->naturalTwips().width(), 0) << name.toStdString();
+            EXPECT_GT(picture->naturalTwips().height(), 0) << name.toStdString();
+            EXPECT_EQ(picture->render(QSize(149, 120)).size(), QSize(149, 120)) << name.toStdString();
+        } catch (const platform::Error&) {
+        }
+    }
 }
 
 }  // namespace
