@@ -233,6 +233,33 @@ TEST_F(LoaderTest, AHugeJpegFramePreviewsScaledOrIsRefusedBeforeDecoding) {
     EXPECT_EQ(within->render(QSize(40, 30)).size(), QSize(40, 30));
 }
 
+QByteArray Big16(int value) { return QByteArray({char(value & 255), char(value >> 8)}); }
+
+// A GIF whose screen and first image claim 60000 x 60000 pixels.
+QByteArray HugeGif() {
+    QByteArray gif = Gif();
+    gif.replace(6, 4, Big16(60000) + Big16(60000));
+    const int flags = static_cast<uchar>(gif[10]);
+    const qsizetype descriptor = gif.indexOf(',', 13 + ((flags & 0x80) ? 3 << ((flags & 7) + 1) : 0));
+    return gif.replace(descriptor + 5, 4, Big16(60000) + Big16(60000));
+}
+
+// An icon whose PNG image claims 30000 x 30000 pixels.
+QByteArray HugeIcon() {
+    QByteArray ico = WriteIcon(1, {IconPng(16, kGreen)});
+    const char side[] = {0, 0, 0x75, 0x30};
+    const qsizetype ihdr = ico.indexOf("IHDR");
+    return ico.replace(ihdr + 4, 4, side, 4).replace(ihdr + 8, 4, side, 4);
+}
+
+// Formats decoded whole cannot preview a huge picture scaled: it is refused
+// before its pixels are allocated, whatever the data holds.
+TEST_F(LoaderTest, AHugeGifOrIconIsRefusedBeforeDecoding) {
+    ASSERT_NO_THROW(load("small.gif", Gif()));
+    EXPECT_THROW(load("huge.gif", HugeGif()), Error);
+    EXPECT_THROW(load("huge.ico", HugeIcon()), Error);
+}
+
 TEST_F(LoaderTest, GifShowsItsFirstFrame) {
     const PicturePtr picture = load("anim.gif", Gif());
     EXPECT_EQ(picture->naturalTwips(), QSizeF(90, 60));
