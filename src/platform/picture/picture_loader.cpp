@@ -10,14 +10,27 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
 constexpr qint64 kMaxFileBytes = qint64{1} << 30;
 
+// O_NONBLOCK: a named pipe put in a picture's place must not stall the
+// open; only a regular file is read.
 QByteArray ReadWholeFile(const QString& hostPath) {
-    QFile file(hostPath);
-    if (!file.open(QIODevice::ReadOnly)) throw Error("The picture file cannot be opened");
+    const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw Error("The picture file cannot be opened");
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw Error("The picture file cannot be opened");
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) throw Error("The picture file is not a file");
     const qint64 size = file.size();
     if (size > kMaxFileBytes) throw Error("The picture file is too large");
     QByteArray bytes = file.read(size);  // what was there when measured, however the file changes

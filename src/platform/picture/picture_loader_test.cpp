@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -117,6 +119,9 @@ TEST_F(LoaderTest, RefusesWhatIsNotAPictureWeRead) {
     for (const auto& c : cases) EXPECT_THROW(load(c.name, c.bytes), Error) << c.name;
     EXPECT_THROW(LoadPicture(dir_.file("missing.bmp")), Error);
     EXPECT_THROW(LoadPicture(dir_.mkdir("folder.bmp")), Error);
+    // A named pipe would block a plain open until someone writes to it.
+    ASSERT_EQ(mkfifo(QFile::encodeName(dir_.file("pipe.bmp")).constData(), 0600), 0);
+    EXPECT_THROW(LoadPicture(dir_.file("pipe.bmp")), Error);
 }
 
 // Cuts and scribbles over each kind of file: each either fails with Error or
