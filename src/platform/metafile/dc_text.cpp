@@ -9,8 +9,14 @@ namespace metafile {
 namespace {
 
 constexpr double kDefaultHeight = 12;       // logical units, for a font asking for height 0
-constexpr double kMaxTextPixels = 20000;    // larger text is not drawn
+constexpr double kMaxTextPixels = 20000;    // larger text is not drawn, nor text over twice the picture's side
 constexpr double kMinTextPixels = 0.25;
+
+// Beyond this a single glyph covers the whole picture, and Qt may cache it as
+// an image of its own size.
+double MaxTextPixels(const QPaintDevice* device) {
+    return std::min(kMaxTextPixels, 2.0 * std::max(device->width(), device->height()));
+}
 
 QPointF Normalized(QPointF v) {
     const double length = std::hypot(v.x(), v.y());
@@ -60,7 +66,7 @@ void Dc::text(const TextRun& run) {
     const double up = down.y() >= 0 ? -1 : 1;
     const QPointF along = Normalized(t.map(ref + QPointF(std::cos(angle), up * std::sin(angle))) - origin);
     const double em = EmHeight(state_.font, painter_.device()) * std::hypot(down.x(), down.y());
-    if (along.isNull() || em < kMinTextPixels || em > kMaxTextPixels) return;
+    if (along.isNull() || em < kMinTextPixels || em > MaxTextPixels(painter_.device())) return;
     const QTransform frame(along.x(), along.y(), -along.y(), along.x(), origin.x(), origin.y());
     const QTransform toFrame = t * frame.inverted();
 

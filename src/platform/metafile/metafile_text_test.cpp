@@ -140,6 +140,13 @@ TEST(MetafileText, UpdatingTheCurrentPositionRunsTextOn) {
 }
 
 // EMF text in a mapping whose y axis points up still stands upright.
+// Text far larger than the picture is left out: one glyph would cover it all,
+// and Qt may cache such a glyph as an image of its own size.
+TEST(MetafileText, TextFarLargerThanThePictureIsLeftOut) {
+    EXPECT_FALSE(Ink({.height = -150}, kBaseline, "H", 0, 99).isEmpty());
+    EXPECT_TRUE(Ink({.height = -1000}, kBaseline, "H", -130, 99).isEmpty());
+}
+
 TEST(MetafileText, EmfTextStaysUprightWhenTheMappingFlips) {
     EmfWriter w;
     QByteArray face;
