@@ -34,7 +34,7 @@ export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 
 # The seeds, then the regression fixtures of the libraries a target reaches.
 seed_dirs() {
-  local dirs=("fuzz/corpus/$1") lib
+  local dirs=("fuzz/corpus/$1") lib libs=()
   case "$1" in
     bitmap|icon) libs=(picture) ;;
     picture) libs=(picture metafile) ;;
