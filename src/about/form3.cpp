@@ -79,6 +79,7 @@ void Form3::design() {
     Image1.setStretch(true);
     Image1.setBorderStyle(1);
     Image1.setPicture(Art(artwork::Id::ProductPicture));
+    Image1.setAccessibleName(QStringLiteral("Product picture"));
 
     const struct {
         platform::Control& control;

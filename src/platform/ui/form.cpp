@@ -113,8 +113,15 @@ void Form::Show() {
             window->move(std::max(area.left(), frame.left()), std::max(area.top(), frame.top()));
         }
     }
+    const bool first = !shownOnce_;
     shownOnce_ = true;
     window->show();
+    // The window opens with the focus on the first control in tab order that can take it.
+    if (first) {
+        const auto takes = [](const Control* c) { return c->widget()->isVisible() && c->widget()->isEnabled(); };
+        const auto it = std::find_if(tabOrder_.begin(), tabOrder_.end(), takes);
+        if (it != tabOrder_.end()) (*it)->widget()->setFocus(Qt::OtherFocusReason);
+    }
     if (QGuiApplication::platformName() != QStringLiteral("offscreen")) {  // headless: there is nothing to raise
         window->raise();
         window->activateWindow();
@@ -130,6 +137,7 @@ void Form::finishDesign() {
     for (std::size_t i = 1; i < focusable.size(); ++i) {
         QWidget::setTabOrder(focusable[i - 1]->widget(), focusable[i]->widget());
     }
+    tabOrder_ = std::move(focusable);
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -57,6 +58,7 @@ private:
     class Window;
     bool centred_;
     bool shownOnce_ = false;
+    std::vector<Control*> tabOrder_;
 };
 
 }  // namespace platform
