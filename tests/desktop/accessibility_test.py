@@ -13,6 +13,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 MAIN = 'Quorvane Preview by Dervin'
 SPEED = 'Adjust the Speed of Slide Show'
@@ -73,15 +74,34 @@ def hive_values():
 # --- the accessibility tree --------------------------------------------------
 
 def walk(node):
+    """The node and everything below it; entries that a refresh replaces while
+    they are read (the folder list re-reads itself) are passed over."""
     yield node
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
+    try:
+        count = node.childCount
+    except GLib.GError:
+        return
+    for i in range(count):
+        try:
+            child = node.getChildAtIndex(i)
+        except GLib.GError:
+            continue
         if child is not None:
             yield from walk(child)
 
 
 def showing(node):
-    return node.getState().contains(pyatspi.STATE_SHOWING)
+    try:
+        return node.getState().contains(pyatspi.STATE_SHOWING)
+    except GLib.GError:
+        return False
+
+
+def matches(node, role, name):
+    try:
+        return (role is None or node.getRoleName() == role) and (name is None or node.name == name)
+    except GLib.GError:
+        return False
 
 
 def describe(node):
@@ -120,8 +140,7 @@ def windows(app, title):
 
 
 def controls(top, role=None, name=None):
-    return [n for n in walk(top) if showing(n) and n is not top
-            and (role is None or n.getRoleName() == role) and (name is None or n.name == name)]
+    return [n for n in walk(top) if showing(n) and n is not top and matches(n, role, name)]
 
 
 def one(top, role, name):
@@ -214,6 +233,7 @@ def answer_message(app, text, title):
 
 def main_window(app, pictures):
     main = wait_for(lambda: window(app, MAIN), 'the main window')
+    time.sleep(1.0)  # past the start-up tick, which refreshes the lists
     check_named(main)
     for role, name in [('push button', 'Show or hide the toolbar'), ('tree', 'Folders'),
                        ('combo box', 'ALL Readable Format'), ('frame', 'Preview'),
