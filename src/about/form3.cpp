@@ -4,6 +4,8 @@
 #include "platform/core/error.h"
 #include "platform/picture/picture_loader.h"
 
+#include <QWidget>
+
 #include <optional>
 
 namespace about {
@@ -64,11 +66,14 @@ Form3::Form3(platform::Services& services)
 }
 
 void Form3::design() {
-    // The dialog's own font, which every control but the title keeps.
-    setFont(SansSerif(8, QFont::Normal));
     Command2.setPicture(Art(artwork::Id::HomePageButton));
     Command2.setAccessibleName(QStringLiteral("Home page"));
 
+    // The designed box holds this text in three lines; a face a little smaller
+    // than the dialog's keeps all of it in view.
+    QFont small = widget()->font();
+    small.setPixelSize(small.pixelSize() - 1);
+    Label5.setFont(small);
     Label1.setBackColor(QColor(224, 224, 224));
     Label1.setForeColor(QColor(0, 0, 255));
     Label1.setFont(SansSerif(12, QFont::Bold));
