@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QWidget>
 
@@ -136,6 +137,42 @@ TEST_F(Preview, AFileThatIsNoPictureResetsTheWindow) {
         EXPECT_EQ(form->Label4.Caption(), "");
         EXPECT_EQ(form->Label6.Caption(), "");
         EXPECT_EQ(form->Caption(), "Quorvane Preview by Dervin");
+    }
+}
+
+QByteArray Encoded(const char* format) {
+    QImage image(32, 24, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+TEST_F(Preview, TruncatedFilesOfEveryKindAreReported) {
+    const QByteArray placeableWmf = QByteArray::fromHex("d7cdc69a0000000000002003e8034000");
+    const QByteArray emfHeader = QByteArray::fromHex("010000006c000000");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut.bmp", testing::Bmp(16, 16).left(20)}, {"cut.dib", testing::Bmp(16, 16).mid(14, 20)},
+        {"cut.rle", testing::Bmp(16, 16).left(30)}, {"cut.jpg", Encoded("JPEG").left(20)},
+        {"cut.gif", Encoded("GIF").left(12)},      {"cut.ico", Encoded("ICO").left(10)},
+        {"cut.cur", Encoded("ICO").left(4)},       {"cut.wmf", placeableWmf},
+        {"cut.emf", emfHeader},
+    };
+    for (const auto& c : cases) desktop.write(QString("C:\\Pics\\") + c.name, c.bytes);
+    Start();
+    for (const auto& c : cases) {
+        desktop.messages.shown.clear();
+        Show(c.name);
+        EXPECT_EQ(desktop.messages.texts(),
+                  QStringList{"This File Type is not supported yet in this version or the file is not accessible!"})
+            << c.name;
+        EXPECT_EQ(form->Image1.Picture(), nullptr) << c.name;
+        EXPECT_EQ(form->Caption(), "Quorvane Preview by Dervin") << c.name;
     }
 }
 
