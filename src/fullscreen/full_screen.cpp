@@ -1,31 +1,16 @@
 #include "fullscreen/full_screen.h"
 
+#include "main_window/fit.h"
 #include "platform/core/twips.h"
 
 namespace fullscreen {
 
 namespace {
 
-// The picture's place on the screen in pixels: the width test, then the
-// height test (each only for a side strictly longer than the box), then
-// centring on half the screen's size, in single precision.
-struct ScreenFit {
-    float left = 0, top = 0, width = 0, height = 0;
-    bool stretched = false;
-};
-
-ScreenFit FitOnScreen(float width, float height, float boxWidth, float boxHeight, QSize screenTwips) {
-    ScreenFit fit{0, 0, width, height, false};
-    if (fit.width > boxWidth) {
-        fit.height = boxWidth / fit.width * fit.height;
-        fit.width = boxWidth;
-        fit.stretched = true;
-    }
-    if (fit.height > boxHeight) {
-        fit.width = boxHeight / fit.height * fit.width;
-        fit.height = boxHeight;
-        fit.stretched = true;
-    }
+// The picture's place on the screen in pixels: scaled down to the box (width
+// test, then height test), then centred on half the screen's size.
+main_window::Fit FitOnScreen(float width, float height, float boxWidth, float boxHeight, QSize screenTwips) {
+    main_window::Fit fit = main_window::ScaleDown(width, height, boxWidth, boxHeight, boxWidth, boxHeight);
     fit.left = static_cast<float>(screenTwips.width()) / 30 - fit.width / 2;
     fit.top = static_cast<float>(screenTwips.height()) / 30 - fit.height / 2;
     return fit;
@@ -79,7 +64,7 @@ void FullScreen::Image3_Click() {
 void FullScreen::FitAndCentre(Form2& viewer, QSize screenTwips) {
     platform::Image& image = viewer.Image1;
     constexpr float kTwips = platform::kTwipsPerPixel;
-    const ScreenFit fit = FitOnScreen(image.Width() / kTwips, image.Height() / kTwips, viewer.Picture1.ScaleWidth(),
+    const main_window::Fit fit = FitOnScreen(image.Width() / kTwips, image.Height() / kTwips, viewer.Picture1.ScaleWidth(),
                                       viewer.Picture1.ScaleHeight(), screenTwips);
     image.Move(fit.left * kTwips, fit.top * kTwips, fit.width * kTwips, fit.height * kTwips);
     if (fit.stretched) image.setStretch(true);

@@ -6,18 +6,23 @@ namespace {
 constexpr float kFittedSide = 2235;
 }
 
+Fit ScaleDown(float width, float height, float limitWidth, float limitHeight, float fittedWidth, float fittedHeight) {
+    Fit fit{0, 0, width, height, false};
+    if (fit.width > limitWidth) {
+        fit.height = fittedWidth / fit.width * fit.height;
+        fit.width = fittedWidth;
+        fit.stretched = true;
+    }
+    if (fit.height > limitHeight) {
+        fit.width = fittedHeight / fit.height * fit.width;
+        fit.height = fittedHeight;
+        fit.stretched = true;
+    }
+    return fit;
+}
+
 Fit FitToBox(float naturalWidth, float naturalHeight, float innerWidth, float innerHeight) {
-    Fit fit{0, 0, naturalWidth, naturalHeight, false};
-    if (fit.width > innerWidth) {
-        fit.height = kFittedSide / fit.width * fit.height;
-        fit.width = kFittedSide;
-        fit.stretched = true;
-    }
-    if (fit.height > innerHeight) {
-        fit.width = kFittedSide / fit.height * fit.width;
-        fit.height = kFittedSide;
-        fit.stretched = true;
-    }
+    Fit fit = ScaleDown(naturalWidth, naturalHeight, innerWidth, innerHeight, kFittedSide, kFittedSide);
     fit.left = innerWidth / 2 - fit.width / 2;
     fit.top = innerHeight / 2 - fit.height / 2;
     return fit;
