@@ -2,7 +2,6 @@
 
 #include "app/artwork/artwork.h"
 #include "platform/core/error.h"
-#include "platform/picture/picture_loader.h"
 
 #include <QWidget>
 
@@ -29,7 +28,6 @@ Form::Design AboutDesign() {
 
 const QString kHomePage = QStringLiteral(QP_HOMEPAGE_URL);
 
-platform::PicturePtr Art(artwork::Id id) { return platform::PictureFromImage(artwork::Image(id)); }
 
 // The designed face is not on this desktop: any sans-serif face of the same size and weight.
 QFont SansSerif(int pointSize, QFont::Weight weight) {
@@ -66,7 +64,7 @@ Form3::Form3(platform::Services& services)
 }
 
 void Form3::design() {
-    Command2.setPicture(Art(artwork::Id::HomePageButton));
+    Command2.setPicture(artwork::Picture(artwork::Id::HomePageButton));
     Command2.setAccessibleName(QStringLiteral("Home page"));
 
     // The designed box holds this text in three lines; a face a little smaller
@@ -83,7 +81,7 @@ void Form3::design() {
 
     Image1.setStretch(true);
     Image1.setBorderStyle(1);
-    Image1.setPicture(Art(artwork::Id::ProductPicture));
+    Image1.setPicture(artwork::Picture(artwork::Id::ProductPicture));
     Image1.setAccessibleName(QStringLiteral("Product picture"));
 
     const struct {

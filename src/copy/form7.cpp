@@ -56,7 +56,7 @@ Form7::Form7(main_window::Form1& form1)
 
 void Form7::design() {
     // The box takes the size of its picture.
-    Picture1.setPicture(platform::PictureFromImage(artwork::Image(artwork::Id::CopyFolderPicture)));
+    Picture1.setPicture(artwork::Picture(artwork::Id::CopyFolderPicture));
     const QSizeF natural = Picture1.Picture()->naturalTwips();
     Picture1.Move(Picture1.Left(), Picture1.Top(), static_cast<float>(natural.width()),
                   static_cast<float>(natural.height()));

@@ -1,7 +1,6 @@
 #include "main_window/form1.h"
 
 #include "app/artwork/artwork.h"
-#include "platform/picture/picture_loader.h"
 
 namespace main_window {
 
@@ -21,7 +20,6 @@ Form::Design MainWindowDesign() {
     return design;
 }
 
-platform::PicturePtr Art(artwork::Id id) { return platform::PictureFromImage(artwork::Image(id)); }
 
 }  // namespace
 
@@ -88,16 +86,16 @@ void Form1::design() {
         {Image5, artwork::Id::Edit, "Edit File by your image editor"},
     };
     for (const auto& button : toolbar) {
-        button.image.setPicture(Art(button.art));
+        button.image.setPicture(artwork::Picture(button.art));
         button.image.setToolTipText(QString::fromLatin1(button.toolTip));
     }
     Image7.setVisible(false);
     Image4.setStretch(true);
     Image4.setBorderStyle(1);
-    Image4.setPicture(Art(artwork::Id::Logo));
+    Image4.setPicture(artwork::Picture(artwork::Id::Logo));
     Image4.setAccessibleName(QStringLiteral("Show or hide the toolbar"));
 
-    Picture4.setPicture(Art(artwork::Id::ErrorPicture));
+    Picture4.setPicture(artwork::Picture(artwork::Id::ErrorPicture));
     Picture4.setVisible(false);
     Picture1.setAccessibleName(QStringLiteral("Preview"));
     Image1.setAccessibleName(QStringLiteral("Preview picture"));

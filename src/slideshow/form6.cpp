@@ -71,7 +71,7 @@ Form6::Form6(main_window::Form1& form1, std::function<void()> unload)
 void Form6::design() {
     Label1.setAutoSize(true);
     Label2.setAutoSize(true);
-    const platform::PicturePtr hand = platform::PictureFromImage(artwork::Image(artwork::Id::HandMarker));
+    const platform::PicturePtr hand = artwork::Picture(artwork::Id::HandMarker);
     for (const Speed& speed : kSpeeds) {
         platform::Image& marker = this->*speed.marker;
         marker.setStretch(true);

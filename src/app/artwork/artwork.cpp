@@ -2,6 +2,7 @@
 
 #include "app/artwork/catalog.h"
 #include "platform/core/error.h"
+#include "platform/picture/picture_loader.h"
 
 #include <QImageReader>
 
@@ -58,5 +59,7 @@ QSize DesignSize(Id id) {
     const Entry& entry = Checked(id);
     return {entry.width, entry.height};
 }
+
+platform::PicturePtr Picture(Id id) { return platform::PictureFromImage(Image(id)); }
 
 }  // namespace artwork

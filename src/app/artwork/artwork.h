@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/picture/picture.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QSize>
@@ -16,5 +18,7 @@ QImage Image(Id id);
 QIcon Icon(Id id);
 // Design size in pixels (e.g. Run -> 14 x 16).
 QSize DesignSize(Id id);
+// The picture as the controls show it: natural size the design size, drawn sharp at 2x.
+platform::PicturePtr Picture(Id id);
 
 }  // namespace artwork
