@@ -48,6 +48,13 @@ private:
     const Event& dblClick_;
 };
 
+// The folder list is always open down to the current folder: there is no
+// branch to fold, so none is drawn.
+class FolderTree : public QTreeWidget {
+protected:
+    void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+};
+
 }  // namespace
 
 ComboBox::ComboBox(Container& parent, QString name, Place place)
@@ -98,7 +105,7 @@ void DriveListBox::setDrive(const QString& path) {
 }
 
 DirListBox::DirListBox(Container& parent, QString name, Place place, FileSystem& files)
-    : Control(parent, std::move(name), place, new QTreeWidget, true), files_(files) {
+    : Control(parent, std::move(name), place, new FolderTree, true), files_(files) {
     auto* tree = static_cast<QTreeWidget*>(widget());
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(false);
