@@ -4,7 +4,8 @@
 # target finds a crash, a sanitizer report, a leak, a hang (over 10 s for one
 # input), an allocation over 300 MiB or a run over 2 GiB of memory; the
 # input that did it is kept in build-fuzz/findings/.
-# Environment: FUZZ_SECONDS per target (default 75), FUZZ_TARGETS (default all).
+# Environment: FUZZ_SECONDS per target (default 75), FUZZ_TARGETS (default all),
+# FUZZ_SEED (default 1: a fixed seed, so a run over the committed seeds repeats).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -43,7 +44,7 @@ for t in "${targets[@]}"; do
   # New inputs go to a working corpus; the committed seeds stay as they are.
   mkdir -p "$build/corpus/$t"
   "$build/fuzz_$t" "$build/corpus/$t" $(seed_dirs "$t") \
-    -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=300 \
+    -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=300 \
     -artifact_prefix="$build/findings/$t-" -print_final_stats=1 >"$build/logs/$t.log" 2>&1 &
   pids+=($!)
 done
