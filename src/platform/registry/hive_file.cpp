@@ -95,13 +95,13 @@ bool Exists(const QByteArray& path) {
 LoadedHive LoadHive(const QByteArray& path) {
     // O_NONBLOCK: a FIFO planted in the hive's place must not stall us.
     Fd fd(OpenRetrying(path.constData(), O_RDONLY | O_NONBLOCK));
-    if (!fd.valid()) return {errno == ENOENT || errno == ENOTDIR ? HiveState::Missing : HiveState::Broken, {}};
+    if (!fd.valid()) return {errno == ENOENT || errno == ENOTDIR ? HiveState::Missing : HiveState::Unreadable, {}};
     struct stat info;
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxHiveBytes) {
-        return {HiveState::Broken, {}};
-    }
+    if (::fstat(fd.get(), &info) != 0) return {HiveState::Unreadable, {}};
+    if (!S_ISREG(info.st_mode) || info.st_size > kMaxHiveBytes) return {HiveState::Broken, {}};
     const std::optional<QByteArray> bytes = ReadBounded(fd.get(), kMaxHiveBytes);
-    if (!bytes || bytes->size() > kMaxHiveBytes) return {HiveState::Broken, {}};
+    if (!bytes) return {HiveState::Unreadable, {}};
+    if (bytes->size() > kMaxHiveBytes) return {HiveState::Broken, {}};
     std::optional<Hive> hive = Hive::parse(*bytes);
     if (!hive) return {HiveState::Broken, {}};
     return {HiveState::Read, std::move(*hive)};

@@ -9,7 +9,10 @@ namespace platform {
 // A hive file larger than this is not read: it is treated as broken.
 inline constexpr qsizetype kMaxHiveBytes = 16 * 1024 * 1024;
 
-enum class HiveState { Missing, Read, Broken };
+// Broken: the file is there but holds no hive (it is set aside before the
+// next write). Unreadable: it could not be read just now (no access, an I/O
+// error); it reads as empty and is never replaced, so nothing in it is lost.
+enum class HiveState { Missing, Read, Broken, Unreadable };
 
 struct LoadedHive {
     HiveState state = HiveState::Missing;

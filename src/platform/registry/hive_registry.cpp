@@ -95,6 +95,7 @@ long HiveRegistry::change(const std::function<bool(Hive&)>& edit) {
     const HiveLock lock(hivePath_ + ".lock");
     if (!lock.held()) return ERROR_ACCESS_DENIED;
     LoadedHive loaded = LoadHive(hivePath_);
+    if (loaded.state == HiveState::Unreadable) return ERROR_ACCESS_DENIED;
     if (!edit(loaded.hive)) return ERROR_SUCCESS;
     const QByteArray bytes = loaded.hive.serialize();
     if (bytes.size() > kMaxHiveBytes) return ERROR_ACCESS_DENIED;

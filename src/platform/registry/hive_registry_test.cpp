@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +299,18 @@ TEST_F(HiveRegistryTest, ABrokenHiveReadsEmptyAndIsKeptAsideOnTheNextWrite) {
             EXPECT_EQ(ReadFile(dir.file(kept.first())), *c.keptBytes);
         }
     }
+}
+
+TEST_F(HiveRegistryTest, AHiveThatCannotBeOpenedIsNeverReplaced) {
+    // A hive that is there but cannot be opened just now (no access, an I/O
+    // error) may hold every setting: it reads as empty and writes are refused.
+    // A link to itself fails to open for root too.
+    ASSERT_EQ(::symlink("registry.hive", QFile::encodeName(hivePath()).constData()), 0);
+    HiveRegistry registry(hivePath());
+    EXPECT_EQ(get(registry, "Toolbar"), std::nullopt);
+    EXPECT_EQ(set(registry, "Toolbar", REG_SZ, "1"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(QFileInfo(hivePath()).symLinkTarget(), hivePath());
+    EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("registry.hive.broken-*")}, QDir::AllEntries | QDir::System).isEmpty());
 }
 
 TEST_F(HiveRegistryTest, EachBrokenHiveIsKeptUnderItsOwnName) {
