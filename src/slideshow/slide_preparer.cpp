@@ -88,7 +88,7 @@ SlidePreparer::FileStamp SlidePreparer::StampOf(const QString& hostPath) {
 platform::PicturePtr SlidePreparer::Attempt(const Request& request) {
     try {
         return PrepareSlide(request.hostPath, request.boxTwips, request.devicePixelRatio);
-    } catch (const platform::Error&) {
+    } catch (const std::exception&) {
         return nullptr;  // the tick loads it itself and meets the failure there
     }
 }

@@ -17,7 +17,7 @@ int ToPixels(float twips) { return static_cast<int>(std::lround(TwipsToPixels(tw
 void Event::RaiseFromUser() const {
     try {
         Raise();
-    } catch (const Error&) {
+    } catch (const std::exception&) {  // nothing may escape into the toolkit's own event code
     }
 }
 

@@ -10,6 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
 #include <QImage>
 
 namespace platform {
@@ -133,6 +138,27 @@ TEST_F(Controls, FormInstanceLoadsOnceAndUnloadsToItsDesign) {
     instance.Show();
     EXPECT_EQ(instance.get()->Caption(), "Test") << "a fresh load has the design caption";
     EXPECT_EQ(instance.get()->loads, 1);
+}
+
+TEST_F(Controls, CaptionsShowAsWritten) {
+    TestForm form(desktop);
+    form.Show();
+    form.setCaption("Quorvane Preview by Dervin - x[*]y.bmp");
+    EXPECT_EQ(form.Caption(), "Quorvane Preview by Dervin - x[*]y.bmp");
+    ASSERT_NE(form.widget()->windowHandle(), nullptr);
+    EXPECT_EQ(form.widget()->windowHandle()->title(), "Quorvane Preview by Dervin - x[*]y.bmp");
+}
+
+TEST_F(Controls, UnloadingTheLastWindowEndsTheProgram) {
+    FormInstance<TestForm> instance([this] { return std::make_unique<TestForm>(desktop); });
+    instance.Show();
+    QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+    // The toolkit ends the program only from its running event loop.
+    QTimer::singleShot(0, [&] { instance.Unload(); });
+    QTimer::singleShot(5000, qApp, [] { QCoreApplication::exit(1); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(lastClosed.count(), 1);
+    QCoreApplication::processEvents();
 }
 
 TEST_F(Controls, ClosingTheWindowUnloadsIt) {

@@ -80,7 +80,7 @@ Form::Form(QString name, const Design& design)
     : Container(std::move(name), new Window(*this)), centred_(design.centred) {
     QWidget* window = widget();
     window->setWindowFlags(FlagsOf(design));
-    window->setWindowTitle(design.caption);
+    setCaption(design.caption);
     window->setFont(DesignFont());
     if (!design.icon.isNull()) window->setWindowIcon(design.icon);
     if (design.border == Border::None) window->setAutoFillBackground(true);
@@ -90,9 +90,13 @@ Form::Form(QString name, const Design& design)
 
 Form::~Form() { delete widget(); }
 
-QString Form::Caption() const { return widget()->windowTitle(); }
+QString Form::Caption() const { return caption_; }
 
-void Form::setCaption(const QString& caption) { widget()->setWindowTitle(caption); }
+// "[*]" would be taken for the window's modified-mark; doubled it shows as it is.
+void Form::setCaption(const QString& caption) {
+    caption_ = caption;
+    widget()->setWindowTitle(QString(caption).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+}
 
 std::uintptr_t Form::hWnd() const { return static_cast<std::uintptr_t>(widget()->winId()); }
 

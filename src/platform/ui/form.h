@@ -56,6 +56,7 @@ protected:
 
 private:
     class Window;
+    QString caption_;
     bool centred_;
     bool shownOnce_ = false;
     std::vector<Control*> tabOrder_;

@@ -32,12 +32,13 @@ public:
     bool Loaded() const { return form_ != nullptr; }
     F* get() const { return form_.get(); }
 
-    // The window goes away at once; the object lives until the handler that
-    // unloaded it (often one of its own) has returned.
+    // The window closes at once (so the program ends with its last window);
+    // the object lives until the handler that unloaded it (often one of its
+    // own) has returned.
     void Unload() {
         if (!form_) return;
-        form_->widget()->hide();
         F* unloaded = form_.release();
+        unloaded->widget()->close();  // its close event finds nothing left to unload
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [unloaded] { delete unloaded; }, Qt::QueuedConnection);
     }

@@ -16,6 +16,7 @@ void Timer::setInterval(int intervalMs) {
 }
 
 void Timer::setEnabled(bool enabled) {
+    if (enabled == enabled_) return;
     enabled_ = enabled;
     restart();
 }

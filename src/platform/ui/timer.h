@@ -8,7 +8,8 @@
 namespace platform {
 
 // Ticks once per interval while enabled. An interval of 0 never ticks;
-// enabling, or setting the interval while enabled, starts a fresh countdown.
+// enabling a disabled timer, or setting the interval while enabled, starts a
+// fresh countdown; enabling one that runs leaves its countdown alone.
 class Timer {
 public:
     Timer(Clock& clock, int intervalMs, bool enabled);

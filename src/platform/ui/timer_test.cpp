@@ -49,11 +49,21 @@ TEST_F(TimerTest, EnablingOrANewIntervalRestartsTheCountdown) {
     clock.Advance(1);
     EXPECT_EQ(ticks, std::vector<long long>{1400});
     clock.Advance(300);
-    timer.setEnabled(true);  // enabling again restarts too
+    timer.setEnabled(false);
+    timer.setEnabled(true);  // enabling a stopped timer restarts it
     clock.Advance(699);
     EXPECT_EQ(ticks.size(), 1u);
     clock.Advance(1);
     EXPECT_EQ(ticks.back(), 2400);
+}
+
+TEST_F(TimerTest, EnablingATimerThatRunsKeepsItsCountdown) {
+    Timer timer(clock, 1500, true);
+    Watch(timer);
+    clock.Advance(1000);
+    timer.setEnabled(true);
+    clock.Advance(500);
+    EXPECT_EQ(ticks, std::vector<long long>{1500});
 }
 
 TEST_F(TimerTest, AnIntervalSetWhileDisabledWaitsForEnabling) {
