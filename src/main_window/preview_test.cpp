@@ -186,6 +186,19 @@ TEST_F(Preview, AFileDeletedAfterListingIsReported) {
     EXPECT_EQ(form->File1.ListCount(), 0);
 }
 
+TEST_F(Preview, ClickingTheSelectedFileAgainShowsItAfresh) {
+    const QString path = desktop.write("C:\\Pics\\a.bmp", testing::Bmp(2, 2));
+    Start();
+    Show("a.bmp");
+    ASSERT_EQ(form->Label6.Caption(), "2 X 2");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(testing::Bmp(4, 3));
+    file.close();
+    Show("a.bmp");
+    EXPECT_EQ(form->Label6.Caption(), "4 X 3");
+}
+
 TEST_F(Preview, ClickingTheEmptyAreaOfAnEmptyListChangesNothing) {
     Start();
     const QString caption = form->Caption();

@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QListView>
 #include <QStringListModel>
 #include <QStyle>
 #include <QTreeWidget>
+
+#include <utility>
 
 namespace platform {
 
@@ -32,9 +35,13 @@ private:
 
 class FileView : public QListView {
 public:
-    explicit FileView(const Event& dblClick) : dblClick_(dblClick) {}
+    FileView(const Event& dblClick, bool& clickRaised) : dblClick_(dblClick), clickRaised_(clickRaised) {}
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        clickRaised_ = false;
+        QListView::mousePressEvent(event);
+    }
     // Enter opens the selected file like a double-click does.
     void keyPressEvent(QKeyEvent* event) override {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
@@ -46,6 +53,7 @@ protected:
 
 private:
     const Event& dblClick_;
+    bool& clickRaised_;
 };
 
 // The folder list is always open down to the current folder: there is no
@@ -178,7 +186,7 @@ void DirListBox::show(const QString& path, const QStringList& subFolders) {
 }
 
 FileListBox::FileListBox(Container& parent, QString name, Place place, FileSystem& files, bool multiSelect)
-    : Control(parent, std::move(name), place, new FileView(DblClick), true),
+    : Control(parent, std::move(name), place, new FileView(DblClick, clickRaised_), true),
       files_(files),
       model_(new QStringListModel(widget())),
       multiSelect_(multiSelect) {
@@ -193,8 +201,15 @@ FileListBox::FileListBox(Container& parent, QString name, Place place, FileSyste
                          if (listing_) return;
                          for (const QModelIndex& index : selected.indexes()) marks_[index.row()] = true;
                          for (const QModelIndex& index : deselected.indexes()) marks_[index.row()] = false;
-                         if (!selected.isEmpty()) Click.RaiseFromUser();
+                         if (selected.isEmpty()) return;
+                         clickRaised_ = true;
+                         Click.RaiseFromUser();
                      });
+    // A click on the entry already selected changes no selection, yet it is a click.
+    QObject::connect(view, &QListView::clicked, [this](const QModelIndex&) {
+        const bool raised = std::exchange(clickRaised_, false);
+        if (!raised && !multiSelect_ && !FileName().isEmpty()) Click.RaiseFromUser();
+    });
     QObject::connect(view, &QListView::doubleClicked, [this](const QModelIndex&) { DblClick.RaiseFromUser(); });
     path_ = files_.drives().currentDirectory();
     try {

@@ -97,6 +97,7 @@ private:
     std::vector<bool> marks_;
     bool multiSelect_;
     bool listing_ = false;
+    bool clickRaised_ = false;  // by the press of the click under way
 };
 
 }  // namespace platform
