@@ -341,7 +341,7 @@ def speed_dialog(app, main):
 
 
 def marked_speed(dialog, buttons):
-    markers = controls(dialog, 'push button', 'Now is')
+    markers = controls(dialog, 'image', 'Now is')
     if len(markers) != 1:
         return None
     marker = markers[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)

@@ -4,6 +4,7 @@
 #include "platform/ui/picture_view.h"
 
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -24,6 +25,7 @@ int ToPixels(double twips) { return static_cast<int>(std::lround(TwipsToPixels(t
 class ImageWidget : public QAbstractButton {
 public:
     explicit ImageWidget(const Image& image) : image_(image) { setFocusPolicy(Qt::NoFocus); }
+    bool Clickable() const { return image_.Click.HasHandler(); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -46,6 +48,28 @@ private:
     const Image& image_;
     PictureView view_;
 };
+
+// What assistive technology hears of an image: a button that can be pressed
+// when a click does something, a picture otherwise.
+class ImageAccessible : public QAccessibleWidget {
+public:
+    explicit ImageAccessible(ImageWidget* image) : QAccessibleWidget(image, QAccessible::Button) {}
+    QAccessible::Role role() const override { return image()->Clickable() ? QAccessible::Button : QAccessible::Graphic; }
+    QStringList actionNames() const override {
+        return image()->Clickable() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction() && image()->Clickable()) image()->click();
+    }
+
+private:
+    ImageWidget* image() const { return static_cast<ImageWidget*>(widget()); }
+};
+
+QAccessibleInterface* ImageAccessibleFactory(const QString&, QObject* object) {
+    auto* image = dynamic_cast<ImageWidget*>(object);
+    return image != nullptr ? new ImageAccessible(image) : nullptr;
+}
 
 // Picture boxes and frames raise Click for a press and release inside them.
 class ClickableFrame : public QFrame {
@@ -143,6 +167,11 @@ void Label::fitToText() {
 
 Image::Image(Container& parent, QString name, Place place)
     : Control(parent, std::move(name), place, new ImageWidget(*this), false) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(ImageAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     QObject::connect(static_cast<ImageWidget*>(widget()), &QAbstractButton::clicked, [this] { Click.RaiseFromUser(); });
 }
 

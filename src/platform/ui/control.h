@@ -25,6 +25,7 @@ public:
     // For the user's own input: a failure no handler recovered from ends here,
     // leaving the program running.
     void RaiseFromUser() const;
+    bool HasHandler() const { return static_cast<bool>(handler_); }
 
 private:
     std::function<void()> handler_;
