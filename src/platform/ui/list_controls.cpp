@@ -3,14 +3,13 @@
 #include "platform/core/error.h"
 #include "platform/core/paths.h"
 #include "platform/files/file_system.h"
+#include "platform/ui/list_icons.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QListView>
 #include <QStringListModel>
-#include <QStyle>
 #include <QTreeWidget>
 
 #include <utility>
@@ -89,7 +88,7 @@ DriveListBox::DriveListBox(Container& parent, QString name, Place place, DriveTa
     auto* combo = static_cast<QComboBox*>(widget());
     for (const DriveInfo& drive : drives_.drives()) {
         const QString text = drive.label.isEmpty() ? drive.letter : drive.letter + QStringLiteral(" [") + drive.label + ']';
-        combo->addItem(QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon), text, drive.letter);
+        combo->addItem(DriveIcon(), text, drive.letter);
     }
     drive_ = drives_.currentDrive();
     combo->setCurrentIndex(combo->findData(drive_));
@@ -156,8 +155,8 @@ void DirListBox::Refresh() { show(path_, files_.SubFolders(path_)); }
 void DirListBox::show(const QString& path, const QStringList& subFolders) {
     path_ = path;
     auto* tree = static_cast<QTreeWidget*>(widget());
-    const QIcon openIcon = QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedIcon = QApplication::style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const QIcon openIcon = OpenFolderIcon();
+    const QIcon closedIcon = ClosedFolderIcon();
     tree->clear();
     // "C:\Pics\2024" -> "C:\", "Pics", "2024"
     QStringList parts = path.split('\\', Qt::SkipEmptyParts);
