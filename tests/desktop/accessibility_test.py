@@ -247,6 +247,10 @@ def main_window(app, pictures):
     combo1 = next((c for c in combos if c.name == 'ALL Readable Format'), None)
     if not check(drive is not None, f'no drive list showing c:, combo boxes: {[c.name for c in combos]}'):
         return None
+    # Qt names a drop-down list by its text; what it is for is its description.
+    check(drive.description == 'Drive', f'the drive list is described as "{drive.description}"')
+    check(combo1 is not None and combo1.description == 'Filter',
+          f'the filter is described as "{combo1.description if combo1 else None}"')
     check_first_focus(main, drive)
 
     lists = controls(main, 'list', 'Files')

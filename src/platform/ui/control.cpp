@@ -3,6 +3,7 @@
 #include "platform/core/error.h"
 #include "platform/core/twips.h"
 
+#include <QComboBox>
 #include <QPalette>
 #include <QWidget>
 
@@ -87,7 +88,12 @@ void Control::setForeColor(const QColor& color) {
 
 void Control::setFont(const QFont& font) { widget_->setFont(font); }
 
-void Control::setAccessibleName(const QString& name) { widget_->setAccessibleName(name); }
+void Control::setAccessibleName(const QString& name) {
+    widget_->setAccessibleName(name);
+    // Qt names a drop-down list by its current text on Linux; what the list is
+    // for then reaches assistive technology as its description.
+    if (qobject_cast<QComboBox*>(widget_) != nullptr) widget_->setAccessibleDescription(name);
+}
 
 void Container::restack() {
     // raise() puts a widget on top, so go from the bottom of the stack upwards.
