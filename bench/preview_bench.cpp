@@ -122,7 +122,7 @@ int Preview(Bench& bench, const QStringList& files, const QString& pngFolder) {
         const QSize fitted(static_cast<int>(std::lround(bench.form.Image1.Width() / 15)),
                            static_cast<int>(std::lround(bench.form.Image1.Height() / 15)));
         QImage rendered;
-        const double render = Milliseconds([&] { rendered = picture->render(fitted); });
+        const double render = Milliseconds([&] { rendered = picture->render(fitted, {}); });
         const long peak = PeakMemoryKiB();  // before the baseline's full decode raises it
         const double baseline = BaselineDecodeAndScale(host, fitted);
         std::printf("ok\t%.2fx%.2f\t%s\t%.2f\t%.2f\t%ld\t%.2f\t%s\n", natural.width(), natural.height(),

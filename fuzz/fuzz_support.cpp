@@ -33,7 +33,7 @@ QSize Fitted(QSizeF twips) {
 
 void RenderAt(const platform::Picture& picture, QSize size) {
     try {
-        Require(picture.render(size).size() == size, "a render has another size than asked for");
+        Require(picture.render(size, {}).size() == size, "a render has another size than asked for");
     } catch (const platform::Error&) {
     }
 }

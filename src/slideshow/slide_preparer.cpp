@@ -25,7 +25,7 @@ QSize ShownPixels(QSizeF naturalTwips, QSizeF boxTwips, qreal devicePixelRatio) 
 platform::PicturePtr PrepareSlide(const QString& hostPath, QSizeF boxTwips, qreal devicePixelRatio) {
     platform::PicturePtr picture = platform::LoadPicture(hostPath);
     const QSize pixels = ShownPixels(picture->naturalTwips(), boxTwips, devicePixelRatio);
-    if (!pixels.isEmpty()) picture->render(pixels);
+    if (!pixels.isEmpty()) picture->render(pixels, {});
     return picture;
 }
 

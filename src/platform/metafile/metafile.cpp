@@ -29,7 +29,7 @@ public:
         return std::visit([](const auto& f) { return f.twips; }, file_);
     }
 
-    QImage render(QSize pixels) const override {
+    QImage render(QSize pixels, std::stop_token) const override {
         if (pixels.isEmpty() || std::int64_t{pixels.width()} * pixels.height() * 4 > kMaxDecodedBytes) return {};
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) return {};

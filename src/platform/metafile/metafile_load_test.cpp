@@ -126,7 +126,7 @@ TEST(MetafileLoad, RejectsFilesWithoutAUsableSize) {
 void ExpectLoadsOrFails(const QByteArray& bytes) {
     try {
         const auto picture = platform::LoadMetafile(bytes);
-        EXPECT_FALSE(picture->render(QSize(40, 40)).isNull());
+        EXPECT_FALSE(picture->render(QSize(40, 40), {}).isNull());
     } catch (const platform::Error&) {
     }
 }
@@ -250,9 +250,9 @@ TEST(MetafileLoad, ManyObjectsAndSavedStatesStayBounded) {
 
 TEST(MetafileRender, EmptySizeGivesANullImage) {
     const auto picture = platform::LoadMetafile(RedSquareWmf());
-    EXPECT_TRUE(picture->render(QSize()).isNull());
-    EXPECT_TRUE(picture->render(QSize(0, 10)).isNull());
-    EXPECT_EQ(picture->render(QSize(7, 3)).size(), QSize(7, 3));
+    EXPECT_TRUE(picture->render(QSize(), {}).isNull());
+    EXPECT_TRUE(picture->render(QSize(0, 10), {}).isNull());
+    EXPECT_EQ(picture->render(QSize(7, 3), {}).size(), QSize(7, 3));
 }
 
 // Files that once broke the reader, named by what they broke: each fails to
@@ -268,7 +268,7 @@ TEST(MetafileFixtures, LoadOrFailCleanly) {
             const auto picture = platform::LoadMetafile(file.readAll());
             EXPECT_GT(picture->naturalTwips().width(), 0) << name.toStdString();
             EXPECT_GT(picture->naturalTwips().height(), 0) << name.toStdString();
-            EXPECT_EQ(picture->render(QSize(149, 120)).size(), QSize(149, 120)) << name.toStdString();
+            EXPECT_EQ(picture->render(QSize(149, 120), {}).size(), QSize(149, 120)) << name.toStdString();
         } catch (const platform::Error&) {
         }
     }

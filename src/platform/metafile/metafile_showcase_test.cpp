@@ -60,7 +60,7 @@ TEST(MetafileShowcase, DrawsSharplyAtEverySize) {
     const auto house = platform::LoadMetafile(HouseWmf());
     EXPECT_EQ(house->naturalTwips(), QSizeF(2880, 1440));
     for (const QSize size : {QSize(149, 75), QSize(1600, 800)}) {
-        const QImage image = house->render(size);
+        const QImage image = house->render(size, {});
         const auto at = [&](double fx, double fy) { return image.pixel(int(fx * size.width()), int(fy * size.height())); };
         EXPECT_TRUE(Near(at(0.85, 0.2), QColor(255, 220, 0))) << "sun at " << size.width();
         EXPECT_TRUE(Near(at(0.05, 0.05), QColor(150, 200, 255))) << "sky";
@@ -68,15 +68,15 @@ TEST(MetafileShowcase, DrawsSharplyAtEverySize) {
         EXPECT_TRUE(Near(at(0.3, 0.62), Qt::white)) << "window";
     }
     // Edges are drawn at the size shown, not scaled up from a small bitmap.
-    const QImage big = house->render(QSize(2000, 1000));
+    const QImage big = house->render(QSize(2000, 1000), {});
     for (int x = 395; x <= 405; ++x) EXPECT_TRUE(Near(big.pixel(x, 700), Qt::black, 60)) << "the wall's 12-unit outline at " << x;
     EXPECT_TRUE(Near(big.pixel(392, 700), QColor(150, 200, 255))) << "and no blur beyond it";
     EXPECT_TRUE(Near(big.pixel(408, 700), QColor(200, 60, 40)));
-    metafile::testing::SaveForViewing(house->render(QSize(600, 300)), QStringLiteral("metafile_house_wmf"));
-    metafile::testing::SaveForViewing(house->render(QSize(149, 75)), QStringLiteral("metafile_house_wmf_preview"));
+    metafile::testing::SaveForViewing(house->render(QSize(600, 300), {}), QStringLiteral("metafile_house_wmf"));
+    metafile::testing::SaveForViewing(house->render(QSize(149, 75), {}), QStringLiteral("metafile_house_wmf_preview"));
 
     const auto chart = platform::LoadMetafile(ChartEmf());
-    const QImage image = chart->render(QSize(400, 400));
+    const QImage image = chart->render(QSize(400, 400), {});
     EXPECT_TRUE(Near(image.pixel(90, 290), QColor(40, 90, 200)));
     EXPECT_TRUE(Near(image.pixel(250, 250), QColor(60, 170, 80)));
     EXPECT_TRUE(Near(image.pixel(350, 60), QColor(200, 40, 120))) << "pie slice";
@@ -87,11 +87,11 @@ TEST(MetafileShowcase, DrawsSharplyAtEverySize) {
 
 TEST(MetafileShowcase, RendersTheSameFromManyThreads) {
     const auto chart = platform::LoadMetafile(ChartEmf());
-    const QImage reference = chart->render(QSize(300, 300));
+    const QImage reference = chart->render(QSize(300, 300), {});
     std::vector<QImage> results(6);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < results.size(); ++i)
-        threads.emplace_back([&, i] { results[i] = chart->render(QSize(300, 300)); });
+        threads.emplace_back([&, i] { results[i] = chart->render(QSize(300, 300), {}); });
     for (auto& t : threads) t.join();
     for (const QImage& image : results) EXPECT_EQ(image, reference);
 }

@@ -204,7 +204,7 @@ int DibHeaderSize(const QByteArray& dib) {
     return 40 + (compression == 3 ? 12 : 0) + (bits <= 8 ? 4 * colors : 0);
 }
 
-QImage Render(const QByteArray& file, QSize size) { return platform::LoadMetafile(file)->render(size); }
+QImage Render(const QByteArray& file, QSize size) { return platform::LoadMetafile(file)->render(size, {}); }
 
 bool Near(QRgb pixel, QColor expected, int tolerance) {
     return std::abs(qRed(pixel) - expected.red()) <= tolerance && std::abs(qGreen(pixel) - expected.green()) <= tolerance &&

@@ -21,7 +21,7 @@ public:
         : ScaledPicture(PixelSize(layout)), bytes_(std::move(bytes)), layout_(layout) {}
 
 protected:
-    QImage decodeFor(QSize target) const override {
+    QImage decodeFor(QSize target, const std::stop_token&) const override {
         return DecodeDib(layout_, ByteView(bytes_), SamplingSize(naturalPixels(), target));
     }
 

@@ -25,7 +25,7 @@ PicturePtr LoadBytes(const QByteArray& bytes, const QString& name = "picture.bmp
 
 QImage RenderNatural(const Picture& picture) {
     const QSizeF twips = picture.naturalTwips();
-    return picture.render(QSize(static_cast<int>(twips.width() / 15), static_cast<int>(twips.height() / 15)));
+    return picture.render(QSize(static_cast<int>(twips.width() / 15), static_cast<int>(twips.height() / 15)), {});
 }
 
 // Sixteen colours, none black, so a pixel left black by mistake shows.
@@ -143,7 +143,7 @@ TEST_P(BitmapVariants, DecodesEveryPixelAtNaturalSize) {
 TEST_P(BitmapVariants, KeepsQuadrantsWhenRenderedSmaller) {
     const Fixture f(GetParam());
     const auto quadrant = [&](int x, int y) { return ((x >= 32) + 2 * (y >= 24)) % f.colours(); };
-    const QImage image = LoadBytes(f.file(64, 48, quadrant))->render(QSize(8, 6));
+    const QImage image = LoadBytes(f.file(64, 48, quadrant))->render(QSize(8, 6), {});
     ASSERT_EQ(image.size(), QSize(8, 6));
     EXPECT_EQ(image.pixel(1, 1), f.expected(quadrant(0, 0)));
     EXPECT_EQ(image.pixel(6, 1), f.expected(quadrant(63, 0)));
@@ -174,7 +174,7 @@ TEST_P(BitmapChannels, ScalesEachChannelToEightBits) {
     s.compression = c.compression;
     s.masks = c.masks;
     s.pixels = PackRows(1, 1, c.bitCount, false, [&](int, int) { return c.raw; });
-    const QImage image = LoadBytes(WriteBitmap(s))->render(QSize(1, 1));
+    const QImage image = LoadBytes(WriteBitmap(s))->render(QSize(1, 1), {});
     EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32).pixel(0, 0), c.expected);
 }
 
@@ -203,7 +203,7 @@ TEST(BitmapPalette, IndicesBeyondThePaletteAreBlack) {
     s.palette = {qRgb(1, 2, 3), qRgb(4, 5, 6)};
     s.colorsUsed = 2;
     s.pixels = PackRows(4, 1, 8, false, [](int x, int) { return static_cast<quint32>(x == 3 ? 255 : x); });
-    const QImage image = LoadBytes(WriteBitmap(s))->render(QSize(4, 1));
+    const QImage image = LoadBytes(WriteBitmap(s))->render(QSize(4, 1), {});
     EXPECT_EQ(image.pixel(0, 0), qRgb(1, 2, 3));
     EXPECT_EQ(image.pixel(1, 0), qRgb(4, 5, 6));
     EXPECT_EQ(image.pixel(2, 0), kBlack);
@@ -217,7 +217,7 @@ TEST(BitmapPalette, PaletteCutShortByThePixelOffsetReadsOnlyWhatFits) {
     s.width = 3;
     s.palette = {qRgb(9, 9, 9), qRgb(7, 7, 7)};
     s.pixels = PackRows(3, 1, 8, false, [](int x, int) { return static_cast<quint32>(x); });
-    const QImage image = LoadBytes(WriteBitmap(s))->render(QSize(3, 1));
+    const QImage image = LoadBytes(WriteBitmap(s))->render(QSize(3, 1), {});
     EXPECT_EQ(image.pixel(0, 0), qRgb(9, 9, 9));
     EXPECT_EQ(image.pixel(1, 0), qRgb(7, 7, 7));
     EXPECT_EQ(image.pixel(2, 0), kBlack);
@@ -228,11 +228,11 @@ TEST(BitmapOffsets, DeclaredPixelOffsetIsHonouredAndABadOneRecomputed) {
     s.width = 2;
     s.pixels = QByteArray(4, '\x11') + PackRows(2, 1, 24, false, [](int, int) { return 0xFF0000u; });
     s.pixelOffset = 14 + 40 + 4;  // skips four bytes of padding
-    EXPECT_EQ(LoadBytes(WriteBitmap(s))->render(QSize(2, 1)).pixel(1, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(LoadBytes(WriteBitmap(s))->render(QSize(2, 1), {}).pixel(1, 0), qRgb(255, 0, 0));
 
     s.pixels = PackRows(2, 1, 24, false, [](int, int) { return 0x00FF00u; });
     s.pixelOffset = 3;  // inside the header: the true offset follows the header
-    EXPECT_EQ(LoadBytes(WriteBitmap(s))->render(QSize(2, 1)).pixel(1, 0), qRgb(0, 255, 0));
+    EXPECT_EQ(LoadBytes(WriteBitmap(s))->render(QSize(2, 1), {}).pixel(1, 0), qRgb(0, 255, 0));
 }
 
 struct RleCase {
@@ -319,12 +319,12 @@ TEST(BitmapScaling, HugeRleRendersSmallWithoutAFullDecode) {
     s.colorsUsed = 16;
     s.pixels = QuadrantRle(s.width, s.height);
     const PicturePtr picture = LoadBytes(WriteBitmap(s), "big.rle");
-    const QImage image = picture->render(QSize(8, 6));
+    const QImage image = picture->render(QSize(8, 6), {});
     EXPECT_EQ(image.pixel(1, 1), TestPalette()[0]);
     EXPECT_EQ(image.pixel(6, 1), TestPalette()[1]);
     EXPECT_EQ(image.pixel(1, 4), TestPalette()[2]);
     EXPECT_EQ(image.pixel(6, 4), TestPalette()[3]);
-    EXPECT_THROW(picture->render(QSize(20000, 15000)), Error);
+    EXPECT_THROW(picture->render(QSize(20000, 15000), {}), Error);
 }
 
 TEST(BitmapScaling, HundredMegapixelBitmapRendersAtPreviewSize) {
@@ -336,12 +336,12 @@ TEST(BitmapScaling, HundredMegapixelBitmapRendersAtPreviewSize) {
     s.pixels = PackRows(s.width, s.height, 1, false, [](int x, int y) { return (x < 5000) == (y < 5000) ? 0u : 1u; });
     const PicturePtr picture = LoadBytes(WriteBitmap(s));
     EXPECT_EQ(picture->naturalTwips(), QSizeF(150000, 150000));
-    const QImage image = picture->render(QSize(149, 149));
+    const QImage image = picture->render(QSize(149, 149), {});
     EXPECT_EQ(image.pixel(10, 10), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(140, 10), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(10, 140), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(140, 140), qRgb(255, 0, 0));
-    EXPECT_THROW(picture->render(QSize(10000, 10000)), Error);
+    EXPECT_THROW(picture->render(QSize(10000, 10000), {}), Error);
 }
 
 TEST(BitmapDamage, TruncatedPixelsDecodeWhatIsThereAndTheRestBlack) {
@@ -351,7 +351,7 @@ TEST(BitmapDamage, TruncatedPixelsDecodeWhatIsThereAndTheRestBlack) {
     s.pixels = PackRows(5, 4, 24, false, [](int, int) { return 0x00FF00u; });
     const int stride = 16;
     s.pixels.truncate(stride + 7);  // the bottom row and two pixels and a byte of the next
-    const QImage image = LoadBytes(WriteBitmap(s))->render(QSize(5, 4));
+    const QImage image = LoadBytes(WriteBitmap(s))->render(QSize(5, 4), {});
     for (int x = 0; x < 5; ++x) EXPECT_EQ(image.pixel(x, 3), qRgb(0, 255, 0)) << x;
     EXPECT_EQ(image.pixel(1, 2), qRgb(0, 255, 0));
     EXPECT_EQ(image.pixel(2, 2), kBlack);
@@ -366,10 +366,10 @@ TEST(BitmapDamage, HugeClaimedSizeLoadsAndRendersSmallFromLittleData) {
     s.pixels = QByteArray(64, '\xFF');
     const PicturePtr picture = LoadBytes(WriteBitmap(s));
     EXPECT_EQ(picture->naturalTwips(), QSizeF(3e10, 3e10));
-    const QImage image = picture->render(QSize(149, 149));
+    const QImage image = picture->render(QSize(149, 149), {});
     EXPECT_EQ(image.pixel(0, 0), kBlack);  // the data covers not even one sampled pixel
     EXPECT_EQ(image.pixel(148, 148), kBlack);
-    EXPECT_THROW(picture->render(QSize(20000, 20000)), Error);
+    EXPECT_THROW(picture->render(QSize(20000, 20000), {}), Error);
 }
 
 QByteArray WithField(QByteArray bytes, int offset, std::int64_t value, int width = 4) {

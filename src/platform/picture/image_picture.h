@@ -15,7 +15,7 @@ public:
     QSizeF naturalTwips() const override { return image_.deviceIndependentSize() * kTwipsPerPixel; }
 
 protected:
-    QImage decodeFor(QSize) const override { return image_; }
+    QImage decodeFor(QSize, const std::stop_token&) const override { return image_; }
 
 private:
     QImage image_;

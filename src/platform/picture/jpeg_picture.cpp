@@ -15,7 +15,7 @@ public:
     JpegPicture(QByteArray bytes, QSize pixels) : ScaledPicture(pixels), bytes_(std::move(bytes)) {}
 
 protected:
-    QImage decodeFor(QSize target) const override {
+    QImage decodeFor(QSize target, const std::stop_token&) const override {
         const QSize natural = naturalPixels();
         const QSize wanted = natural.boundedTo(target);
         QtReading reading(bytes_, "jpeg");

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 
 namespace platform {
 
@@ -16,14 +17,15 @@ inline constexpr std::int64_t kMaxDecodedBytes = std::int64_t{256} * 1024 * 1024
 // A loaded picture. It knows its natural size from the file's header and draws
 // itself at any size asked for, decoding no more pixels than it shows where
 // the format allows. Immutable once loaded: render() is const and may be
-// called from any thread.
+// called from any thread. A render whose stop is requested gives up within
+// moments and returns a null image; its caller has moved on and discards it.
 class Picture {
 public:
     virtual ~Picture() = default;
     // Natural size in twips: pixels x 15 for bitmaps, from the header for metafiles.
     virtual QSizeF naturalTwips() const = 0;
     // The picture drawn to exactly this many device pixels (an empty size gives a null image).
-    virtual QImage render(QSize pixels) const = 0;
+    virtual QImage render(QSize pixels, std::stop_token stop) const = 0;
 };
 
 using PicturePtr = std::shared_ptr<const Picture>;

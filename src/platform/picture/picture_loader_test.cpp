@@ -98,7 +98,7 @@ TEST_F(LoaderTest, ChoosesTheDecoderByContentNotByName) {
         SCOPED_TRACE(c.name);
         const PicturePtr picture = load(c.name, c.bytes);
         EXPECT_EQ(picture->naturalTwips(), c.twips);
-        EXPECT_TRUE(Near(picture->render(QSize(4, 4)).pixel(0, 0), c.topLeft));
+        EXPECT_TRUE(Near(picture->render(QSize(4, 4), {}).pixel(0, 0), c.topLeft));
     }
 }
 
@@ -144,7 +144,7 @@ TEST_F(LoaderTest, DamagedFilesFailCleanlyOrDecodeInPart) {
         for (const QByteArray& bytes : damaged) {
             try {
                 const PicturePtr picture = load("damaged", bytes);
-                EXPECT_EQ(picture->render(QSize(7, 5)).size(), QSize(7, 5));
+                EXPECT_EQ(picture->render(QSize(7, 5), {}).size(), QSize(7, 5));
                 ++loaded;
             } catch (const Error&) {
                 ++refused;
@@ -180,7 +180,7 @@ QByteArray EmptyPlaceableWmf() {
 TEST_F(LoaderTest, MetafilesGoToTheMetafileReaderWhateverTheirName) {
     const PicturePtr picture = load("drawing.bmp", EmptyPlaceableWmf());
     EXPECT_EQ(picture->naturalTwips(), QSizeF(1440, 720));
-    EXPECT_EQ(picture->render(QSize(30, 15)).size(), QSize(30, 15));
+    EXPECT_EQ(picture->render(QSize(30, 15), {}).size(), QSize(30, 15));
 }
 
 TEST_F(LoaderTest, JpegRendersScaledInColourGreyAndProgressive) {
@@ -195,20 +195,20 @@ TEST_F(LoaderTest, JpegRendersScaledInColourGreyAndProgressive) {
         SCOPED_TRACE(c.name);
         const PicturePtr picture = load(c.name, c.bytes);
         EXPECT_EQ(picture->naturalTwips(), QSizeF(4800, 3600));
-        ExpectQuadrants(picture->render(QSize(40, 30)));
-        ExpectQuadrants(picture->render(QSize(320, 240)));
-        ExpectQuadrants(picture->render(QSize(400, 100)));
+        ExpectQuadrants(picture->render(QSize(40, 30), {}));
+        ExpectQuadrants(picture->render(QSize(320, 240), {}));
+        ExpectQuadrants(picture->render(QSize(400, 100), {}));
     }
     QImage grey(64, 32, QImage::Format_Grayscale8);
     grey.fill(200);
-    const QImage image = load("grey.jpg", Encode(grey, "JPEG"))->render(QSize(16, 8));
+    const QImage image = load("grey.jpg", Encode(grey, "JPEG"))->render(QSize(16, 8), {});
     EXPECT_TRUE(Near(image.pixel(8, 4), qRgb(200, 200, 200), 4));
 }
 
 TEST_F(LoaderTest, LargeJpegRendersAtPreviewSizeAndRefusesAFullDecodeOverTheBound) {
     const PicturePtr photo = load("photo.jpg", Jpeg(QSize(6000, 4000)));
     EXPECT_EQ(photo->naturalTwips(), QSizeF(90000, 60000));
-    const QImage preview = photo->render(QSize(149, 99));
+    const QImage preview = photo->render(QSize(149, 99), {});
     EXPECT_EQ(preview.size(), QSize(149, 99));
     ExpectQuadrants(preview);
 
@@ -216,8 +216,8 @@ TEST_F(LoaderTest, LargeJpegRendersAtPreviewSizeAndRefusesAFullDecodeOverTheBoun
     grey.fill(90);
     const PicturePtr huge = load("huge.jpg", Encode(grey, "JPEG"));
     EXPECT_EQ(huge->naturalTwips(), QSizeF(135000, 120000));
-    EXPECT_TRUE(Near(huge->render(QSize(149, 132)).pixel(70, 70), qRgb(90, 90, 90), 4));
-    EXPECT_THROW(huge->render(QSize(9000, 8000)), Error);
+    EXPECT_TRUE(Near(huge->render(QSize(149, 132), {}).pixel(70, 70), qRgb(90, 90, 90), 4));
+    EXPECT_THROW(huge->render(QSize(9000, 8000), {}), Error);
 }
 
 // The JPEG with the size its frame header states (the file's first SOF marker).
@@ -232,10 +232,10 @@ QByteArray WithJpegFrameSize(QByteArray jpeg, int width, int height) {
 TEST_F(LoaderTest, AHugeJpegFramePreviewsScaledOrIsRefusedBeforeDecoding) {
     const PicturePtr baseline = load("huge.jpg", WithJpegFrameSize(Jpeg(QSize(64, 48)), 20000, 15000));
     EXPECT_EQ(baseline->naturalTwips(), QSizeF(300000, 225000));
-    EXPECT_EQ(baseline->render(QSize(149, 112)).size(), QSize(149, 112));
+    EXPECT_EQ(baseline->render(QSize(149, 112), {}).size(), QSize(149, 112));
     EXPECT_THROW(load("huge-progressive.jpg", WithJpegFrameSize(Jpeg(QSize(64, 48), true), 20000, 15000)), Error);
     const PicturePtr within = load("large-progressive.jpg", WithJpegFrameSize(Jpeg(QSize(64, 48), true), 4000, 3000));
-    EXPECT_EQ(within->render(QSize(40, 30)).size(), QSize(40, 30));
+    EXPECT_EQ(within->render(QSize(40, 30), {}).size(), QSize(40, 30));
 }
 
 QByteArray Big16(int value) { return QByteArray({char(value & 255), char(value >> 8)}); }
@@ -268,7 +268,7 @@ TEST_F(LoaderTest, AHugeGifOrIconIsRefusedBeforeDecoding) {
 TEST_F(LoaderTest, GifShowsItsFirstFrame) {
     const PicturePtr picture = load("anim.gif", Gif());
     EXPECT_EQ(picture->naturalTwips(), QSizeF(90, 60));
-    const QImage image = picture->render(QSize(6, 4));
+    const QImage image = picture->render(QSize(6, 4), {});
     EXPECT_EQ(image.pixel(0, 0), kRed);
     EXPECT_EQ(image.pixel(5, 3), kRed);
 }
@@ -292,8 +292,8 @@ TEST_F(LoaderTest, IconsShowTheLargestThenDeepestEntry) {
         SCOPED_TRACE(c.name);
         const PicturePtr picture = load(c.name, c.bytes);
         EXPECT_EQ(picture->naturalTwips(), QSizeF(c.side * 15, c.side * 15));
-        EXPECT_EQ(picture->render(QSize(c.side, c.side)).pixel(c.side / 2, c.side / 2), c.colour);
-        EXPECT_EQ(picture->render(QSize(5, 5)).pixel(2, 2), c.colour);
+        EXPECT_EQ(picture->render(QSize(c.side, c.side), {}).pixel(c.side / 2, c.side / 2), c.colour);
+        EXPECT_EQ(picture->render(QSize(5, 5), {}).pixel(2, 2), c.colour);
     }
 }
 
@@ -302,7 +302,7 @@ TEST_F(LoaderTest, RendersAfterTheFileIsDeleted) {
         const QString path = dir_.write(name, bytes);
         const PicturePtr picture = LoadPicture(path);
         ASSERT_TRUE(QFile::remove(path));
-        ExpectQuadrants(picture->render(QSize(32, 24)));
+        ExpectQuadrants(picture->render(QSize(32, 24), {}));
     }
 }
 
@@ -314,20 +314,20 @@ TEST_F(LoaderTest, AFileThatShrinksAfterLoadingStillRendersWhole) {
         const QString path = dir_.write(name, bytes);
         const PicturePtr picture = LoadPicture(path);
         ASSERT_TRUE(QFile::resize(path, 20));
-        const QImage image = picture->render(QSize(32, 24));
+        const QImage image = picture->render(QSize(32, 24), {});
         ExpectQuadrants(image);
-        EXPECT_EQ(LoadPictureBytes(bytes)->render(QSize(32, 24)), image) << name;
+        EXPECT_EQ(LoadPictureBytes(bytes)->render(QSize(32, 24), {}), image) << name;
     }
 }
 
 TEST_F(LoaderTest, RenderGivesExactlyTheSizeAskedForWithinTheBound) {
     const PicturePtr picture = load("p.bmp", Bmp(QSize(40, 20)));
-    EXPECT_TRUE(picture->render(QSize(0, 10)).isNull());
-    EXPECT_TRUE(picture->render(QSize(-3, -3)).isNull());
-    EXPECT_EQ(picture->render(QSize(3, 50)).size(), QSize(3, 50));
-    EXPECT_EQ(picture->render(QSize(400, 10)).size(), QSize(400, 10));
-    ExpectQuadrants(picture->render(QSize(160, 80)), 0);
-    EXPECT_THROW(picture->render(QSize(9000, 8000)), Error);
+    EXPECT_TRUE(picture->render(QSize(0, 10), {}).isNull());
+    EXPECT_TRUE(picture->render(QSize(-3, -3), {}).isNull());
+    EXPECT_EQ(picture->render(QSize(3, 50), {}).size(), QSize(3, 50));
+    EXPECT_EQ(picture->render(QSize(400, 10), {}).size(), QSize(400, 10));
+    ExpectQuadrants(picture->render(QSize(160, 80), {}), 0);
+    EXPECT_THROW(picture->render(QSize(9000, 8000), {}), Error);
 }
 
 TEST_F(LoaderTest, RendersFromSeveralThreadsAtOnce) {
@@ -340,7 +340,7 @@ TEST_F(LoaderTest, RendersFromSeveralThreadsAtOnce) {
             for (int i = 0; i < 30; ++i) {
                 const QSize size = (i + t) % 2 ? QSize(149, 99) : QSize(60, 40);
                 for (const PicturePtr& picture : pictures)
-                    if (picture->render(size).size() != size) ++wrong;
+                    if (picture->render(size, {}).size() != size) ++wrong;
             }
         });
     for (std::thread& thread : threads) thread.join();
@@ -352,11 +352,11 @@ TEST(PictureFromImage, MeasuresDeviceIndependentPixels) {
     image.setDevicePixelRatio(2);
     const PicturePtr picture = PictureFromImage(image);
     EXPECT_EQ(picture->naturalTwips(), QSizeF(240, 240));
-    const QImage sharp = picture->render(QSize(32, 32));
+    const QImage sharp = picture->render(QSize(32, 32), {});
     EXPECT_EQ(sharp.devicePixelRatio(), 1.0);
     EXPECT_EQ(sharp.pixel(7, 7), kRed);
     EXPECT_EQ(sharp.pixel(24, 24), kYellow);
-    ExpectQuadrants(picture->render(QSize(12, 12)), 0);
+    ExpectQuadrants(picture->render(QSize(12, 12), {}), 0);
     EXPECT_THROW(PictureFromImage(QImage()), Error);
 }
 
@@ -368,7 +368,7 @@ TEST(PictureFixtures, LoadOrFailCleanly) {
     ASSERT_FALSE(names.isEmpty()) << testdata.path().toStdString();
     for (const QString& name : names) {
         try {
-            EXPECT_EQ(LoadPicture(testdata.filePath(name))->render(QSize(149, 149)).size(), QSize(149, 149))
+            EXPECT_EQ(LoadPicture(testdata.filePath(name))->render(QSize(149, 149), {}).size(), QSize(149, 149))
                 << name.toStdString();
         } catch (const Error&) {
         }

@@ -36,14 +36,15 @@ QSizeF ScaledPicture::naturalTwips() const {
     return QSizeF(pixels_.width() * double{kTwipsPerPixel}, pixels_.height() * double{kTwipsPerPixel});
 }
 
-QImage ScaledPicture::render(QSize pixels) const {
+QImage ScaledPicture::render(QSize pixels, std::stop_token stop) const {
     if (pixels.isEmpty()) return {};
     CheckDecodedSize(pixels);
     {
         const std::lock_guard lock(mutex_);
         if (!last_.isNull() && last_.size() == pixels) return last_;
     }
-    const QImage decoded = decodeFor(pixels);
+    const QImage decoded = decodeFor(pixels, stop);
+    if (stop.stop_requested()) return {};
     if (decoded.isNull()) throw Error("The picture's data does not decode");
     QImage image = ScaleExactly(decoded, pixels);
     if (image.isNull()) throw Error("Out of memory drawing the picture");

@@ -14,13 +14,14 @@ public:
     explicit ScaledPicture(QSize pixels) : pixels_(pixels) {}
 
     QSizeF naturalTwips() const override;
-    QImage render(QSize pixels) const final;
+    QImage render(QSize pixels, std::stop_token stop) const final;
 
 protected:
     QSize naturalPixels() const { return pixels_; }
     // An image of the picture at any size, preferably no larger than needed
-    // for `target`; a null image means the data does not decode.
-    virtual QImage decodeFor(QSize target) const = 0;
+    // for `target`; a null image means the data does not decode, or that the
+    // stop was requested.
+    virtual QImage decodeFor(QSize target, const std::stop_token& stop) const = 0;
 
 private:
     QSize pixels_;

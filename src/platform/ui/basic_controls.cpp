@@ -246,7 +246,7 @@ void CommandButton::setPicture(PicturePtr picture) {
     auto* button = static_cast<QPushButton*>(widget());
     const QSizeF natural = picture->naturalTwips();
     const QSize size(ToPixels(natural.width()), ToPixels(natural.height()));
-    QImage image = picture->render(size * 2);
+    QImage image = picture->render(size * 2, {});
     image.setDevicePixelRatio(2);
     button->setIcon(QIcon(QPixmap::fromImage(image)));
     button->setIconSize(size);

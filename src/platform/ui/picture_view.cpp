@@ -14,7 +14,7 @@ void PictureView::Draw(QPainter& painter, const PicturePtr& picture, const QRect
         picture_ = picture;
         size_ = pixels;
         try {
-            image_ = picture->render(pixels);
+            image_ = picture->render(pixels, {});
         } catch (const Error&) {
             image_ = QImage();  // a picture that cannot draw at this size shows nothing
         }
