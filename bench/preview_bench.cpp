@@ -12,6 +12,7 @@
 #include "platform/files/file_system.h"
 #include "platform/registry/hive_registry.h"
 #include "platform/ui/testing/fakes.h"
+#include "platform/ui/testing/synchronous_work.h"
 #include "platform/ui/testing/user_input.h"
 
 #include <QApplication>
@@ -83,7 +84,7 @@ struct Bench {
         : drives(platform::DriveTable::FromHost()),
           files(drives),
           registry(settings.filePath("registry.hive")),
-          services{drives, files, registry, messages, shell, clock, screen, QStringLiteral("Quorvane Preview 1.0")},
+          services{drives, files, registry, messages, shell, clock, screen, work, QStringLiteral("Quorvane Preview 1.0")},
           form(services) {
         form.finishDesign();
         form.Form_Load();
@@ -97,6 +98,7 @@ struct Bench {
     platform::testing::RecordingShell shell;
     platform::testing::VirtualClock clock;
     platform::testing::FixedScreen screen{QSize(1920, 1080)};
+    platform::testing::SynchronousWork work;
     platform::Services services;
     main_window::Form1 form;
 };

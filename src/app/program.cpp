@@ -9,7 +9,7 @@ Program::Program()
       files_(drives_),
       registry_(platform::HiveRegistry::DefaultHivePath()),
       shell_(drives_),
-      services_{drives_, files_, registry_, messages_, shell_, clock_, screen_, kApplicationTitle},
+      services_{drives_, files_, registry_, messages_, shell_, clock_, screen_, work_, kApplicationTitle},
       form1_(services_),
       slideShow_(form1_),
       fullScreen_(form1_),

@@ -10,6 +10,7 @@
 #include "platform/files/file_system.h"
 #include "platform/registry/hive_registry.h"
 #include "platform/ui/qt_services.h"
+#include "platform/work/qt_work.h"
 
 #include <memory>
 
@@ -32,6 +33,7 @@ private:
     platform::DesktopShell shell_;
     platform::QtClock clock_;
     platform::QtScreen screen_;
+    platform::QtWork work_;
     platform::Services services_;
     main_window::Form1 form1_;
     slideshow::SlideShow slideShow_;

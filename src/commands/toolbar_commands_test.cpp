@@ -60,7 +60,7 @@ public:
           files(drives),
           store(desktop.registry),
           services{drives, files, store, desktop.messages, desktop.shell, desktop.clock, desktop.screen,
-                   app::kApplicationTitle} {}
+                   desktop.work, app::kApplicationTitle} {}
 
     void Store(const QString& name, const QString& value) {
         settings::Registry2(desktop.registry).WriteRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, name, value);

@@ -99,6 +99,7 @@ void Form1::design() {
     Picture4.setVisible(false);
     Picture1.setAccessibleName(QStringLiteral("Preview"));
     Image1.setAccessibleName(QStringLiteral("Preview picture"));
+    Image1.RenderOffThread(services.work);  // a user's picture may take long to draw
     for (platform::Label* hidden : {&Label9, &Label8, &Label7}) hidden->setVisible(false);
 
     for (platform::Label* autoSized : {&Label5, &Label3, &Label2, &Label1}) autoSized->setAutoSize(true);

@@ -24,8 +24,11 @@ int ToPixels(double twips) { return static_cast<int>(std::lround(TwipsToPixels(t
 // pressed through assistive technology too. They never take the focus.
 class ImageWidget : public QAbstractButton {
 public:
-    explicit ImageWidget(const Image& image) : image_(image) { setFocusPolicy(Qt::NoFocus); }
+    explicit ImageWidget(const Image& image) : image_(image), view_([this] { update(); }) {
+        setFocusPolicy(Qt::NoFocus);
+    }
     bool Clickable() const { return image_.Click.HasHandler(); }
+    PictureView& view() { return view_; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -48,6 +51,8 @@ private:
     const Image& image_;
     PictureView view_;
 };
+
+PictureView& ViewOf(const Image& image) { return static_cast<ImageWidget*>(image.widget())->view(); }
 
 // What assistive technology hears of an image: a button that can be pressed
 // when a click does something, a picture otherwise.
@@ -176,6 +181,7 @@ Image::Image(Container& parent, QString name, Place place)
 }
 
 void Image::setPicture(PicturePtr picture) {
+    if (picture != picture_) ViewOf(*this).Forget();  // a rendering under way is of no use now
     picture_ = std::move(picture);
     if (!stretch_) takeNaturalSize();
     widget()->update();
@@ -186,6 +192,15 @@ void Image::setStretch(bool stretch) {
     if (!stretch_) takeNaturalSize();
     widget()->update();
 }
+
+void Image::RenderOffThread(WorkService& work) { ViewOf(*this).RenderOn(work); }
+
+void Image::StartFrom(const Image& other) {
+    ViewOf(*this).StartFrom(ViewOf(other));
+    widget()->update();
+}
+
+qreal Image::DevicePixelRatio() const { return widget()->devicePixelRatioF(); }
 
 void Image::setBorderStyle(int style) {
     borderStyle_ = style;

@@ -8,6 +8,8 @@
 
 namespace platform {
 
+class WorkService;
+
 class Label : public Control {
 public:
     Label(Container& parent, QString name, Place place, const QString& caption = {});
@@ -35,6 +37,14 @@ public:
     void setStretch(bool stretch);
     void setBorderStyle(int style);  // 0 none, 1 fixed single
     int BorderStyle() const { return borderStyle_; }
+    // Renders its pictures there, off the GUI thread, for pictures that may
+    // take long to draw; the control paints each once it is ready.
+    void RenderOffThread(WorkService& work);
+    // Until its own rendering is ready, draws the other image's rendering of
+    // the same picture, scaled.
+    void StartFrom(const Image& other);
+    // Device pixels per pixel where the control is shown.
+    qreal DevicePixelRatio() const;
 
     Event Click;
 

@@ -6,21 +6,63 @@
 
 namespace platform {
 
+namespace {
+
+QImage RenderNow(const Picture& picture, QSize pixels, std::stop_token stop) {
+    try {
+        return picture.render(pixels, std::move(stop));
+    } catch (const Error&) {
+        return {};  // a picture that cannot draw at this size shows nothing
+    }
+}
+
+}  // namespace
+
 void PictureView::Draw(QPainter& painter, const PicturePtr& picture, const QRect& target, qreal devicePixelRatio) {
     if (!picture || target.isEmpty()) return;
     const QSize pixels(static_cast<int>(std::lround(target.width() * devicePixelRatio)),
                        static_cast<int>(std::lround(target.height() * devicePixelRatio)));
-    if (picture != picture_ || pixels != size_) {
+    if (picture != picture_) {
+        Forget();
         picture_ = picture;
-        size_ = pixels;
-        try {
-            image_ = picture->render(pixels, {});
-        } catch (const Error&) {
-            image_ = QImage();  // a picture that cannot draw at this size shows nothing
-        }
-        image_.setDevicePixelRatio(devicePixelRatio);
     }
-    if (!image_.isNull()) painter.drawImage(target.topLeft(), image_);
+    if (pixels != size_) Request(pixels, devicePixelRatio);
+    if (image_.isNull()) return;
+    if (image_.size() == pixels) {
+        painter.drawImage(target.topLeft(), image_);
+    } else {
+        painter.drawImage(QRectF(target), image_);  // a stand-in until the sharp one arrives
+    }
+}
+
+void PictureView::Forget() {
+    job_.Cancel();
+    picture_.reset();
+    size_ = QSize();
+    image_ = QImage();
+}
+
+void PictureView::StartFrom(const PictureView& other) {
+    Forget();
+    picture_ = other.picture_;
+    image_ = other.image_;
+}
+
+void PictureView::Request(QSize pixels, qreal devicePixelRatio) {
+    size_ = pixels;
+    job_.Cancel();
+    if (work_ == nullptr) {
+        image_ = RenderNow(*picture_, pixels, {});
+        image_.setDevicePixelRatio(devicePixelRatio);
+        return;
+    }
+    job_ = work_->Start<QImage>(
+        [picture = picture_, pixels](std::stop_token stop) { return RenderNow(*picture, pixels, std::move(stop)); },
+        [this, devicePixelRatio](QImage image) {
+            image_ = std::move(image);
+            image_.setDevicePixelRatio(devicePixelRatio);
+            if (arrived_) arrived_();
+        });
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@ namespace platform {
 class DriveTable;
 class FileSystem;
 class RegistryApi;
+class WorkService;
 
 // Message box styles in use.
 inline constexpr int vbOKOnly = 0;
@@ -66,6 +67,7 @@ struct Services {
     ShellService& shell;
     Clock& clock;
     ScreenService& screen;
+    WorkService& work;  // renders and other work kept off the GUI thread
     QString applicationTitle;  // the title of a message box that names none
 };
 

@@ -26,7 +26,7 @@ FakeDesktop::FakeDesktop()
     : drives(ScratchDrives(root)),
       files(drives),
       registry(root.filePath(QStringLiteral("config/registry.hive"))),
-      services{drives, files, registry, messages, shell, clock, screen, app::kApplicationTitle} {}
+      services{drives, files, registry, messages, shell, clock, screen, work, app::kApplicationTitle} {}
 
 QString FakeDesktop::host(const QString& letter) const { return root.filePath(letter); }
 

@@ -5,6 +5,7 @@
 #include "platform/registry/hive_registry.h"
 #include "platform/ui/services.h"
 #include "platform/ui/testing/fakes.h"
+#include "platform/ui/testing/synchronous_work.h"
 
 #include <QTemporaryDir>
 
@@ -31,6 +32,7 @@ public:
     RecordingShell shell;
     VirtualClock clock;
     FixedScreen screen{QSize(800, 600)};
+    SynchronousWork work;
     Services services;
 };
 
