@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace copy {
@@ -161,6 +163,55 @@ TEST_F(Copying, ACopyOntoItsOwnSourceFailsAndLeavesItWhole) {
     EXPECT_EQ(FilesIn("C:\\Pics"), QStringList({"a.bmp", "b.bmp"})) << "no partial file beside it";
     EXPECT_EQ(dialog().Caption(), "Select the Destination Folder");
     EXPECT_EQ(CopyPath(), "C:\\Pics");
+}
+
+// A file of the same name is replaced unless it is read-only; a name in
+// another case is another file and is never touched.
+TEST_F(Copying, AFileInTheWayIsReplacedOnlyWhenItIsTheSameNameAndWritable) {
+    const struct {
+        const char* existing;
+        mode_t mode;
+        bool copied;
+    } cases[] = {
+        {"a.bmp", 0644, true},
+        {"a.bmp", 0444, false},
+        {"A.BMP", 0644, true},
+        {"A.bmp", 0444, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.existing) + (c.mode == 0444 ? " read-only" : ""));
+        desktop.messages.shown.clear();
+        ASSERT_TRUE(QDir(desktop.drives.toHost("D:\\Backup")).removeRecursively());
+        const QString inTheWay = desktop.write(QString("D:\\Backup\\") + c.existing, "the old copy");
+        ASSERT_EQ(chmod(inTheWay.toLocal8Bit().constData(), c.mode), 0);
+        OpenOnBackupWithPreview();
+        Click(dialog().Command1);
+        ExpectShown(desktop.messages.shown, {c.copied ? kCompleted : kFailedBox});
+        const bool sameName = QString(c.existing) == "a.bmp";
+        EXPECT_EQ(Bytes(QString("D:\\Backup\\") + c.existing), sameName && c.copied ? Bytes("C:\\Pics\\a.bmp")
+                                                                                      : QByteArray("the old copy"));
+        EXPECT_EQ(QFileInfo(inTheWay).permissions() & QFile::WriteOwner, (c.mode & 0200) != 0 ? QFile::WriteOwner : 0);
+        if (!sameName) {
+            EXPECT_EQ(FilesIn("D:\\Backup"), QStringList({c.existing, "a.bmp"}));
+            EXPECT_EQ(Bytes("D:\\Backup\\a.bmp"), Bytes("C:\\Pics\\a.bmp"));
+        }
+        EXPECT_EQ(dialog().Caption(), "Select the Destination Folder");
+        dialogs.Unload();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The previewed file was deleted and one of its name in another case took
+// its place: that other file is not copied under the previewed name.
+TEST_F(Copying, APreviewedFileThatIsGoneFailsTheCopyEvenWithItsNameInAnotherCase) {
+    desktop.write("C:\\Pics\\Pic.bmp", main_window::testing::Bmp(5, 5));
+    OpenOnBackupWithPreview("Pic.bmp");
+    ASSERT_TRUE(QFile::remove(desktop.drives.toHost("C:\\Pics\\Pic.bmp")));
+    desktop.write("C:\\Pics\\pic.BMP", main_window::testing::Bmp(7, 7));
+    Click(dialog().Command1);
+    ExpectShown(desktop.messages.shown, {kFailedBox});
+    EXPECT_TRUE(FilesIn("D:\\Backup").isEmpty());
+    EXPECT_EQ(dialog().Caption(), "Select the Destination Folder");
 }
 
 TEST_F(Copying, ADriveRootIsJoinedWithoutADoubledSeparator) {

@@ -200,7 +200,7 @@ void SlideShow::PrepareComing() {
     ResumeNext({[&] {
         const QString path = platform::JoinPath(f.File2.Path(), f.File2.List(*entry));
         const QSizeF box(f.Picture1.ScaleWidth(), f.Picture1.ScaleHeight());
-        preparer_.Prepare({path, f.services.drives.toHost(path), box, f.Image1.widget()->devicePixelRatioF()});
+        preparer_.Prepare({path, f.services.drives.fileToHost(path), box, f.Image1.widget()->devicePixelRatioF()});
     }});
 }
 

@@ -56,14 +56,20 @@ bool IsFolder(const QString& hostPath) {
 }
 
 // Windows names are found without regard to case; a name that is not there
-// as spelled takes the host's spelling of the one that matches.
-QStringList HostSpelling(const QString& root, const QStringList& parts) {
+// as spelled takes the host's spelling of the one that matches. A file's own
+// name is taken only as spelled: on the host `pic.jpg` and `PIC.JPG` are two
+// files, and reading or writing the other one would lose data.
+enum class LastPart { AnyCase, Exact };
+
+QStringList HostSpelling(const QString& root, const QStringList& parts, LastPart last = LastPart::AnyCase) {
     QStringList spelled;
     QString folder = root;
     bool found = true;
-    for (const QString& part : parts) {
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
         QString name = part;
-        if (found && !Exists(HostJoin(folder, part))) {
+        const bool exact = last == LastPart::Exact && i == parts.size() - 1;
+        if (found && !exact && !Exists(HostJoin(folder, part))) {
             const QString match = FindIgnoringCase(folder, part);
             found = !match.isEmpty();
             if (found) name = match;
@@ -151,10 +157,14 @@ QString DriveTable::absolute(const QString& path) const {
     return Compose(drive, parts);
 }
 
-QString DriveTable::toHost(const QString& path) const {
+QString DriveTable::toHost(const QString& path) const { return hostPathOf(path, false); }
+
+QString DriveTable::fileToHost(const QString& path) const { return hostPathOf(path, true); }
+
+QString DriveTable::hostPathOf(const QString& path, bool exactName) const {
     const QString windowsPath = absolute(path);
     const QString& root = readyDrive(windowsPath).hostRoot;
-    return HostPath(root, HostSpelling(root, FolderParts(windowsPath)));
+    return HostPath(root, HostSpelling(root, FolderParts(windowsPath), exactName ? LastPart::Exact : LastPart::AnyCase));
 }
 
 QString DriveTable::fromHost(const QString& hostPath) const {

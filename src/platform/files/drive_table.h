@@ -36,6 +36,9 @@ public:
     QString absolute(const QString& path) const;
     // The host path of a Windows path (absolute() first). Raises Error for an unknown drive.
     QString toHost(const QString& path) const;
+    // The host path of a file to read or write: its folders are found as
+    // toHost() finds them, its own name only as spelled.
+    QString fileToHost(const QString& path) const;
     // The Windows path of a host path on one of the drives, or "" when none holds it
     // or a name in it cannot be carried in a Windows path (it contains "\").
     QString fromHost(const QString& hostPath) const;
@@ -51,6 +54,7 @@ public:
 
 private:
     const DriveInfo* find(const QString& drive) const;
+    QString hostPathOf(const QString& path, bool exactName) const;
     // The drive of a path or letter; raises Error when it is unknown or not ready.
     const DriveInfo& readyDrive(const QString& drive) const;
 

@@ -34,13 +34,13 @@ QString TimeFormatWithSeconds(const QLocale& locale) {
 bool MatchesPattern(const QString& name, const QString& pattern) { return WildcardPattern(pattern).matches(name); }
 
 std::int64_t FileSystem::FileLen(const QString& path) const {
-    const struct stat info = StatOrFail(drives_.toHost(path), path);
+    const struct stat info = StatOrFail(drives_.fileToHost(path), path);
     if (!S_ISREG(info.st_mode)) throw Error("Not a file: " + path.toStdString());
     return info.st_size;
 }
 
 QString FileSystem::FileDateTime(const QString& path) const {
-    const struct stat info = StatOrFail(drives_.toHost(path), path);
+    const struct stat info = StatOrFail(drives_.fileToHost(path), path);
     const QDateTime changed = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
     const QLocale locale = QLocale::system();
     return locale.toString(changed.date(), QLocale::ShortFormat) + u' ' +
@@ -48,7 +48,7 @@ QString FileSystem::FileDateTime(const QString& path) const {
 }
 
 void FileSystem::FileCopy(const QString& source, const QString& destination) const {
-    CopyHostFile(drives_.toHost(source), drives_.toHost(destination));
+    CopyHostFile(drives_.fileToHost(source), drives_.fileToHost(destination));
 }
 
 bool FileSystem::FolderExists(const QString& path) const {

@@ -6,14 +6,20 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -21,6 +27,10 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kChunkSize = 1 << 20;
+constexpr char kHiddenPrefix[] = ".qpcopy.";
+// A hidden copy untouched for this long belongs to a copy that died: a live
+// one writes to it at least once per chunk.
+constexpr auto kStaleAfter = std::chrono::minutes(10);
 
 [[noreturn]] void FailErrno(const std::string& what) { throw Error(what + ": " + std::strerror(errno)); }
 
@@ -42,13 +52,53 @@ UniqueFd OpenSource(const QByteArray& source, struct stat& info) {
     return fd;
 }
 
-void RefuseSameFile(const struct stat& source, const QByteArray& destination) {
+void CheckDestination(const struct stat& source, const QByteArray& destination) {
     struct stat info {};
     if (stat(destination.constData(), &info) != 0) return;
     if (info.st_dev == source.st_dev && info.st_ino == source.st_ino) {
         throw Error("Cannot copy a file onto itself: " + destination.toStdString());
     }
     if (S_ISDIR(info.st_mode)) throw Error("A folder is in the way: " + destination.toStdString());
+    // A read-only file is usually read-only on purpose. The mode bits decide
+    // even for root, whom access() would let through.
+    if ((info.st_mode & 0222) == 0 || faccessat(AT_FDCWD, destination.constData(), W_OK, AT_EACCESS) != 0) {
+        throw Error("The file in the way is read-only: " + destination.toStdString());
+    }
+}
+
+bool AllOf(std::string_view text, int (*test)(int)) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (test(static_cast<unsigned char>(c)) == 0) return false;
+    }
+    return true;
+}
+
+// The names our hidden copies get: mkostemp's six letters and digits, or a
+// process id and a counter.
+bool IsHiddenCopyName(std::string_view name) {
+    if (name.substr(0, sizeof kHiddenPrefix - 1) != kHiddenPrefix) return false;
+    const std::string_view rest = name.substr(sizeof kHiddenPrefix - 1);
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string_view::npos) return rest.size() == 6 && AllOf(rest, std::isalnum);
+    return AllOf(rest.substr(0, dot), std::isdigit) && AllOf(rest.substr(dot + 1), std::isdigit);
+}
+
+// Removes hidden copies of ours that a killed copy left in the folder. Only
+// plain files of this user, unchanged for a while, are taken; anything else
+// is left, and a folder that cannot be read is no reason to fail the copy.
+void RemoveStaleCopies(const QByteArray& folder) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.constData()), closedir);
+    if (!dir) return;
+    const std::time_t staleBefore = std::time(nullptr) - std::chrono::seconds(kStaleAfter).count();
+    while (const dirent* entry = readdir(dir.get())) {
+        if (!IsHiddenCopyName(entry->d_name)) continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_mtime < staleBefore) {
+            unlinkat(dirfd(dir.get()), entry->d_name, 0);
+        }
+    }
 }
 
 QByteArray FolderOf(const QByteArray& path) {
@@ -58,20 +108,22 @@ QByteArray FolderOf(const QByteArray& path) {
 
 // An unnamed file in the folder where the file system offers them, else a
 // hidden one, whose name goes to `path`.
-int OpenTemporary(const QByteArray& folder, QByteArray& path) {
-    const int fd = RetryOnInterrupt([&] { return open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); });
+int OpenTemporary(const QByteArray& folder, const CopyCalls& calls, QByteArray& path) {
+    const int fd = RetryOnInterrupt([&] { return calls.openUnnamed(folder.constData()); });
     if (fd >= 0) return fd;
-    path = folder + "/.qpcopy.XXXXXX";
+    path = folder + '/' + kHiddenPrefix + "XXXXXX";
     return mkostemp(path.data(), O_CLOEXEC);
 }
+
+int OpenUnnamed(const char* folder) { return open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }
 
 // The copy, written beside the destination. Unnamed until it is complete, a
 // copy killed on the way leaves nothing behind; a hidden one (where the file
 // system has no unnamed files) is removed unless renamed into place.
 class TempFile {
 public:
-    explicit TempFile(const QByteArray& destination)
-        : folder_(FolderOf(destination)), fd_(OpenTemporary(folder_, path_)) {
+    TempFile(const QByteArray& destination, const CopyCalls& calls)
+        : folder_(FolderOf(destination)), fd_(OpenTemporary(folder_, calls, path_)) {
         if (!fd_.valid()) FailErrno("Cannot create a file in " + folder_.toStdString());
     }
     ~TempFile() {
@@ -96,7 +148,8 @@ private:
     void name() {
         const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
         for (int n = 0;; ++n) {
-            const QByteArray candidate = folder_ + "/.qpcopy." + QByteArray::number(getpid()) + "." + QByteArray::number(n);
+            const QByteArray candidate =
+                folder_ + '/' + kHiddenPrefix + QByteArray::number(getpid()) + '.' + QByteArray::number(n);
             if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.constData(), AT_SYMLINK_FOLLOW) == 0) {
                 path_ = candidate;
                 return;
@@ -130,23 +183,31 @@ void CopyContents(int from, int to) {
     }
 }
 
-void KeepAttributes(int fd, const struct stat& source) {
-    if (fchmod(fd, source.st_mode & 0777) != 0) FailErrno("Cannot set the copy's permissions");
+// The mode is kept where the file system takes it; FAT and some shares refuse
+// it, and the copy is no less good without.
+void KeepAttributes(int fd, const struct stat& source, const CopyCalls& calls) {
+    calls.setMode(fd, source.st_mode & 0777);
     const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
     if (futimens(fd, times) != 0) FailErrno("Cannot set the copy's date");
 }
 
 }  // namespace
 
-void CopyHostFile(const QString& source, const QString& destination) {
+const CopyCalls& HostCopyCalls() {
+    static const CopyCalls calls{OpenUnnamed, fchmod};
+    return calls;
+}
+
+void CopyHostFile(const QString& source, const QString& destination, const CopyCalls& calls) {
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(destination);
     struct stat info {};
     const UniqueFd input = OpenSource(from, info);
-    RefuseSameFile(info, to);
-    TempFile output(to);
+    CheckDestination(info, to);
+    RemoveStaleCopies(FolderOf(to));
+    TempFile output(to, calls);
     CopyContents(input.get(), output.fd());
-    KeepAttributes(output.fd(), info);
+    KeepAttributes(output.fd(), info, calls);
     output.commit(to);
 }
 

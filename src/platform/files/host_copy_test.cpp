@@ -1,11 +1,13 @@
 #include "platform/files/file_system.h"
 
 #include "platform/core/error.h"
+#include "platform/files/host_copy.h"
 #include "platform/files/test_printing.h"
 #include "test_support/temp_dir.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <functional>
 
 namespace platform {
 namespace {
@@ -103,7 +108,7 @@ TEST_F(FileCopyTest, CopyKeepsContentDateAndPermissions) {
 TEST_F(FileCopyTest, CopyOntoItselfFailsAndLeavesItWhole) {
     ASSERT_EQ(symlink("../Pics/a.bmp", Raw(c_.file("Dest/soft.bmp")).constData()), 0);
     ASSERT_EQ(link(Raw(source_).constData(), Raw(c_.file("Dest/hard.bmp")).constData()), 0);
-    for (const char* destination : {"C:\\Pics\\a.bmp", "c:\\PICS\\A.BMP", "C:\\Dest\\..\\Pics\\a.bmp",
+    for (const char* destination : {"C:\\Pics\\a.bmp", "c:\\PICS\\a.bmp", "C:\\Dest\\..\\Pics\\a.bmp",
                                     "C:\\Dest\\soft.bmp", "C:\\Dest\\hard.bmp"}) {
         EXPECT_THROW(files_.FileCopy("C:\\Pics\\a.bmp", destination), Error) << destination;
     }
@@ -120,6 +125,46 @@ TEST_F(FileCopyTest, ExistingDestinationIsReplaced) {
     expectNoLeftovers();
 }
 
+// Folders are still found in any case, but the file is written under the
+// name given: on this host PIC.JPG and pic.jpg are two files.
+TEST_F(FileCopyTest, AFileOfTheNameInAnotherCaseIsLeftAlone) {
+    c_.write("Dest/A.BMP", "another picture");
+    files_.FileCopy("C:\\Pics\\a.bmp", "c:\\DEST\\a.bmp");
+    EXPECT_EQ(Contents(c_.file("Dest/A.BMP")), "another picture");
+    EXPECT_EQ(Contents(c_.file("Dest/a.bmp")), payload_);
+    expectNoLeftovers();
+}
+
+TEST_F(FileCopyTest, AReadOnlyFileInTheWayStaysAndAWritableOneIsReplaced) {
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool replaced;
+    } cases[] = {
+        {"owner-only.bmp", 0400, false},
+        {"all-read.bmp", 0444, false},
+        {"writable.bmp", 0644, true},
+        {"group-writable.bmp", 0464, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString old = c_.write(QString("Dest/") + c.name, "old picture");
+        ASSERT_EQ(chmod(Raw(old).constData(), c.mode), 0);
+        const QString destination = QString("C:\\Dest\\") + c.name;
+        if (c.replaced) {
+            files_.FileCopy("C:\\Pics\\a.bmp", destination);
+        } else {
+            EXPECT_THROW(files_.FileCopy("C:\\Pics\\a.bmp", destination), Error);
+        }
+        EXPECT_EQ(Contents(old), c.replaced ? payload_ : QByteArray("old picture"));
+        if (!c.replaced) {
+            EXPECT_EQ(Stat(old).st_mode & 0777, c.mode);
+        }
+    }
+    expectSourceWhole();
+    expectNoLeftovers();
+}
+
 TEST_F(FileCopyTest, BadDestinationFails) {
     c_.mkdir("Dest/a.bmp/inner");
     for (const char* destination : {"C:\\Nowhere\\a.bmp", "C:\\Dest\\a.bmp", "E:\\a.bmp", "q:\\a.bmp"}) {
@@ -133,34 +178,38 @@ TEST_F(FileCopyTest, BadDestinationFails) {
 
 TEST_F(FileCopyTest, UnreadableSourceFails) {
     ASSERT_EQ(mkfifo(Raw(c_.file("Pics/pipe.bmp")).constData(), 0600), 0);  // would block a plain open
-    for (const char* source : {"C:\\Pics", "C:\\Pics\\missing.bmp", "C:\\Pics\\pipe.bmp", "E:\\a.bmp"}) {
+    // A.BMP is not a.bmp: a file's own name is never matched in another case.
+    for (const char* source :
+         {"C:\\Pics", "C:\\Pics\\missing.bmp", "C:\\Pics\\pipe.bmp", "E:\\a.bmp", "C:\\Pics\\A.BMP"}) {
         EXPECT_THROW(files_.FileCopy(source, "C:\\Dest\\copy.bmp"), Error) << source;
     }
     EXPECT_FALSE(QFile::exists(c_.file("Dest/copy.bmp")));
     expectNoLeftovers();
 }
 
-// The file size limit makes the kernel refuse writes as a full disk would; it
-// is set in a child process so that it cannot reach the tests.
-TEST_F(FileCopyTest, FullDestinationLeavesOldFileWhole) {
-    c_.write("Dest/a.bmp", "old picture");
+// Whether the copy raised Error with the disk full after 64 KiB. The file size
+// limit makes the kernel refuse writes as a full disk would; it is set in a
+// child process so that it cannot reach the tests.
+bool FailsOnAFullDisk(const std::function<void()>& copy) {
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit limit = {64 * 1024, 64 * 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
         try {
-            files_.FileCopy("C:\\Pics\\a.bmp", "C:\\Dest\\a.bmp");
+            copy();
         } catch (const Error&) {
             _exit(0);
         }
         _exit(1);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy did not fail";
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FileCopyTest, FullDestinationLeavesOldFileWhole) {
+    c_.write("Dest/a.bmp", "old picture");
+    EXPECT_TRUE(FailsOnAFullDisk([&] { files_.FileCopy("C:\\Pics\\a.bmp", "C:\\Dest\\a.bmp"); }));
     EXPECT_EQ(Contents(c_.file("Dest/a.bmp")), "old picture");
     expectSourceWhole();
     expectNoLeftovers();
@@ -222,6 +271,71 @@ TEST_F(FileCopyTest, ACopyKilledMidWayLeavesOldOrNewWholeAndNoPartialFile) {
         EXPECT_EQ(HiddenEntries(c_.file("Dest")), QStringList());
     }
     EXPECT_EQ(Contents(source), big);
+}
+
+// File systems without unnamed temporary files or file modes (FAT, FUSE,
+// shares), as the copy meets them.
+int NoUnnamedFiles(const char*) {
+    errno = EOPNOTSUPP;
+    return -1;
+}
+int NoModes(int, mode_t) {
+    errno = EPERM;
+    return -1;
+}
+constexpr CopyCalls kFatLike{NoUnnamedFiles, NoModes};
+
+class PlainFileSystemCopyTest : public FileCopyTest {
+protected:
+    void copy(const char* name) const { CopyHostFile(source_, c_.file(QString("Dest/") + name), kFatLike); }
+    // A hidden file as a copy killed mid-way leaves it, last changed `age` ago.
+    QString plant(const QString& name, std::time_t age) const {
+        const QString path = c_.write("Dest/" + name, "partial copy");
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - age, 0}};
+        EXPECT_EQ(utimensat(AT_FDCWD, Raw(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+        return path;
+    }
+};
+
+TEST_F(PlainFileSystemCopyTest, TheCopySucceedsWithoutTheModeAndLeavesNothingHidden) {
+    c_.write("Dest/a.bmp", "old picture");
+    copy("a.bmp");
+    copy("new.bmp");
+    for (const char* name : {"Dest/a.bmp", "Dest/new.bmp"}) {
+        EXPECT_EQ(Contents(c_.file(name)), payload_) << name;
+        EXPECT_EQ(Stat(c_.file(name)).st_mtim.tv_nsec, 789000123) << name;
+    }
+    expectSourceWhole();
+    expectNoLeftovers();
+}
+
+TEST_F(PlainFileSystemCopyTest, AFailedCopyLeavesNoHiddenFile) {
+    c_.write("Dest/a.bmp", "old picture");
+    EXPECT_TRUE(FailsOnAFullDisk([&] { copy("a.bmp"); }));
+    EXPECT_EQ(Contents(c_.file("Dest/a.bmp")), "old picture");
+    expectNoLeftovers();
+}
+
+// What a killed copy left is ours by its name, its owner and its age; the
+// next copy into the folder takes it away and leaves everything else.
+TEST_F(PlainFileSystemCopyTest, TheNextCopyRemovesStaleHiddenCopiesOfOursOnly) {
+    constexpr std::time_t kHour = 3600;
+    const QString stale[] = {plant(".qpcopy.Ab3xZ9", kHour), plant(".qpcopy.4242.0", kHour)};
+    const QString kept[] = {
+        plant(".qpcopy.Ab3xZ9x", kHour),  // not a name we give
+        plant(".qpcopy.", kHour),
+        plant(".qpcopy.42.x", kHour),
+        plant(".qpcopyAb3xZ9", kHour),
+        plant(".qpcopy.Fresh1", 10),      // a copy may still be writing it
+        c_.mkdir("Dest/.qpcopy.Folder"),  // not a file
+    };
+    ASSERT_EQ(symlink("../Pics/a.bmp", Raw(c_.file("Dest/.qpcopy.Link01")).constData()), 0);
+    copy("a.bmp");
+    for (const QString& path : stale) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : kept) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(S_ISLNK(Stat(c_.file("Dest/.qpcopy.Link01")).st_mode));
+    EXPECT_EQ(Contents(c_.file("Dest/a.bmp")), payload_);
+    expectSourceWhole();
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ void MsgBox(Services& services, const QString& text, int style, const QString& t
 }
 
 PicturePtr LoadPicture(const Services& services, const QString& path) {
-    return LoadPicture(services.drives.toHost(path));
+    return LoadPicture(services.drives.fileToHost(path));
 }
 
 void QtMessageBoxService::Show(const QString& text, int style, const QString& title) {
