@@ -207,6 +207,16 @@ TEST_F(Preview, ClickingTheEmptyAreaOfAnEmptyListChangesNothing) {
     EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(Preview, ClickingBelowTheEntriesKeepsThePreviewedFileSelected) {
+    desktop.write("C:\\Pics\\a.bmp", testing::Bmp(4, 3));
+    desktop.drives.setCurrentFolder("C:\\Pics");
+    Start();
+    Show("a.bmp");
+    ClickEmptyAreaOf(form->File1);
+    EXPECT_EQ(form->File1.FileName(), "a.bmp") << "the copy and the edit command work on the selected name";
+    EXPECT_EQ(form->Label6.Caption(), "4 X 3");
+}
+
 TEST_F(Preview, AFileInADriveRootJoinsWithOneSeparator) {
     desktop.write("C:\\root.bmp", testing::Bmp(10, 10));
     desktop.drives.setCurrentFolder("C:\\");

@@ -1,24 +1,22 @@
 #include "platform/ui/basic_controls.h"
 
-#include "platform/core/twips.h"
+#include "platform/ui/pixels.h"
 #include "platform/ui/picture_view.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 
-#include <cmath>
 
 namespace platform {
 
 namespace {
-
-int ToPixels(double twips) { return static_cast<int>(std::lround(TwipsToPixels(twips))); }
 
 // Images are lightweight in the toolkit but clickable; as buttons they can be
 // pressed through assistive technology too. They never take the focus.
@@ -106,6 +104,22 @@ private:
     bool pressed_ = false;
 };
 
+// Enter and the keypad's Enter act on the focused button as a click does,
+// with no button made the default one.
+class PushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            if (!event->isAutoRepeat()) click();
+            return;
+        }
+        QPushButton::keyPressEvent(event);
+    }
+};
+
 class LineWidget : public QWidget {
 public:
     LineWidget(QLineF line, QColor color, int width) : line_(line), color_(color), width_(width) {
@@ -145,6 +159,7 @@ QLineF LineInWidget(QLineF twips, int widthPixels) {
 Label::Label(Container& parent, QString name, Place place, const QString& caption)
     : Control(parent, std::move(name), place, new QLabel(caption), false) {
     auto* label = static_cast<QLabel*>(widget());
+    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
@@ -249,7 +264,7 @@ Frame::Frame(Container& parent, QString name, Place place, const QString& captio
 }
 
 CommandButton::CommandButton(Container& parent, QString name, Place place, const QString& caption)
-    : Control(parent, std::move(name), place, new QPushButton(caption), true) {
+    : Control(parent, std::move(name), place, new PushButton(caption), true) {
     auto* button = static_cast<QPushButton*>(widget());
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, [this] { Click.RaiseFromUser(); });

@@ -1,19 +1,18 @@
 #include "platform/ui/control.h"
 
-#include "platform/core/error.h"
-#include "platform/core/twips.h"
+#include "platform/ui/pixels.h"
 
 #include <QComboBox>
 #include <QPalette>
+#include <QTextDocument>
 #include <QWidget>
 
-#include <cmath>
 
 namespace platform {
 
-namespace {
-int ToPixels(float twips) { return static_cast<int>(std::lround(TwipsToPixels(twips))); }
-}  // namespace
+QString PlainToolTip(const QString& text) {
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
+}
 
 void Event::RaiseFromUser() const {
     try {
@@ -66,10 +65,9 @@ void Control::applyPlace() {
                          ToPixels(place_.width), ToPixels(place_.height));
 }
 
-QString Control::ToolTipText() const { return widget_->toolTip(); }
-
 void Control::setToolTipText(const QString& text) {
-    widget_->setToolTip(text);
+    toolTip_ = text;
+    widget_->setToolTip(PlainToolTip(text));
     widget_->setAccessibleName(text);
 }
 

@@ -64,7 +64,7 @@ public:
     void Move(float left, float top);
     void Move(float left, float top, float width, float height);
 
-    QString ToolTipText() const;
+    QString ToolTipText() const { return toolTip_; }
     void setToolTipText(const QString& text);
     int TabIndex() const { return tabIndex_; }
     void setTabIndex(int index) { tabIndex_ = index; }
@@ -94,6 +94,7 @@ private:
     bool enabled_ = true;
     bool windowed_ = true;
     int tabIndex_ = 0;
+    QString toolTip_;
 };
 
 // A control that holds others (a form, a frame, a picture box). Children are

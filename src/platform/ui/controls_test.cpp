@@ -5,7 +5,9 @@
 
 #include "platform/core/error.h"
 #include "platform/picture/picture_loader.h"
+#include "platform/ui/qt_services.h"
 #include "platform/ui/testing/fake_desktop.h"
+#include "platform/ui/testing/user_input.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,13 @@
 #include <QWidget>
 #include <QWindow>
 #include <QImage>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QTest>
+#include <QTextDocument>
+#include <QTreeWidget>
 
 namespace platform {
 namespace {
@@ -42,14 +51,36 @@ public:
           Picture1(*this, "Picture1", Place{0, 0, 2355, 2355}),
           Image1(Picture1, "Image1", Place{600, 480, 495, 375}),
           Combo1(*this, "Combo1", Place{2640, 4320, 2850, 315}),
-          File1(*this, "File1", Place{2640, 240, 2850, 2235}, desktop.files, true) {}
+          File1(*this, "File1", Place{2640, 240, 2850, 2235}, desktop.files, true),
+          Files(*this, "Files", Place{120, 2760, 2355, 1200}, desktop.files, false),
+          Dir1(*this, "Dir1", Place{2640, 2520, 2850, 1200}, desktop.files),
+          Command1(*this, "Command1", Place{120, 4000, 1095, 375}, "&OK"),
+          Label1(*this, "Label1", Place{1300, 4000, 2500, 375}) {}
     void Form_Load() override { ++loads; }
     int loads = 0;
     PictureBox Picture1;
     Image Image1;
     ComboBox Combo1;
     FileListBox File1;
+    FileListBox Files;
+    DirListBox Dir1;
+    CommandButton Command1;
+    Label Label1;
 };
+
+// Whether an image has a pixel of about this colour.
+bool Shows(const QImage& image, QColor colour) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                    std::abs(pixel.blue() - colour.blue()) < 60) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 class Controls : public ::testing::Test {
 protected:
@@ -167,6 +198,76 @@ TEST_F(Controls, ClosingTheWindowUnloadsIt) {
     instance.get()->widget()->close();
     EXPECT_FALSE(instance.Loaded());
     QCoreApplication::processEvents();
+}
+
+TEST_F(Controls, APressThatHitsNoEntryKeepsTheSelection) {
+    desktop.write("C:\\a.bmp", "x");
+    desktop.mkdir("C:\\Sub");
+    TestForm form(desktop);
+    form.Show();
+    form.Files.setPattern("*.bmp");
+    int clicks = 0;
+    form.Files.Click = [&] { ++clicks; };
+    testing::ClickFileEntry(form.Files, "a.bmp");
+    testing::ClickEmptyAreaOf(form.Files);
+    EXPECT_EQ(form.Files.FileName(), "a.bmp");
+    EXPECT_EQ(clicks, 1) << "the press below the entries is no click";
+
+    auto* tree = static_cast<QTreeWidget*>(form.Dir1.widget());
+    const QList<QTreeWidgetItem*> selected = tree->selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    testing::ClickEmptyAreaOf(form.Dir1);
+    EXPECT_EQ(tree->selectedItems(), selected);
+}
+
+TEST_F(Controls, EnterOnAFocusedButtonIsAClickAndNoButtonIsTheDefault) {
+    TestForm form(desktop);
+    form.Show();
+    int clicks = 0;
+    form.Command1.Click = [&] { ++clicks; };
+    auto* button = static_cast<QPushButton*>(form.Command1.widget());
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        const int before = clicks;
+        QTest::keyClick(button, key);
+        EXPECT_EQ(clicks, before + 1) << "key " << key;
+    }
+    EXPECT_FALSE(button->isDefault());
+    EXPECT_FALSE(button->autoDefault());
+}
+
+TEST_F(Controls, TheFocusFrameShowsFromTheStart) {
+    TestForm form(desktop);
+    form.Show();
+    form.Command1.SetFocus();
+    QStyleOptionButton option;
+    option.initFrom(form.Command1.widget());
+    EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange) << "styles draw the focus frame only with this state";
+}
+
+TEST_F(Controls, TextsThatLookLikeMarkupShowAsWritten) {
+    TestForm form(desktop);
+    form.Show();
+    const QString markup = "x<font size=7 color=#ff0000>BIG";
+    form.Label1.setCaption(markup);
+    EXPECT_EQ(form.Label1.Caption(), markup);
+    EXPECT_FALSE(Shows(form.Label1.widget()->grab().toImage(), Qt::red)) << "the label drew its caption as markup";
+
+    form.Command1.setToolTipText("a<b>bold<");
+    EXPECT_EQ(form.Command1.ToolTipText(), "a<b>bold<");
+    QTextDocument toolTip;
+    toolTip.setHtml(form.Command1.widget()->toolTip());
+    EXPECT_EQ(toolTip.toPlainText(), "a<b>bold<");
+
+    QImage box;
+    QTimer::singleShot(0, [&] {
+        if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            box = shown->grab().toImage();
+            shown->accept();
+        }
+    });
+    QtMessageBoxService().Show(markup, vbOKOnly, "Title");
+    ASSERT_FALSE(box.isNull());
+    EXPECT_FALSE(Shows(box, Qt::red)) << "the message box drew its text as markup";
 }
 
 }  // namespace

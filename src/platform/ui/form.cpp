@@ -1,6 +1,6 @@
 #include "platform/ui/form.h"
 
-#include "platform/core/twips.h"
+#include "platform/ui/pixels.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -9,13 +9,10 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cmath>
 
 namespace platform {
 
 namespace {
-
-int ToPixels(double twips) { return static_cast<int>(std::lround(TwipsToPixels(twips))); }
 
 Qt::WindowFlags FlagsOf(const Form::Design& design) {
     Qt::WindowFlags flags = design.showInTaskbar ? Qt::Window : Qt::Dialog;
@@ -62,6 +59,12 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { form_.Form_resize(); }
+    // The focus frame shows from the start, not only once Tab has been
+    // pressed; showing a window clears the mark, so it is set here.
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        setAttribute(Qt::WA_KeyboardFocusChange);
+    }
     void changeEvent(QEvent* event) override {
         // Minimizing and restoring count as size changes.
         if (event->type() == QEvent::WindowStateChange) form_.Form_resize();

@@ -32,14 +32,30 @@ private:
     bool old_;
 };
 
-class FileView : public QListView {
+// A press that hits no entry keeps the selection (Qt's single selection would
+// clear it), and so does dragging from an entry out onto the blank.
+template <class View>
+class KeepsSelection : public View {
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (hitsEntry(event)) View::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (event->buttons() == Qt::NoButton || hitsEntry(event)) View::mouseMoveEvent(event);
+    }
+
+private:
+    bool hitsEntry(const QMouseEvent* event) const { return this->indexAt(event->position().toPoint()).isValid(); }
+};
+
+class FileView : public KeepsSelection<QListView> {
 public:
     FileView(const Event& dblClick, bool& clickRaised) : dblClick_(dblClick), clickRaised_(clickRaised) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         clickRaised_ = false;
-        QListView::mousePressEvent(event);
+        KeepsSelection::mousePressEvent(event);
     }
     // Enter opens the selected file like a double-click does.
     void keyPressEvent(QKeyEvent* event) override {
@@ -47,7 +63,7 @@ protected:
             dblClick_.RaiseFromUser();
             return;
         }
-        QListView::keyPressEvent(event);
+        KeepsSelection::keyPressEvent(event);
     }
 
 private:
@@ -57,7 +73,7 @@ private:
 
 // The folder list is always open down to the current folder: there is no
 // branch to fold, so none is drawn.
-class FolderTree : public QTreeWidget {
+class FolderTree : public KeepsSelection<QTreeWidget> {
 protected:
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 };

@@ -23,8 +23,27 @@ PicturePtr LoadPicture(const Services& services, const QString& path) {
     return LoadPicture(services.drives.fileToHost(path));
 }
 
+namespace {
+
+// Its text shows as written, and its focus frame from the start.
+class MessageBox : public QMessageBox {
+public:
+    MessageBox(const QString& text, int style, const QString& title)
+        : QMessageBox(style == vbCritical ? QMessageBox::Critical : QMessageBox::NoIcon, title, text, QMessageBox::Ok) {
+        setTextFormat(Qt::PlainText);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        setAttribute(Qt::WA_KeyboardFocusChange);
+    }
+};
+
+}  // namespace
+
 void QtMessageBoxService::Show(const QString& text, int style, const QString& title) {
-    QMessageBox box(style == vbCritical ? QMessageBox::Critical : QMessageBox::NoIcon, title, text, QMessageBox::Ok);
+    MessageBox box(text, style, title);
     box.exec();
 }
 

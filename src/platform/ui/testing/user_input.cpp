@@ -45,8 +45,8 @@ void DoubleClickFileEntry(FileListBox& list, const QString& name) {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
-void ClickEmptyAreaOf(FileListBox& list) {
-    auto* view = static_cast<QListView*>(list.widget());
+void ClickEmptyAreaOf(Control& list) {
+    auto* view = static_cast<QAbstractItemView*>(list.widget());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->viewport()->rect().bottomRight() - QPoint(2, 2));
 }
 

@@ -16,7 +16,8 @@ namespace platform::testing {
 // events arrive exactly as they would from a person. The window must be shown.
 void ClickFileEntry(FileListBox& list, const QString& name);
 void DoubleClickFileEntry(FileListBox& list, const QString& name);
-void ClickEmptyAreaOf(FileListBox& list);
+// A press and release near the bottom right corner of a list (a file or folder list).
+void ClickEmptyAreaOf(Control& list);
 void PickEntry(ComboBox& combo, const QString& text);
 void PickDrive(DriveListBox& drives, const QString& drive);
 // Opens a folder of the folder list by its Windows path, as a double-click does.
