@@ -2,6 +2,7 @@
 
 #include "platform/core/resume.h"
 #include "platform/files/drive_table.h"
+#include "platform/files/file_system.h"
 
 namespace main_window {
 
@@ -9,7 +10,11 @@ using platform::ResumeNext;
 
 // Both lists are given the pattern even when the folder can no longer be read,
 // so they never carry different patterns; the refresh then resets the view.
+// Each handler holds one read of the folder for its whole run, so the folder
+// list and both file lists are served from the same snapshot, matched and
+// sorted once, and nested handlers share it.
 void Form1::Combo1_Click() {
+    const auto once = services.files.ReadOnce();
     const QString pattern = Combo1.Text() == kAllReadable ? kFullPattern : Combo1.Text();
     ResumeNext({[&] { File1.setPattern(pattern); }, [&] { File2.setPattern(pattern); }});
     Dir1_Change();
@@ -17,6 +22,7 @@ void Form1::Combo1_Click() {
 
 void Form1::Combo1_Change() {
     try {
+        const auto once = services.files.ReadOnce();
         File1.setPattern(kFullPattern);
         File2.setPattern(kFullPattern);
         Dir1_Change();
@@ -33,6 +39,7 @@ void Form1::Combo1_Change() {
 }
 
 void Form1::Dir1_Change() {
+    const auto once = services.files.ReadOnce();
     ResumeNext({
         [&] { Dir1.Refresh(); },
         [&] { File1.Refresh(); },
@@ -50,6 +57,7 @@ void Form1::Dir1_Change() {
 
 void Form1::Drive1_Change() {
     try {
+        const auto once = services.files.ReadOnce();
         Dir1.setPath(Drive1.Drive());
         services.drives.setCurrentDrive(Drive1.Drive());
     } catch (const platform::Error&) {

@@ -1,6 +1,7 @@
 #include "main_window/form1.h"
 
 #include "app/artwork/artwork.h"
+#include "platform/files/file_system.h"
 
 namespace main_window {
 
@@ -23,7 +24,10 @@ Form::Design MainWindowDesign() {
 
 }  // namespace
 
-Form1::Form1(platform::Services& services)
+// The lists' first reads of the start folder share one read.
+Form1::Form1(platform::Services& services) : Form1(services, services.files.ReadOnce()) {}
+
+Form1::Form1(platform::Services& services, const platform::FolderSnapshots::Hold&)
     : Form(QStringLiteral("Form1"), MainWindowDesign()),
       services(services),
       registry(services.registry),
@@ -125,7 +129,9 @@ void Form1::design() {
     for (const auto& tab : tabs) tab.control.setTabIndex(tab.tabIndex);
 }
 
+// The two start-up refreshes share one read of the start folder.
 void Form1::Form_Load() {
+    const auto once = services.files.ReadOnce();
     if (registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, QStringLiteral("Toolbar")) ==
         QStringLiteral("1")) {
         ShowToolbar();

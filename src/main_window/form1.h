@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main_window/file_info.h"
+#include "platform/files/folder_snapshots.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_controls.h"
@@ -75,6 +76,7 @@ public:
     platform::Label Label11;
 
 private:
+    Form1(platform::Services& services, const platform::FolderSnapshots::Hold& firstReads);
     void design();
     std::array<platform::Control*, 10> toolbarControls();
     bool recoveringDrive_ = false;

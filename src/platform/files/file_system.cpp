@@ -1,7 +1,6 @@
 #include "platform/files/file_system.h"
 
 #include "platform/core/error.h"
-#include "platform/files/folder_reader.h"
 #include "platform/files/host_copy.h"
 #include "platform/files/wildcard.h"
 
@@ -60,18 +59,10 @@ bool FileSystem::FolderExists(const QString& path) const {
     }
 }
 
-QStringList FileSystem::SubFolders(const QString& folder) const {
-    QStringList names = ReadFolder(drives_.toHost(folder), EntryKind::Folder, [](const QString&) { return true; });
-    SortNames(names);
-    return names;
-}
+QStringList FileSystem::SubFolders(const QString& folder) const { return snapshots_.Folders(drives_.toHost(folder)); }
 
 QStringList FileSystem::Files(const QString& folder, const QString& pattern) const {
-    const WildcardPattern wildcards(pattern);
-    QStringList names = ReadFolder(drives_.toHost(folder), EntryKind::File,
-                                   [&wildcards](const QString& name) { return wildcards.matches(name); });
-    SortNames(names);
-    return names;
+    return snapshots_.Files(drives_.toHost(folder), pattern);
 }
 
 QString FileSystem::AppPath() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/files/drive_table.h"
+#include "platform/files/folder_snapshots.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,12 +37,16 @@ public:
     QStringList SubFolders(const QString& folder) const;
     // Names of the plain files that match the pattern, sorted and filtered the same way.
     QStringList Files(const QString& folder, const QString& pattern) const;
+    // While the hold lives, SubFolders and Files read each folder only once
+    // (see FolderSnapshots). Taken by a handler for its whole run.
+    [[nodiscard]] FolderSnapshots::Hold ReadOnce() const { return FolderSnapshots::Hold(snapshots_); }
 
     // The folder that holds the program, as a Windows path.
     QString AppPath() const;
 
 private:
     DriveTable& drives_;
+    mutable FolderSnapshots snapshots_;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/files/folder_reader.h"
 
 #include "platform/core/error.h"
+#include "platform/files/wildcard.h"
 
 #include <QFile>
 
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace platform {
 
@@ -47,26 +47,71 @@ std::optional<EntryKind> KindOf(int folderFd, const dirent& entry) {
     return std::nullopt;
 }
 
-}  // namespace
-
-QStringList ReadFolder(const QString& hostFolder, EntryKind kind, const std::function<bool(const QString&)>& accept) {
+// Calls `visit` with each carried name, its entry and the folder's descriptor.
+void WalkFolder(const QString& hostFolder, const std::function<void(QString&&, int, const dirent&)>& visit) {
     const DirHandle folder = OpenFolder(hostFolder);
     if (!folder) throw Error("Cannot read folder " + hostFolder.toStdString() + ": " + std::strerror(errno));
-    QStringList names;
     for (;;) {
         errno = 0;
         const dirent* entry = readdir(folder.get());
         if (entry == nullptr) break;
         std::optional<QString> name = CarriedName(entry->d_name);
-        if (!name || !accept(*name) || KindOf(dirfd(folder.get()), *entry) != kind) continue;
-        names.push_back(std::move(*name));
+        if (name) visit(std::move(*name), dirfd(folder.get()), *entry);
     }
     if (errno != 0) throw Error("Cannot read folder " + hostFolder.toStdString() + ": " + std::strerror(errno));
+}
+
+// Without regard to case first, then exactly, so that the order is fixed.
+bool InNameOrder(const QString& foldedA, const QString& a, const QString& foldedB, const QString& b) {
+    const int order = QString::compare(foldedA, foldedB, Qt::CaseSensitive);
+    return order != 0 ? order < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+}
+
+}  // namespace
+
+QStringList ReadFolder(const QString& hostFolder, EntryKind kind, const std::function<bool(const QString&)>& accept) {
+    QStringList names;
+    WalkFolder(hostFolder, [&](QString&& name, int folderFd, const dirent& entry) {
+        if (accept(name) && KindOf(folderFd, entry) == kind) names.push_back(std::move(name));
+    });
     return names;
 }
 
-// Folding each name once beforehand makes every comparison a plain one; the
-// order is that of a comparison without regard to case.
+FolderSnapshot::FolderSnapshot(const QString& hostFolder) {
+    WalkFolder(hostFolder, [this](QString&& name, int folderFd, const dirent& entry) {
+        const std::optional<EntryKind> kind = KindOf(folderFd, entry);
+        if (!kind) return;
+        QString folded = name.toCaseFolded();
+        entries_.push_back({std::move(name), std::move(folded), *kind});
+    });
+}
+
+QStringList FolderSnapshot::Folders() const {
+    std::vector<const Entry*> folders;
+    for (const Entry& entry : entries_) {
+        if (entry.kind == EntryKind::Folder) folders.push_back(&entry);
+    }
+    return Sorted(std::move(folders));
+}
+
+QStringList FolderSnapshot::Files(const WildcardPattern& pattern) const {
+    std::vector<const Entry*> files;
+    for (const Entry& entry : entries_) {
+        if (entry.kind == EntryKind::File && pattern.matchesFolded(entry.folded)) files.push_back(&entry);
+    }
+    return Sorted(std::move(files));
+}
+
+QStringList FolderSnapshot::Sorted(std::vector<const Entry*> entries) {
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry* a, const Entry* b) { return InNameOrder(a->folded, a->name, b->folded, b->name); });
+    QStringList names;
+    names.reserve(static_cast<qsizetype>(entries.size()));
+    for (const Entry* entry : entries) names.push_back(entry->name);
+    return names;
+}
+
+// Folding each name once beforehand makes every comparison a plain one.
 void SortNames(QStringList& names) {
     struct Keyed {
         QString folded;
@@ -75,10 +120,8 @@ void SortNames(QStringList& names) {
     std::vector<Keyed> keyed;
     keyed.reserve(static_cast<std::size_t>(names.size()));
     for (QString& name : names) keyed.push_back({name.toCaseFolded(), std::move(name)});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-        const int order = QString::compare(a.folded, b.folded, Qt::CaseSensitive);
-        return order != 0 ? order < 0 : QString::compare(a.name, b.name, Qt::CaseSensitive) < 0;
-    });
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Keyed& a, const Keyed& b) { return InNameOrder(a.folded, a.name, b.folded, b.name); });
     for (qsizetype i = 0; i < names.size(); ++i) names[i] = std::move(keyed[static_cast<std::size_t>(i)].name);
 }
 

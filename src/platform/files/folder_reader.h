@@ -4,8 +4,11 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace platform {
+
+class WildcardPattern;
 
 enum class EntryKind { File, Folder };
 
@@ -16,6 +19,28 @@ enum class EntryKind { File, Folder };
 // kind is looked up, so rejected names cost no stat. Raises Error when the
 // folder cannot be read.
 QStringList ReadFolder(const QString& hostFolder, EntryKind kind, const std::function<bool(const QString&)>& accept);
+
+// One read of a host folder (the same entries as ReadFolder keeps) from which
+// its sub-folders and its files under any pattern are served. Each name is
+// case-folded once, for both the matching and the sorting.
+class FolderSnapshot {
+public:
+    // Raises Error when the folder cannot be read.
+    explicit FolderSnapshot(const QString& hostFolder);
+    // Both sorted as SortNames sorts.
+    QStringList Folders() const;
+    QStringList Files(const WildcardPattern& pattern) const;
+
+private:
+    struct Entry {
+        QString name;
+        QString folded;
+        EntryKind kind;
+    };
+    static QStringList Sorted(std::vector<const Entry*> entries);
+
+    std::vector<Entry> entries_;
+};
 
 // Without regard to case; names that differ only in case keep a fixed order.
 void SortNames(QStringList& names);

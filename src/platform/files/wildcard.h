@@ -14,10 +14,14 @@ namespace platform {
 class WildcardPattern {
 public:
     explicit WildcardPattern(const QString& pattern);
-    bool matches(QStringView name) const;
+    bool matches(const QString& name) const;
+    // For a name already case-folded (QString::toCaseFolded), as a folder
+    // listing keeps them: no folding per match.
+    bool matchesFolded(QStringView folded) const;
 
 private:
-    std::vector<QString> elements_;  // case-folded
+    std::vector<QString> elements_;  // case-folded, with a "*" or "?" besides a leading "*"
+    std::vector<QString> suffixes_;  // case-folded: the text after a leading "*" without other wildcards
 };
 
 }  // namespace platform

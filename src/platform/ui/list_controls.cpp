@@ -138,6 +138,7 @@ DirListBox::DirListBox(Container& parent, QString name, Place place, FileSystem&
     tree->setAccessibleName(QStringLiteral("Folders"));
     auto open = [this](QTreeWidgetItem* item) {
         if (item == nullptr) return;
+        const auto once = files_.ReadOnce();  // the new path's read serves the refresh it raises
         try {
             setPath(item->data(0, Qt::UserRole).toString());
         } catch (const Error&) {
