@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include <cstdint>
@@ -7,9 +9,15 @@
 
 namespace platform {
 
-// A single-precision number as text: 7 significant digits, trailing zeros and a
-// trailing decimal sign dropped, the user's decimal sign, no group separators.
-QString SingleToText(float value);
+// A single-precision number as text: 7 significant digits written out in
+// decimal (never in exponent form), trailing zeros and a trailing decimal sign
+// dropped, no group separators. Only the decimal sign is the locale's: the
+// digits are ASCII in every locale.
+QString SingleToText(float value, const QLocale& locale = QLocale::system());
+
+// A date and time in the locale's short date format with a four-digit year
+// (so no date is ambiguous) and its time with seconds, in ASCII digits.
+QString DateTimeText(const QDateTime& when, const QLocale& locale = QLocale::system());
 
 // Rounds to the nearest whole number, a half going to the even neighbour.
 std::int64_t RoundHalfEven(double value);

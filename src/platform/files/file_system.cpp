@@ -1,5 +1,6 @@
 #include "platform/files/file_system.h"
 
+#include "platform/core/conversions.h"
 #include "platform/core/error.h"
 #include "platform/files/host_copy.h"
 #include "platform/files/wildcard.h"
@@ -7,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QLocale>
 
 #include <sys/stat.h>
 
@@ -19,13 +19,6 @@ struct stat StatOrFail(const QString& hostPath, const QString& path) {
     struct stat info {};
     if (stat(QFile::encodeName(hostPath).constData(), &info) != 0) throw Error("File not found: " + path.toStdString());
     return info;
-}
-
-// The user's short time format, with seconds added where it has none.
-QString TimeFormatWithSeconds(const QLocale& locale) {
-    QString format = locale.timeFormat(QLocale::ShortFormat);
-    if (!format.contains(u's')) format.replace(QStringLiteral("mm"), QStringLiteral("mm:ss"));
-    return format;
 }
 
 }  // namespace
@@ -40,10 +33,7 @@ std::int64_t FileSystem::FileLen(const QString& path) const {
 
 QString FileSystem::FileDateTime(const QString& path) const {
     const struct stat info = StatOrFail(drives_.fileToHost(path), path);
-    const QDateTime changed = QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec);
-    const QLocale locale = QLocale::system();
-    return locale.toString(changed.date(), QLocale::ShortFormat) + u' ' +
-           locale.toString(changed.time(), TimeFormatWithSeconds(locale));
+    return DateTimeText(QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec));
 }
 
 void FileSystem::FileCopy(const QString& source, const QString& destination) const {

@@ -107,15 +107,14 @@ TEST_F(FileSystemTest, FileLenIsSixtyFourBit) {
     EXPECT_THROW(files_.FileLen("E:\\a.bmp"), Error);
 }
 
-TEST_F(FileSystemTest, FileDateTimeShowsShortDateAndSeconds) {
+TEST_F(FileSystemTest, FileDateTimeShowsTheDateWithItsYearAndSeconds) {
     const QString path = c_.write("a.bmp", "x");
     const QDateTime changed(QDate(2021, 11, 23), QTime(17, 4, 9));
     const struct timespec times[2] = {{0, UTIME_OMIT}, {changed.toSecsSinceEpoch(), 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
 
     const QString text = files_.FileDateTime("C:\\a.bmp");
-    const QString date = QLocale::system().toString(changed.date(), QLocale::ShortFormat);
-    EXPECT_TRUE(text.startsWith(date + ' ')) << text.toStdString();
+    EXPECT_TRUE(text.contains("2021")) << text.toStdString();
     EXPECT_TRUE(text.contains(":04:09")) << text.toStdString();
 
     c_.mkdir("Pics");
