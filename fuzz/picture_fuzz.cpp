@@ -3,7 +3,7 @@
 #include "fuzz_support.h"
 
 #include "platform/core/error.h"
-#include "platform/picture/picture_loader.h"
+#include "platform/loader/picture_loader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

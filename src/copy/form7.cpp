@@ -5,7 +5,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/resume.h"
 #include "platform/files/file_system.h"
-#include "platform/picture/picture_loader.h"
+#include "platform/loader/picture_loader.h"
 
 namespace copy {
 

@@ -3,7 +3,7 @@
 #include "app/artwork/artwork.h"
 #include "main_window/form1.h"
 #include "platform/core/conversions.h"
-#include "platform/picture/picture_loader.h"
+#include "platform/loader/picture_loader.h"
 
 #include <array>
 

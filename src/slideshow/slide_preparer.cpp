@@ -3,7 +3,7 @@
 #include "main_window/fit.h"
 #include "platform/core/error.h"
 #include "platform/core/twips.h"
-#include "platform/picture/picture_loader.h"
+#include "platform/loader/picture_loader.h"
 
 #include <QFileInfo>
 

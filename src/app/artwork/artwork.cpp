@@ -2,7 +2,7 @@
 
 #include "app/artwork/catalog.h"
 #include "platform/core/error.h"
-#include "platform/picture/picture_loader.h"
+#include "platform/picture/image_picture.h"
 
 #include <QImageReader>
 

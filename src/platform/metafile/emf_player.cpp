@@ -1,6 +1,4 @@
-#include "platform/metafile/byte_reader.h"
 #include "platform/metafile/dc.h"
-#include "platform/metafile/dib.h"
 #include "platform/metafile/players.h"
 
 #include <map>
@@ -52,10 +50,10 @@ Bytes Part(const Record& rec, std::uint32_t offset, std::uint32_t size) {
     return rec.params.subspan(offset - kRecordHeader, size);
 }
 
-QImage RecordDib(const Record& rec, ByteReader& r, bool keepAlpha = false) {
+QImage RecordDib(const Record& rec, ByteReader& r, platform::DibAlpha alpha = platform::DibAlpha::Ignore) {
     const std::uint32_t offInfo = r.u32(), sizeInfo = r.u32(), offBits = r.u32(), sizeBits = r.u32();
     if (!r.ok() || sizeInfo == 0) return {};
-    return DecodeDib(Part(rec, offInfo, sizeInfo), Part(rec, offBits, sizeBits), keepAlpha);
+    return DibImage(Part(rec, offInfo, sizeInfo), Part(rec, offBits, sizeBits), alpha);
 }
 
 // Region data: a 32-byte header with the rectangle count, then the rectangles.
@@ -371,7 +369,7 @@ void EmfPlayer::playBitmap(const Record& rec, ByteReader& r) {
         r.skip(24 + 4 + 4);
         // A blend keeps the bitmap's own alpha when its format says so, and a constant alpha.
         const bool blend = rec.type == emf::kAlphaBlend;
-        const QImage image = RecordDib(rec, r, blend && (rop >> 24) & 1);
+        const QImage image = RecordDib(rec, r, blend && (rop >> 24) & 1 ? platform::DibAlpha::Premultiplied : platform::DibAlpha::Ignore);
         const QPointF srcSize = rec.type == emf::kBitBlt ? size : Point32(r);
         if (!r.ok()) break;
         dc_.blit(QRectF(at, QSizeF(size.x(), size.y())), image, QRectF(src, QSizeF(srcSize.x(), srcSize.y())),

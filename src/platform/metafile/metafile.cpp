@@ -10,10 +10,6 @@
 namespace platform {
 namespace {
 
-metafile::Bytes BytesOf(const QByteArray& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())};
-}
-
 // Fonts are sized in points on a 72-dpi image so that a point is a pixel.
 constexpr int kPointPerPixelDotsPerMetre = 2835;
 

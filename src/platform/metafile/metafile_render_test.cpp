@@ -1,3 +1,4 @@
+#include "platform/dib/test_dib.h"
 #include "platform/metafile/metafile.h"
 #include "platform/metafile/test_writer.h"
 
@@ -140,6 +141,34 @@ TEST(MetafileBitmaps, DecodesEveryBitmapKindTheRecordsCarry) {
          {{{25, 25}, Qt::black}, {{75, 25}, Qt::white}, {{75, 75}, Qt::black}}},
     };
     ExpectPixels(cases);
+}
+
+// Bitmaps that the picture files have always shown and metafile records once
+// drew as nothing: compressed rows and the OS/2 header.
+TEST(MetafileBitmaps, DrawsCompressedAndOs2BitmapsAsBitmapFilesShowThem) {
+    const auto quadrants = [](int headerSize, int bitCount, int compression, const QByteArray& pixels) {
+        test_bitmaps::BitmapSpec s;
+        s.headerSize = headerSize;
+        s.width = 2;
+        s.height = 2;
+        s.bitCount = bitCount;
+        s.compression = compression;
+        s.palette = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
+        s.palette.resize(std::size_t{1} << bitCount);  // a full table: an OS/2 header cannot count its colours
+        s.pixels = pixels;
+        s.fileHeader = false;
+        return StretchDib(test_bitmaps::WriteBitmap(s));
+    };
+    // Rows bottom-up: blue, white; then red, green.
+    const QByteArray rle8("\x01\x02\x01\x03\x00\x00\x01\x00\x01\x01\x00\x01", 12);
+    const QByteArray rle4("\x02\x23\x00\x00\x02\x01\x00\x01", 8);
+    const QByteArray plain8 = test_bitmaps::PackRows(2, 2, 8, false, [](int x, int y) { return quint32(2 * y + x); });
+    ExpectPixels({
+        {"8 bits RLE", quadrants(40, 8, 1, rle8), kQuadrantProbes},
+        {"4 bits RLE", quadrants(40, 4, 2, rle4), kQuadrantProbes},
+        {"OS/2 core header", quadrants(12, 8, 0, plain8), kQuadrantProbes},
+        {"OS/2 2.x header", quadrants(64, 8, 0, plain8), kQuadrantProbes},
+    });
 }
 
 TEST(MetafileBitmaps, WmfBlitRecordsPlaceTheirBitmap) {

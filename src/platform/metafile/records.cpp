@@ -1,7 +1,6 @@
 #include "platform/metafile/records.h"
 
 #include "platform/core/error.h"
-#include "platform/metafile/byte_reader.h"
 #include "platform/metafile/gdi_constants.h"
 
 #include <cmath>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/bytes/byte_reader.h"
+
 #include <QRectF>
 #include <QSizeF>
 
@@ -9,7 +11,8 @@
 
 namespace metafile {
 
-using Bytes = std::span<const std::uint8_t>;
+using platform::ByteReader;
+using platform::Bytes;
 
 // One record as it lies in the file: its type and the bytes after its size
 // and type fields. The bytes stay owned by the caller's buffer.

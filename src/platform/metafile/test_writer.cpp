@@ -1,5 +1,6 @@
 #include "platform/metafile/test_writer.h"
 
+#include "platform/dib/test_dib.h"
 #include "platform/metafile/metafile.h"
 
 #include <QDir>
@@ -119,12 +120,6 @@ EmfWriter& EmfWriter::pen(std::uint32_t index, QColor c, int width, std::uint32_
 
 namespace {
 
-Fields InfoHeader(int width, int height, int bits, std::uint32_t compression, std::uint32_t colors) {
-    Fields f;
-    f.u32(40).i32(width).i32(height).u16(1).u16(bits).u32(compression).u32(0).i32(0).i32(0).u32(colors).u32(0);
-    return f;
-}
-
 // A 0-255 channel value scaled into a bit-field mask.
 std::uint32_t Pack(int value, std::uint32_t mask) {
     if (mask == 0) return 0;
@@ -134,66 +129,53 @@ std::uint32_t Pack(int value, std::uint32_t mask) {
     return ((static_cast<std::uint32_t>(value) * max / 255) << shift) & mask;
 }
 
-void AppendRows(Fields& out, const std::vector<std::vector<QColor>>& rows, bool topDown, int bits,
-                const std::vector<QColor>& palette, const std::uint32_t* masks) {
+int PaletteIndex(const std::vector<QColor>& palette, const QColor& c) {
+    int index = 0;
+    for (std::size_t k = 0; k < palette.size(); ++k)
+        if (palette[k] == c) index = static_cast<int>(k);
+    return index;
+}
+
+// The stored value of one pixel: a palette index, or the colour packed into
+// the masks (5-5-5 for 16 bits and blue-green-red bytes for more without them).
+quint32 PixelValue(const QColor& c, int bits, const std::vector<QColor>& palette, const std::vector<quint32>& masks) {
+    if (bits <= 8) return static_cast<quint32>(PaletteIndex(palette, c));
+    if (!masks.empty()) return Pack(c.red(), masks[0]) | Pack(c.green(), masks[1]) | Pack(c.blue(), masks[2]);
+    if (bits == 16) return ((c.red() >> 3) << 10) | ((c.green() >> 3) << 5) | (c.blue() >> 3);
+    return static_cast<quint32>(c.blue() | (c.green() << 8) | (c.red() << 16));
+}
+
+QByteArray WriteDib(int bits, const std::vector<std::vector<QColor>>& rows, const std::vector<QColor>& palette,
+                    bool topDown, const std::vector<quint32>& masks) {
+    const int width = static_cast<int>(rows.front().size());
     const int height = static_cast<int>(rows.size());
-    for (int i = 0; i < height; ++i) {
-        const auto& row = rows[topDown ? i : height - 1 - i];
-        QByteArray line;
-        std::uint32_t acc = 0;
-        int used = 0;
-        for (const QColor& c : row) {
-            if (bits <= 8) {
-                int index = 0;
-                for (std::size_t k = 0; k < palette.size(); ++k)
-                    if (palette[k] == c) index = static_cast<int>(k);
-                acc = (acc << bits) | static_cast<std::uint32_t>(index);
-                used += bits;
-                if (used == 8) {
-                    line.append(static_cast<char>(acc));
-                    acc = 0;
-                    used = 0;
-                }
-            } else if (masks) {
-                const std::uint32_t v = Pack(c.red(), masks[0]) | Pack(c.green(), masks[1]) | Pack(c.blue(), masks[2]);
-                for (int k = 0; k < bits / 8; ++k) line.append(static_cast<char>((v >> (8 * k)) & 0xFF));
-            } else if (bits == 16) {
-                const std::uint32_t v = ((c.red() >> 3) << 10) | ((c.green() >> 3) << 5) | (c.blue() >> 3);
-                line += Fields().u16(v).data();
-            } else {
-                line.append(static_cast<char>(c.blue()));
-                line.append(static_cast<char>(c.green()));
-                line.append(static_cast<char>(c.red()));
-                if (bits == 32) line.append('\0');
-            }
-        }
-        if (used) line.append(static_cast<char>(acc << (8 - used)));
-        while (line.size() % 4) line.append('\0');
-        out.bytes(line);
+    test_bitmaps::BitmapSpec s;
+    s.width = width;
+    s.height = topDown ? -height : height;
+    s.bitCount = bits;
+    s.fileHeader = false;
+    s.masks = masks;
+    if (!masks.empty()) s.compression = 3;
+    if (bits <= 8) {
+        for (const QColor& c : palette) s.palette.push_back(c.rgb());
+        s.colorsUsed = static_cast<std::uint32_t>(palette.size());
     }
+    s.pixels = test_bitmaps::PackRows(width, height, bits, topDown, [&](int x, int y) {
+        return PixelValue(rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)], bits, palette, masks);
+    });
+    return test_bitmaps::WriteBitmap(s);
 }
 
 }  // namespace
 
 QByteArray Dib(int bits, const std::vector<std::vector<QColor>>& rows, const std::vector<QColor>& palette,
                bool topDown) {
-    const int width = static_cast<int>(rows.front().size());
-    const int height = static_cast<int>(rows.size());
-    Fields f = InfoHeader(width, topDown ? -height : height, bits, 0, bits <= 8 ? palette.size() : 0);
-    if (bits <= 8)
-        for (const QColor& c : palette) f.u32(qBlue(c.rgb()) | (qGreen(c.rgb()) << 8) | (qRed(c.rgb()) << 16));
-    AppendRows(f, rows, topDown, bits, palette, nullptr);
-    return f.data();
+    return WriteDib(bits, rows, palette, topDown, {});
 }
 
 QByteArray BitfieldDib(int bits, const std::vector<std::vector<QColor>>& rows, std::uint32_t r, std::uint32_t g,
                        std::uint32_t b) {
-    const int width = static_cast<int>(rows.front().size());
-    Fields f = InfoHeader(width, static_cast<int>(rows.size()), bits, 3, 0);
-    f.u32(r).u32(g).u32(b);
-    const std::uint32_t masks[3] = {r, g, b};
-    AppendRows(f, rows, false, bits, {}, masks);
-    return f.data();
+    return WriteDib(bits, rows, {}, false, {r, g, b});
 }
 
 int DibHeaderSize(const QByteArray& dib) {

@@ -1,6 +1,4 @@
-#include "platform/metafile/byte_reader.h"
 #include "platform/metafile/dc.h"
-#include "platform/metafile/dib.h"
 #include "platform/metafile/players.h"
 
 #include <set>
@@ -169,7 +167,7 @@ void WmfPlayer::playObject(const Record& rec, ByteReader& r) {
     }
     case wmf::kDibCreatePatternBrush: {
         r.skip(4);
-        BrushSpec brush{gdi::kBsDibPattern, Qt::gray, 0, DecodePackedDib(r.bytes(r.remaining()))};
+        BrushSpec brush{gdi::kBsDibPattern, Qt::gray, 0, PackedDibImage(r.bytes(r.remaining()))};
         create(brush);
         break;
     }
@@ -273,7 +271,7 @@ void WmfPlayer::playBitmap(const Record& rec, ByteReader& r) {
         const double h = r.i16(), w = r.i16();
         const QPointF at = YX(r);
         if (!r.ok()) break;
-        const QImage image = bare || rec.type == wmf::kBitBlt ? QImage() : DecodePackedDib(r.bytes(r.remaining()));
+        const QImage image = bare || rec.type == wmf::kBitBlt ? QImage() : PackedDibImage(r.bytes(r.remaining()));
         if (bare || !image.isNull()) dc_.blit(QRectF(at, QSizeF(w, h)), image, QRectF(src, QSizeF(w, h)), rop);
         break;
     }
@@ -289,7 +287,7 @@ void WmfPlayer::playBitmap(const Record& rec, ByteReader& r) {
         const double h = r.i16(), w = r.i16();
         const QPointF at = YX(r);
         if (!r.ok()) break;
-        const QImage image = bare || rec.type == wmf::kStretchBlt ? QImage() : DecodePackedDib(r.bytes(r.remaining()));
+        const QImage image = bare || rec.type == wmf::kStretchBlt ? QImage() : PackedDibImage(r.bytes(r.remaining()));
         if (!bare && image.isNull()) break;
         const QRectF source = rec.type == wmf::kStretchDib ? FromBottom(image, src.x(), src.y(), sw, sh)
                                                             : QRectF(src, QSizeF(sw, sh));
@@ -301,7 +299,7 @@ void WmfPlayer::playBitmap(const Record& rec, ByteReader& r) {
         const QPointF src = YX(r);
         const double h = r.i16(), w = r.i16();
         const QPointF at = YX(r);
-        const QImage image = DecodePackedDib(r.bytes(r.remaining()));
+        const QImage image = PackedDibImage(r.bytes(r.remaining()));
         if (r.ok() && !image.isNull())
             dc_.blit(QRectF(at, QSizeF(w, h)), image, FromBottom(image, src.x(), src.y(), w, h), gdi::kSrcCopy);
         break;

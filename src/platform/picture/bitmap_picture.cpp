@@ -1,6 +1,7 @@
 #include "platform/picture/bitmap_picture.h"
 
-#include "platform/picture/dib_decode.h"
+#include "platform/core/error.h"
+#include "platform/dib/dib_decode.h"
 #include "platform/picture/scaled_picture.h"
 
 #include <limits>
@@ -22,7 +23,8 @@ public:
 
 protected:
     QImage decodeFor(QSize target, const std::stop_token&) const override {
-        return DecodeDib(layout_, ByteView(bytes_), SamplingSize(naturalPixels(), target));
+        const Bytes pixels = Slice(BytesOf(bytes_), static_cast<std::uint64_t>(layout_.pixelOffset));
+        return DecodeDib(layout_, pixels, SamplingSize(naturalPixels(), target));
     }
 
 private:
@@ -33,7 +35,7 @@ private:
 }  // namespace
 
 PicturePtr LoadBitmapPicture(const QByteArray& bytes, bool hasFileHeader) {
-    const ByteView view(bytes);
+    const Bytes view = BytesOf(bytes);
     const DibLayout layout = hasFileHeader ? ParseBitmapFile(view) : ParseHeaderlessDib(view);
     return std::make_shared<BitmapPicture>(bytes, layout);
 }

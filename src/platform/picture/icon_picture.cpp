@@ -1,5 +1,6 @@
 #include "platform/picture/icon_picture.h"
 
+#include "platform/core/error.h"
 #include "platform/picture/image_picture.h"
 
 #include <algorithm>
@@ -23,35 +24,46 @@ int PngDepth(int bitDepth, int colourType) {
 
 // Measures an entry from its image data: a PNG's IHDR or the DIB's header,
 // whose height counts the mask as well.
-void Measure(ByteView image, IconEntry& entry) {
-    if (image.startsWith("\x89PNG\r\n\x1a\n", 8)) {
-        entry.width = image.u32be(16);
-        entry.height = image.u32be(20);
-        entry.depth = PngDepth(image.u8(24), image.u8(25));
+void Measure(Bytes image, IconEntry& entry) {
+    if (StartsWith(image, "\x89PNG\r\n\x1a\n")) {
+        ByteReader r(image, 16);
+        entry.width = r.u32be();
+        entry.height = r.u32be();
+        const int bitDepth = r.u8();
+        entry.depth = PngDepth(bitDepth, r.u8());
+        if (!r.ok()) throw Error("The picture's data ends too early");
         return;
     }
-    entry.width = image.i32(4);
-    entry.height = image.i32(8) / 2;
-    entry.depth = image.u16(14);
+    ByteReader r(image, 4);
+    entry.width = r.i32();
+    entry.height = r.i32() / 2;
+    r.skip(2);
+    entry.depth = r.u16();
+    if (!r.ok()) throw Error("The picture's data ends too early");
 }
 
 }  // namespace
 
-std::vector<IconEntry> ReadIconDirectory(ByteView bytes) {
-    const int type = bytes.u16(2);
-    const int count = bytes.u16(4);
-    if (bytes.u16(0) != 0 || (type != 1 && type != 2) || count == 0) throw Error("Not an icon or cursor file");
+std::vector<IconEntry> ReadIconDirectory(Bytes bytes) {
+    ByteReader r(bytes);
+    const int reserved = r.u16();
+    const int type = r.u16();
+    const int count = r.u16();
+    if (!r.ok()) throw Error("The picture's data ends too early");
+    if (reserved != 0 || (type != 1 && type != 2) || count == 0) throw Error("Not an icon or cursor file");
     const std::int64_t dataStart = kDirectoryHeader + count * kDirectoryEntry;
     std::vector<IconEntry> entries;
     for (int i = 0; i < count; ++i) {
         const std::int64_t at = kDirectoryHeader + i * kDirectoryEntry;
-        const std::int64_t length = bytes.u32(at + 8);
-        const std::int64_t offset = bytes.u32(at + 12);
-        if (offset < dataStart || length == 0 || !bytes.has(offset, length))
+        r.seek(static_cast<std::uint64_t>(at + 8));
+        const std::int64_t length = r.u32();
+        const std::int64_t offset = r.u32();
+        if (!r.ok()) throw Error("The picture's data ends too early");
+        if (offset < dataStart || length == 0 || offset + length > static_cast<std::int64_t>(bytes.size()))
             throw Error("The icon's directory does not fit its data");
         IconEntry entry;
         entry.index = i;
-        Measure(bytes.mid(offset, length), entry);
+        Measure(Slice(bytes, static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(length)), entry);
         if (entry.width <= 0 || entry.height <= 0 || entry.width > kMaxIconSide || entry.height > kMaxIconSide)
             throw Error("The icon's size is not valid");
         entries.push_back(entry);
@@ -59,7 +71,7 @@ std::vector<IconEntry> ReadIconDirectory(ByteView bytes) {
     return entries;
 }
 
-bool LooksLikeIcon(ByteView bytes) {
+bool LooksLikeIcon(Bytes bytes) {
     try {
         return !ReadIconDirectory(bytes).empty();
     } catch (const Error&) {
@@ -75,7 +87,7 @@ IconEntry ChooseIconEntry(const std::vector<IconEntry>& entries) {
 }
 
 PicturePtr LoadIconPicture(const QByteArray& bytes) {
-    const IconEntry entry = ChooseIconEntry(ReadIconDirectory(ByteView(bytes)));
+    const IconEntry entry = ChooseIconEntry(ReadIconDirectory(BytesOf(bytes)));
     if (entry.width * entry.height * 4 > kMaxDecodedBytes) throw Error("The icon is too large to decode");
     return std::make_shared<ImagePicture>(ReadWholeImage(bytes, "ico", entry.index));
 }

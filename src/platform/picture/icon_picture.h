@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/picture/byte_view.h"
-#include "platform/picture/picture.h"
+#include "platform/bytes/byte_reader.h"
+#include "platform/picture_type/picture.h"
 
 #include <QByteArray>
 
@@ -19,10 +19,10 @@ struct IconEntry {
 };
 
 // Whether these bytes start an icon or cursor directory that fits the data.
-bool LooksLikeIcon(ByteView bytes);
+bool LooksLikeIcon(Bytes bytes);
 
 // The directory's entries; raises Error when the directory does not fit.
-std::vector<IconEntry> ReadIconDirectory(ByteView bytes);
+std::vector<IconEntry> ReadIconDirectory(Bytes bytes);
 
 // The entry users expect to see: the largest, then the deepest, then the first.
 IconEntry ChooseIconEntry(const std::vector<IconEntry>& entries);

@@ -1,7 +1,6 @@
 #include "platform/picture/image_picture.h"
 
 #include "platform/core/error.h"
-#include "platform/picture/picture_loader.h"
 #include "platform/picture/qt_reading.h"
 
 namespace platform {

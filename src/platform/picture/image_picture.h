@@ -28,4 +28,9 @@ QImage ReadWholeImage(const QByteArray& bytes, const char* format, int index = 0
 // The first frame of a GIF.
 PicturePtr LoadGifPicture(const QByteArray& bytes);
 
+// A picture of an image already in memory (the program's own artwork). Its
+// natural size is the image's size in device-independent pixels, so a 2x
+// image of a 16 x 16 icon measures 240 x 240 twips and draws sharp at 2x.
+PicturePtr PictureFromImage(const QImage& image);
+
 }  // namespace platform

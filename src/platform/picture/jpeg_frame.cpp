@@ -1,5 +1,7 @@
 #include "platform/picture/jpeg_frame.h"
 
+#include "platform/core/error.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -20,7 +22,17 @@ bool IsProgressive(int marker) { return marker == 0xC2 || marker == 0xC6 || mark
 // Markers without a length: stuffed zeros, restarts and TEM.
 bool StandsAlone(int marker) { return marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7); }
 
-int U16be(ByteView b, std::int64_t at) { return b.u8(at) << 8 | b.u8(at + 1); }
+// Fields at offsets the segment lengths gave; one past the end leaves the frame unreadable.
+int U8(Bytes b, std::int64_t at) {
+    ByteReader r(b, static_cast<std::size_t>(at));
+    const int value = r.u8();
+    if (!r.ok()) throw Error("The picture's data ends too early");
+    return value;
+}
+
+int U16be(Bytes b, std::int64_t at) { return U8(b, at) << 8 | U8(b, at + 1); }
+
+bool Has(Bytes b, std::int64_t at, std::int64_t length) { return at + length <= static_cast<std::int64_t>(b.size()); }
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return (a + b - 1) / b; }
 
@@ -41,10 +53,10 @@ std::int64_t CoefficientBytes(std::int64_t width, std::int64_t height, const std
     return bytes;
 }
 
-std::vector<Sampling> ReadComponents(ByteView b, std::int64_t at, int count) {
+std::vector<Sampling> ReadComponents(Bytes b, std::int64_t at, int count) {
     std::vector<Sampling> components;
     for (int i = 0; i < count; ++i) {
-        const int factors = b.u8(at + 3 * i + 1);
+        const int factors = U8(b, at + 3 * i + 1);
         const Sampling s{factors >> 4, factors & 15};
         if (s.horizontal < 1 || s.horizontal > 4 || s.vertical < 1 || s.vertical > 4)
             throw Error("The JPEG's sampling factors are not valid");
@@ -55,15 +67,15 @@ std::vector<Sampling> ReadComponents(ByteView b, std::int64_t at, int count) {
 
 }  // namespace
 
-JpegFrame ReadJpegFrame(ByteView b) {
+JpegFrame ReadJpegFrame(Bytes b) {
     JpegFrame frame;
     std::vector<Sampling> components;
     bool wholeImage = false;
     // Entropy-coded data between markers is stepped over byte by byte.
-    for (std::int64_t pos = 2; b.has(pos, 4) && !wholeImage;) {
-        const int marker = b.u8(pos + 1);
-        if (b.u8(pos) != 0xFF || marker == 0xFF || StandsAlone(marker)) {
-            pos += b.u8(pos) == 0xFF && marker != 0xFF ? 2 : 1;
+    for (std::int64_t pos = 2; Has(b, pos, 4) && !wholeImage;) {
+        const int marker = U8(b, pos + 1);
+        if (U8(b, pos) != 0xFF || marker == 0xFF || StandsAlone(marker)) {
+            pos += U8(b, pos) == 0xFF && marker != 0xFF ? 2 : 1;
             continue;
         }
         if (marker == kEndOfImage) break;
@@ -71,11 +83,11 @@ JpegFrame ReadJpegFrame(ByteView b) {
         if (IsFrameMarker(marker) && components.empty()) {
             frame.height = U16be(b, segment + 1);
             frame.width = U16be(b, segment + 3);
-            components = ReadComponents(b, segment + 6, b.u8(segment + 5));
+            components = ReadComponents(b, segment + 6, U8(b, segment + 5));
             if (components.empty()) throw Error("The JPEG's frame has no components");
             wholeImage = IsProgressive(marker);
-        } else if (marker == kStartOfScan && !components.empty() && b.has(segment, 1)) {
-            wholeImage = b.u8(segment) < static_cast<int>(components.size());
+        } else if (marker == kStartOfScan && !components.empty() && Has(b, segment, 1)) {
+            wholeImage = U8(b, segment) < static_cast<int>(components.size());
         }
         pos += 2 + U16be(b, pos + 2);
     }

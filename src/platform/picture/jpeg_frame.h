@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/picture/byte_view.h"
+#include "platform/bytes/byte_reader.h"
 
 #include <cstdint>
 
@@ -18,6 +18,6 @@ struct JpegFrame {
 
 // Walks the markers up to the frame and its scans; raises Error when there
 // is no readable frame header.
-JpegFrame ReadJpegFrame(ByteView bytes);
+JpegFrame ReadJpegFrame(Bytes bytes);
 
 }  // namespace platform

@@ -31,7 +31,7 @@ private:
 
 PicturePtr LoadJpegPicture(const QByteArray& bytes) {
     // Scaled decoding bounds the output, not what the decoder holds meanwhile.
-    if (ReadJpegFrame(ByteView(bytes)).wholeImageBytes > kMaxDecodedBytes) throw Error("The JPEG is too large to decode");
+    if (ReadJpegFrame(BytesOf(bytes)).wholeImageBytes > kMaxDecodedBytes) throw Error("The JPEG is too large to decode");
     QtReading reading(bytes, "jpeg");
     const QSize pixels = reading.reader.size();
     if (pixels.isEmpty()) throw Error("The JPEG's header does not decode");

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/picture/picture.h"
+#include "platform/picture_type/picture.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -4,7 +4,7 @@
 #include "platform/ui/list_controls.h"
 
 #include "platform/core/error.h"
-#include "platform/picture/picture_loader.h"
+#include "platform/picture/image_picture.h"
 #include "platform/ui/qt_services.h"
 #include "platform/ui/testing/fake_desktop.h"
 #include "platform/ui/testing/user_input.h"

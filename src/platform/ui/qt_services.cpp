@@ -4,7 +4,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/twips.h"
 #include "platform/files/drive_table.h"
-#include "platform/picture/picture_loader.h"
+#include "platform/loader/picture_loader.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/picture/picture.h"
+#include "platform/picture_type/picture.h"
 
 namespace platform {
 

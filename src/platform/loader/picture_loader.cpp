@@ -1,4 +1,4 @@
-#include "platform/picture/picture_loader.h"
+#include "platform/loader/picture_loader.h"
 
 #include "platform/core/error.h"
 #include "platform/metafile/metafile.h"
@@ -6,7 +6,7 @@
 #include "platform/picture/icon_picture.h"
 #include "platform/picture/image_picture.h"
 #include "platform/picture/jpeg_picture.h"
-#include "platform/picture/picture_kind.h"
+#include "platform/loader/picture_kind.h"
 
 #include <QFile>
 

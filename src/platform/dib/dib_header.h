@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/picture/byte_view.h"
+#include "platform/bytes/byte_reader.h"
 
 #include <QRgb>
 
@@ -32,13 +32,17 @@ struct DibLayout {
 };
 
 // A bitmap file starting with "BM" and its 14-byte file header.
-DibLayout ParseBitmapFile(ByteView file);
+DibLayout ParseBitmapFile(Bytes file);
 
 // A bitmap without the file header: the info header comes first and the
 // pixels follow the header, the masks and the palette.
-DibLayout ParseHeaderlessDib(ByteView dib);
+DibLayout ParseHeaderlessDib(Bytes dib);
+
+// The info header with its masks and colour table alone, for pixels kept
+// elsewhere (metafile records carry the two apart); pixelOffset is 0.
+DibLayout ParseDibInfo(Bytes info);
 
 // Whether these bytes start with an info header whose fields look sane.
-bool LooksLikeHeaderlessDib(ByteView head);
+bool LooksLikeHeaderlessDib(Bytes head);
 
 }  // namespace platform

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "platform/picture/picture.h"
+#include "platform/picture_type/picture.h"
 
 #include <QByteArray>
-#include <QImage>
 #include <QString>
 
 namespace platform {
@@ -15,10 +14,5 @@ PicturePtr LoadPicture(const QString& hostPath);
 
 // The same for a file's bytes already in memory.
 PicturePtr LoadPictureBytes(const QByteArray& bytes);
-
-// A picture of an image already in memory (the program's own artwork). Its
-// natural size is the image's size in device-independent pixels, so a 2x
-// image of a 16 x 16 icon measures 240 x 240 twips and draws sharp at 2x.
-PicturePtr PictureFromImage(const QImage& image);
 
 }  // namespace platform

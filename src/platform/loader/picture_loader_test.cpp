@@ -1,5 +1,6 @@
 #include "platform/core/error.h"
-#include "platform/picture/picture_loader.h"
+#include "platform/loader/picture_loader.h"
+#include "platform/picture/image_picture.h"
 #include "platform/picture/test_bitmaps.h"
 #include "test_support/temp_dir.h"
 
@@ -363,7 +364,7 @@ TEST(PictureFromImage, MeasuresDeviceIndependentPixels) {
 // Files that once broke the loader, named by what they broke: each fails
 // with Error or renders at the preview's size.
 TEST(PictureFixtures, LoadOrFailCleanly) {
-    const QDir testdata(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("testdata"));
+    const QDir testdata(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("../picture/testdata"));
     const QStringList names = testdata.entryList(QDir::Files);
     ASSERT_FALSE(names.isEmpty()) << testdata.path().toStdString();
     for (const QString& name : names) {

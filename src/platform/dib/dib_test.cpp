@@ -1,5 +1,5 @@
 #include "platform/core/error.h"
-#include "platform/picture/picture_loader.h"
+#include "platform/loader/picture_loader.h"
 #include "platform/picture/test_bitmaps.h"
 #include "test_support/temp_dir.h"
 

@@ -1,6 +1,7 @@
-#include "platform/picture/dib_decode.h"
+#include "platform/dib/dib_decode.h"
 
-#include "platform/picture/picture.h"
+#include "platform/core/error.h"
+#include "platform/picture_type/picture.h"
 
 #include <algorithm>
 #include <bit>
@@ -35,9 +36,15 @@ struct Channel {
 
 struct MaskColour {
     Channel red, green, blue, alpha;
-    explicit MaskColour(const std::array<quint32, 4>& m) : red(m[0]), green(m[1]), blue(m[2]), alpha(m[3]) {}
+    bool premultiplied;
+    MaskColour(const std::array<quint32, 4>& m, bool premultiplied)
+        : red(m[0]), green(m[1]), blue(m[2]), alpha(m[3]), premultiplied(premultiplied) {}
     QRgb operator()(quint32 v) const {
-        return qRgba(red.extract(v, 0), green.extract(v, 0), blue.extract(v, 0), alpha.extract(v, 255));
+        const int a = alpha.extract(v, 255);
+        // A channel above its alpha is not a premultiplied colour; clamp it.
+        const int top = premultiplied ? a : 255;
+        return qRgba(std::min(red.extract(v, 0), top), std::min(green.extract(v, 0), top),
+                     std::min(blue.extract(v, 0), top), a);
     }
 };
 
@@ -59,20 +66,20 @@ quint32 Fetch(const uchar* row, std::int64_t x) {
 }
 
 template <int Bits>
-void DecodePlain(const DibLayout& layout, ByteView data, const Samples& columns, const Samples& rows, QImage& image) {
+void DecodePlain(const DibLayout& layout, Bytes pixels, const Samples& columns, const Samples& rows, QImage& image) {
     const auto colour = [&] {
         if constexpr (Bits <= 8) return [&palette = layout.palette](quint32 i) { return palette[i]; };
-        else return MaskColour(layout.masks);
+        else return MaskColour(layout.masks, image.format() == QImage::Format_ARGB32_Premultiplied);
     }();
-    const ByteView pixels = data.from(layout.pixelOffset);
     const std::int64_t stride = layout.stride();
+    const auto size = static_cast<std::int64_t>(pixels.size());
     for (std::size_t ty = 0; ty < rows.size(); ++ty) {
         const std::int64_t fileRow = layout.topDown ? rows[ty] : layout.height - 1 - rows[ty];
-        if (fileRow > pixels.size() / stride) continue;  // beyond the end of a truncated file
+        if (fileRow > size / stride) continue;  // beyond the end of a truncated file
         const std::int64_t offset = fileRow * stride;
-        const std::int64_t present = std::min(stride, pixels.size() - offset);
+        const std::int64_t present = std::min(stride, size - offset);
         const std::int64_t pixelsPresent = present * 8 / Bits;
-        const uchar* row = pixels.at(offset, present);
+        const uchar* row = pixels.data() + offset;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(ty)));
         for (std::size_t tx = 0; tx < columns.size(); ++tx) {
             const std::int64_t x = columns[tx];
@@ -88,12 +95,15 @@ public:
     RleDecoder(const DibLayout& layout, const Samples& columns, const Samples& rows, QImage& image)
         : layout_(layout), columns_(columns), rows_(rows), image_(image), line_(columns.size(), kDibGapIndex) {}
 
-    void run(ByteView s) {
+    void run(Bytes s) {
         const bool four = layout_.encoding == DibEncoding::Rle4;
+        const auto size = static_cast<std::int64_t>(s.size());
+        const auto has = [size](std::int64_t pos, std::int64_t length) { return pos + length <= size; };
+        const auto u8 = [&s](std::int64_t pos) { return int{s[static_cast<std::size_t>(pos)]}; };
         std::int64_t pos = 0;
-        while (fileRow_ < layout_.height && s.has(pos, 2)) {
-            const int n = s.u8(pos);
-            const int c = s.u8(pos + 1);
+        while (fileRow_ < layout_.height && has(pos, 2)) {
+            const int n = u8(pos);
+            const int c = u8(pos + 1);
             pos += 2;
             if (n > 0) {
                 paint(n, [&](std::int64_t i) { return four ? ((i & 1) ? c & 15 : c >> 4) : c; });
@@ -103,14 +113,14 @@ public:
             } else if (c == 1) {
                 break;
             } else if (c == 2) {
-                if (!s.has(pos, 2)) break;
-                if (s.u8(pos + 1) > 0) nextRows(s.u8(pos + 1));
-                x_ += s.u8(pos);
+                if (!has(pos, 2)) break;
+                if (u8(pos + 1) > 0) nextRows(u8(pos + 1));
+                x_ += u8(pos);
                 pos += 2;
             } else {
                 const std::int64_t bytes = four ? (c + 1) / 2 : c;
-                const std::int64_t present = std::min(bytes, s.size() - pos);
-                const uchar* p = s.at(pos, present);
+                const std::int64_t present = std::max<std::int64_t>(0, std::min(bytes, size - pos));
+                const uchar* p = s.data() + std::min(pos, size);
                 const auto nibble = [p](std::int64_t i) { return (i & 1) ? p[i / 2] & 15 : p[i / 2] >> 4; };
                 paint(four ? std::min<std::int64_t>(c, present * 2) : present,
                       [&](std::int64_t i) { return four ? nibble(i) : p[i]; });
@@ -158,9 +168,9 @@ private:
     std::int64_t fileRow_ = 0;
 };
 
-void DecodePixels(const DibLayout& layout, ByteView data, const Samples& columns, const Samples& rows, QImage& image) {
+void DecodePixels(const DibLayout& layout, Bytes data, const Samples& columns, const Samples& rows, QImage& image) {
     if (layout.encoding != DibEncoding::Plain) {
-        RleDecoder(layout, columns, rows, image).run(data.from(layout.pixelOffset));
+        RleDecoder(layout, columns, rows, image).run(data);
         return;
     }
     switch (layout.bitCount) {
@@ -174,19 +184,35 @@ void DecodePixels(const DibLayout& layout, ByteView data, const Samples& columns
     }
 }
 
+QImage::Format FormatFor(const DibLayout& layout, DibAlpha alpha) {
+    if (alpha == DibAlpha::Premultiplied) return QImage::Format_ARGB32_Premultiplied;
+    return layout.masks[3] != 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+}
+
+// The masks the pixels are read with: a fourth byte of 32-bit pixels is their
+// alpha when the caller says so, and a header's alpha mask only when wanted.
+DibLayout WithAlpha(DibLayout layout, DibAlpha alpha) {
+    if (alpha == DibAlpha::Ignore) layout.masks[3] = 0;
+    if (alpha == DibAlpha::Premultiplied && layout.bitCount == 32 && layout.masks[3] == 0 &&
+        layout.masks[0] == 0xFF0000 && layout.masks[1] == 0xFF00 && layout.masks[2] == 0xFF)
+        layout.masks[3] = 0xFF000000;
+    return layout;
+}
+
 }  // namespace
 
-QImage DecodeDib(const DibLayout& layout, ByteView data, QSize size) {
-    if (size.isEmpty() || size.width() > layout.width || size.height() > layout.height)
+QImage DecodeDib(const DibLayout& header, Bytes pixels, QSize size, DibAlpha alpha) {
+    if (size.isEmpty() || size.width() > header.width || size.height() > header.height)
         throw Error("A bitmap cannot be decoded at this size");
     if (std::int64_t{size.width()} * size.height() * 4 > kMaxDecodedBytes)
         throw Error("The picture is too large to decode");
-    QImage image(size, layout.masks[3] != 0 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const DibLayout layout = WithAlpha(header, alpha);
+    QImage image(size, FormatFor(layout, alpha));
     if (image.isNull()) throw Error("Out of memory decoding the picture");
     image.fill(kBlack);
     const Samples columns = SampleCentres(layout.width, size.width());
     const Samples rows = SampleCentres(layout.height, size.height());
-    DecodePixels(layout, data, columns, rows, image);
+    DecodePixels(layout, pixels, columns, rows, image);
     return image;
 }
 

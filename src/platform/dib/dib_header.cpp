@@ -1,4 +1,6 @@
-#include "platform/picture/dib_header.h"
+#include "platform/dib/dib_header.h"
+
+#include "platform/core/error.h"
 
 #include <algorithm>
 #include <limits>
@@ -30,24 +32,27 @@ bool IsKnownHeaderSize(quint32 size) {
            size == 108 || size == 124;
 }
 
-InfoHeader ReadInfoHeader(ByteView dib) {
+InfoHeader ReadInfoHeader(Bytes dib) {
+    ByteReader r(dib);
     InfoHeader h;
-    h.size = dib.u32(0);
+    h.size = r.u32();
+    if (!r.ok()) throw Error("The picture's data ends too early");
     if (!IsKnownHeaderSize(h.size)) throw Error("The bitmap's header is of an unknown kind");
-    dib.at(0, h.size);
+    if (dib.size() < h.size) throw Error("The picture's data ends too early");
     if (h.core()) {
-        h.width = dib.u16(4);
-        h.height = dib.u16(6);
-        h.planes = dib.u16(8);
-        h.bitCount = dib.u16(10);
+        h.width = r.u16();
+        h.height = r.u16();
+        h.planes = r.u16();
+        h.bitCount = r.u16();
         return h;
     }
-    h.width = dib.i32(4);
-    h.height = dib.i32(8);
-    h.planes = dib.u16(12);
-    h.bitCount = dib.u16(14);
-    h.compression = dib.u32(16);
-    h.colorsUsed = dib.u32(32);
+    h.width = r.i32();
+    h.height = r.i32();
+    h.planes = r.u16();
+    h.bitCount = r.u16();
+    h.compression = r.u32();
+    r.skip(12);
+    h.colorsUsed = r.u32();
     return h;
 }
 
@@ -87,13 +92,16 @@ std::array<quint32, 4> DefaultMasks(int bitCount) {
 bool HasMasks(const InfoHeader& h) { return h.compression == kBitfields || h.compression == kAlphaBitfields; }
 
 // Reads the channel masks; returns where the palette starts.
-std::int64_t ReadMasks(ByteView dib, const InfoHeader& h, DibLayout& layout) {
+std::int64_t ReadMasks(Bytes dib, const InfoHeader& h, DibLayout& layout) {
     layout.masks = DefaultMasks(h.bitCount);
     if (!HasMasks(h)) return h.size;
     const bool inHeader = h.size >= 52;
     const std::int64_t start = inHeader ? 40 : h.size;
     const bool alpha = inHeader ? h.size >= 56 : h.compression == kAlphaBitfields;
-    layout.masks = {dib.u32(start), dib.u32(start + 4), dib.u32(start + 8), alpha ? dib.u32(start + 12) : 0};
+    ByteReader r(dib, static_cast<std::size_t>(start));
+    const quint32 red = r.u32(), green = r.u32(), blue = r.u32();
+    layout.masks = {red, green, blue, alpha ? r.u32() : 0};
+    if (!r.ok()) throw Error("The picture's data ends too early");
     return inHeader ? h.size : start + (alpha ? 16 : 12);
 }
 
@@ -103,50 +111,71 @@ std::int64_t DeclaredPaletteSize(const InfoHeader& h) {
     return h.colorsUsed;
 }
 
-void ReadPalette(ByteView dib, const InfoHeader& h, std::int64_t start, std::int64_t end, DibLayout& layout) {
+// Entries that lie past `end` or past the data stay black.
+void ReadPalette(Bytes dib, const InfoHeader& h, std::int64_t start, std::int64_t end, DibLayout& layout) {
     layout.palette.fill(qRgb(0, 0, 0));
     if (h.bitCount > 8) return;
     const int entry = h.core() ? 3 : 4;
+    end = std::min<std::int64_t>(end, static_cast<std::int64_t>(dib.size()));
     const std::int64_t available = std::max<std::int64_t>(0, (end - start) / entry);
     const std::int64_t count = std::min({DeclaredPaletteSize(h), available, std::int64_t{256}});
     for (std::int64_t i = 0; i < count; ++i) {
-        const uchar* bgr = dib.at(start + i * entry, 3);
+        const std::uint8_t* bgr = dib.data() + start + i * entry;
         layout.palette[static_cast<std::size_t>(i)] = qRgb(bgr[2], bgr[1], bgr[0]);
     }
 }
 
-// `dib` starts at the info header; a declared pixel offset counts from there.
-DibLayout ParseDib(ByteView dib, std::optional<std::int64_t> declaredOffset) {
-    const InfoHeader h = ReadInfoHeader(dib);
-    CheckInfoHeader(h);
+DibLayout LayoutOf(const InfoHeader& h) {
     DibLayout layout;
     layout.width = h.width;
     layout.height = h.height < 0 ? -h.height : h.height;
     layout.topDown = h.height < 0;
     layout.bitCount = h.bitCount;
     layout.encoding = EncodingOf(h);
+    return layout;
+}
+
+std::int64_t PaletteBytes(const InfoHeader& h) { return DeclaredPaletteSize(h) * (h.core() ? 3 : 4); }
+
+// `dib` starts at the info header; a declared pixel offset counts from there.
+DibLayout ParseDib(Bytes dib, std::optional<std::int64_t> declaredOffset) {
+    const InfoHeader h = ReadInfoHeader(dib);
+    CheckInfoHeader(h);
+    DibLayout layout = LayoutOf(h);
     const std::int64_t paletteStart = ReadMasks(dib, h, layout);
-    const std::int64_t computed = paletteStart + DeclaredPaletteSize(h) * (h.core() ? 3 : 4);
-    const bool declaredUsable = declaredOffset && *declaredOffset >= paletteStart && *declaredOffset < dib.size();
+    const std::int64_t computed = paletteStart + PaletteBytes(h);
+    const auto size = static_cast<std::int64_t>(dib.size());
+    const bool declaredUsable = declaredOffset && *declaredOffset >= paletteStart && *declaredOffset < size;
     layout.pixelOffset = declaredUsable ? *declaredOffset : computed;
-    if (layout.pixelOffset >= dib.size()) throw Error("The bitmap has no pixel data");
+    if (layout.pixelOffset >= size) throw Error("The bitmap has no pixel data");
     ReadPalette(dib, h, paletteStart, layout.pixelOffset, layout);
     return layout;
 }
 
 }  // namespace
 
-DibLayout ParseBitmapFile(ByteView file) {
-    if (!file.startsWith("BM", 2)) throw Error("Not a bitmap file");
-    const std::int64_t declared = static_cast<std::int64_t>(file.u32(10)) - kFileHeaderSize;
-    DibLayout layout = ParseDib(file.from(kFileHeaderSize), declared);
+DibLayout ParseBitmapFile(Bytes file) {
+    ByteReader r(file, 10);
+    if (!StartsWith(file, "BM")) throw Error("Not a bitmap file");
+    const std::int64_t declared = static_cast<std::int64_t>(r.u32()) - kFileHeaderSize;
+    if (!r.ok()) throw Error("The picture's data ends too early");
+    DibLayout layout = ParseDib(Slice(file, kFileHeaderSize), declared);
     layout.pixelOffset += kFileHeaderSize;
     return layout;
 }
 
-DibLayout ParseHeaderlessDib(ByteView dib) { return ParseDib(dib, std::nullopt); }
+DibLayout ParseHeaderlessDib(Bytes dib) { return ParseDib(dib, std::nullopt); }
 
-bool LooksLikeHeaderlessDib(ByteView head) {
+DibLayout ParseDibInfo(Bytes info) {
+    const InfoHeader h = ReadInfoHeader(info);
+    CheckInfoHeader(h);
+    DibLayout layout = LayoutOf(h);
+    const std::int64_t paletteStart = ReadMasks(info, h, layout);
+    ReadPalette(info, h, paletteStart, paletteStart + PaletteBytes(h), layout);
+    return layout;
+}
+
+bool LooksLikeHeaderlessDib(Bytes head) {
     try {
         const InfoHeader h = ReadInfoHeader(head);
         CheckInfoHeader(h);
