@@ -1,17 +1,16 @@
 #pragma once
 
+#include "platform/files/file_stamp.h"
 #include "platform/picture_type/picture.h"
+#include "platform/work/work.h"
 
-#include <QDateTime>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
 
-#include <condition_variable>
-#include <cstdint>
-#include <mutex>
+#include <functional>
 #include <optional>
-#include <thread>
+#include <utility>
 
 namespace slideshow {
 
@@ -21,16 +20,16 @@ QSize ShownPixels(QSizeF naturalTwips, QSizeF boxTwips, qreal devicePixelRatio);
 
 // Loads the picture at a host path and draws it once at the size it will be
 // shown, so the picture's own cache already holds that drawing. Raises
-// platform::Error as the loader does.
-platform::PicturePtr PrepareSlide(const QString& hostPath, QSizeF boxTwips, qreal devicePixelRatio);
+// platform::Error as the loader does; a stop abandons the drawing.
+platform::PicturePtr PrepareSlide(const QString& hostPath, QSizeF boxTwips, qreal devicePixelRatio,
+                                  std::stop_token stop);
 
-// Readies the coming slide while the current one stands, on a worker thread of
-// its own (or at once, for tests). One preparation is wanted at a time; a newer
-// one replaces it, and the worker never holds more than the one it is on and
-// the one wanted, so repeated requests cannot pile up.
+// Readies the coming slide off the GUI thread while the current one stands.
+// One preparation is wanted at a time: a newer one, or Drop(), abandons the
+// one under way (asked to stop, its result dropped), so nothing piles up and
+// nothing waits for it.
 class SlidePreparer {
 public:
-    enum class Mode { Background, Inline };
     struct Request {
         QString path;      // the Windows path the tick will show
         QString hostPath;  // where the file lies
@@ -38,45 +37,32 @@ public:
         qreal devicePixelRatio = 1;
     };
 
-    explicit SlidePreparer(Mode mode);
-    ~SlidePreparer();
-    SlidePreparer(const SlidePreparer&) = delete;
-    SlidePreparer& operator=(const SlidePreparer&) = delete;
+    explicit SlidePreparer(platform::WorkService& work) : work_(work) {}
 
     void Prepare(const Request& request);
-    // The picture prepared for this path, waiting for it when still being
-    // prepared; nothing when another path was wanted, the preparation failed,
-    // or the file changed since it was asked for. Either way it is used up.
+    // Whether the picture for this path is still being prepared.
+    bool Preparing(const QString& path) const;
+    // The picture prepared for this path; nothing when another path was
+    // wanted, the preparation failed or has not finished, or the file changed
+    // since it was asked for. Either way it is used up.
     platform::PicturePtr Take(const QString& path);
     void Drop();
 
+    // Runs on the GUI thread once the wanted preparation has finished.
+    std::function<void()> onReady;
+
 private:
-    struct FileStamp {
-        bool exists = false;
-        qint64 size = 0;
-        QDateTime modified;
-        bool operator==(const FileStamp&) const = default;
-    };
     struct Wanted {
-        std::uint64_t id = 0;
         QString path;
         QString hostPath;
-        FileStamp stamp;
+        platform::FileStamp stamp;
         bool done = false;
         platform::PicturePtr picture;
     };
-    static FileStamp StampOf(const QString& hostPath);
-    static platform::PicturePtr Attempt(const Request& request);
-    void work();
 
-    Mode mode_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
+    platform::WorkService& work_;
     std::optional<Wanted> wanted_;
-    std::optional<std::pair<std::uint64_t, Request>> queued_;
-    std::uint64_t nextId_ = 1;
-    bool stopping_ = false;
-    std::thread worker_;
+    platform::Job job_;
 };
 
 }  // namespace slideshow

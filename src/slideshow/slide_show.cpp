@@ -2,14 +2,14 @@
 
 #include "main_window/file_info.h"
 #include "main_window/form1.h"
+#include "platform/core/error.h"
 #include "platform/core/paths.h"
 #include "platform/core/resume.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/file_system.h"
 
-#include <QWidget>
-
 #include <initializer_list>
+#include <utility>
 
 namespace slideshow {
 
@@ -25,10 +25,11 @@ void SetEnabled(std::initializer_list<platform::Control*> controls, bool enabled
 
 }  // namespace
 
-SlideShow::SlideShow(main_window::Form1& form, SlidePreparer::Mode preparation)
+SlideShow::SlideShow(main_window::Form1& form)
     : form_(form),
-      preparer_(preparation),
+      preparer_(form.services.work),
       form6_([this] { return std::make_unique<Form6>(form_, [this] { form6_.Unload(); }); }) {
+    preparer_.onReady = [this] { SlideReady(); };
     form_.Image9.Click = [this] { Image9_Click(); };
     form_.Image8.Click = [this] { Image8_Click(); };
     form_.Image7.Click = [this] { Image7_Click(); };
@@ -63,6 +64,7 @@ void SlideShow::Image9_Click() {
         if (f.File2.Selected(i)) ++slideCount;
     }
     slidePosition = 1;
+    late_.reset();
     f.Timer1.setInterval(ShowInterval(f.Label11.Caption()));
     SetEnabled({&f.Combo1, &f.Dir1, &f.Drive1, &f.File1, &f.File2}, false);
     PrepareComing();
@@ -91,6 +93,7 @@ void SlideShow::Image11_Click() {
         return;
     }
     preparer_.Drop();
+    late_.reset();
     SetEnabled({&f.Dir1, &f.Combo1, &f.Drive1, &f.File1, &f.File2, &f.Image4}, true);
     f.Timer1.setEnabled(false);
     f.Timer1.setInterval(0);
@@ -106,20 +109,41 @@ void SlideShow::Image10_Click() { form6_.Show(); }
 // The tick guards itself as a whole: a failing step puts the error picture up
 // and the tick goes on with the next step (a failing test counts as passed).
 void SlideShow::Timer1_Timer() {
+    if (late_) return;  // the slide due is still being prepared: it shows when ready
     if (slideCount == 0 || slidePosition > slideCount) {
         EndShow();
         return;
     }
-    int count = 0;
-    try {
-        count = form_.File2.ListCount();
-    } catch (const platform::Error&) {
-        EndShow();  // our list always gives its count; should it ever fail, the show ends
+    const std::optional<int> entry = MarkedEntry(slidePosition, form_.File2.ListCount(), [this] { Recover(); });
+    const std::optional<QString> path = entry ? SlidePath(*entry) : std::nullopt;
+    if (path && preparer_.Preparing(*path)) {
+        late_ = entry;
         return;
     }
-    if (const std::optional<int> entry = MarkedEntry(slidePosition, count, [this] { Recover(); })) ShowEntry(*entry);
+    Step(entry);
+}
+
+void SlideShow::Step(std::optional<int> entry) {
+    if (entry) ShowEntry(*entry);
     ++slidePosition;
     PrepareComing();
+}
+
+// A late slide shows the moment it is ready, and the next one is due one
+// whole interval after it (a fresh countdown), as is the end after the last.
+void SlideShow::SlideReady() {
+    if (!late_) return;
+    const int entry = *std::exchange(late_, std::nullopt);
+    Step(entry);
+    if (form_.Timer1.Enabled()) form_.Timer1.setInterval(form_.Timer1.Interval());
+}
+
+std::optional<QString> SlideShow::SlidePath(int index) const {
+    try {
+        return platform::JoinPath(form_.File2.Path(), form_.File2.List(index));
+    } catch (const platform::Error&) {
+        return std::nullopt;
+    }
 }
 
 // The entry of File2 that is the position-th marked one. A mark that cannot be
@@ -176,6 +200,7 @@ void SlideShow::Recover() {
 void SlideShow::EndShow() {
     main_window::Form1& f = form_;
     preparer_.Drop();
+    late_.reset();
     ResumeNext(
         {
             [&] { f.Timer1.setEnabled(false); },
@@ -196,11 +221,11 @@ void SlideShow::PrepareComing() {
     preparer_.Drop();
     if (slidePosition > slideCount) return;
     const std::optional<int> entry = MarkedEntry(slidePosition, f.File2.ListCount(), {});
-    if (!entry) return;
+    const std::optional<QString> path = entry ? SlidePath(*entry) : std::nullopt;
+    if (!path) return;
     ResumeNext({[&] {
-        const QString path = platform::JoinPath(f.File2.Path(), f.File2.List(*entry));
         const QSizeF box(f.Picture1.ScaleWidth(), f.Picture1.ScaleHeight());
-        preparer_.Prepare({path, f.services.drives.fileToHost(path), box, f.Image1.widget()->devicePixelRatioF()});
+        preparer_.Prepare({*path, f.services.drives.fileToHost(*path), box, f.Image1.DevicePixelRatio()});
     }});
 }
 

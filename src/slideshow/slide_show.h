@@ -18,10 +18,13 @@ namespace slideshow {
 
 // The timed show over the marked entries of Form1's hidden list File2, driven
 // by Timer1 and the toolbar's Run, Pause, Play and Cancel; its state lives in
-// Form1's controls. Attaches its handlers to the window it is given.
+// Form1's controls. Attaches its handlers to the window it is given. The
+// coming slide is prepared off the GUI thread; a tick that finds it still
+// being prepared shows it as soon as it is ready, and the show waits for
+// nothing.
 class SlideShow {
 public:
-    explicit SlideShow(main_window::Form1& form, SlidePreparer::Mode preparation = SlidePreparer::Mode::Background);
+    explicit SlideShow(main_window::Form1& form);
     ~SlideShow();
     SlideShow(const SlideShow&) = delete;
     SlideShow& operator=(const SlideShow&) = delete;
@@ -42,6 +45,9 @@ public:
 
 private:
     std::optional<int> MarkedEntry(std::int64_t position, int count, const std::function<void()>& onError) const;
+    std::optional<QString> SlidePath(int index) const;
+    void Step(std::optional<int> entry);
+    void SlideReady();
     void ShowEntry(int index);
     void Recover();
     void EndShow();
@@ -51,6 +57,7 @@ private:
 
     main_window::Form1& form_;
     SlidePreparer preparer_;
+    std::optional<int> late_;  // the entry a tick found still being prepared
     platform::FormInstance<Form6> form6_;
 };
 

@@ -379,25 +379,81 @@ TEST(ShowInterval, WholeMillisecondsFrom1To65535OrElse1500) {
     for (const auto& c : cases) EXPECT_EQ(ShowInterval(c.text), c.interval) << c.text;
 }
 
-// The coming picture is prepared on a worker thread; the show is the same.
-TEST_F(Show, PreparedInTheBackgroundTheSlidesAreTheSame) {
-    Picture("a.bmp", 640, 480);
-    Picture("b.bmp", 300, 600);
-    desktop.write("C:\\Pics\\c.bmp", "not a picture");
-    StartShow(SlidePreparer::Mode::Background);
-    Advance(600);
+// The coming slide is prepared off the GUI thread; here the preparations are
+// held, as slow ones would be, and finished when the test says.
+class LateSlide : public Show {
+protected:
+    void SetUp() override {
+        Show::SetUp();
+        for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) Picture(name);
+        StartIdle();
+        Click(form->Image9);  // a is prepared at once
+        desktop.work.Hold();
+        Advance(1500);  // a shows; b is being prepared
+        ExpectShowing("a.bmp");
+        ASSERT_EQ(desktop.work.Waiting(), 1);
+        Advance(1500);  // b is due but not ready
+    }
+};
+
+TEST_F(LateSlide, ShowsWhenReadyAndTheNextKeepsItsScheduleFromThen) {
+    Advance(700);
+    EXPECT_EQ(form->Label9.Caption(), "a.bmp") << "the tick does not wait, nor skip the slide";
+    EXPECT_EQ(show->state(), State::Running);
+    EXPECT_EQ(show->slidePosition, 2);
+
+    desktop.work.Release();  // b is ready 700 ms late (and c is prepared in turn)
+    ExpectShowing("b.bmp");
+    Advance(1499);
+    EXPECT_EQ(form->Label9.Caption(), "b.bmp") << "b stands a whole interval";
+    Advance(1);
+    ExpectShowing("c.bmp");
+    Advance(1499);
+    EXPECT_EQ(show->state(), State::Running) << "the last stands its whole interval";
+    Advance(1);
+    ExpectEnded();
+}
+
+TEST_F(LateSlide, ASlideLateBeyondSeveralTicksShowsOnceThenTheShowGoesOn) {
+    Advance(10 * 1500);
+    EXPECT_EQ(form->Label9.Caption(), "a.bmp");
+    desktop.work.Release();
+    ExpectShowing("b.bmp");
+    Advance(1500);
+    ExpectShowing("c.bmp");  // none skipped for the missed ticks
+}
+
+TEST_F(LateSlide, CancelAbandonsItAtOnce) {
+    Click(form->Image11);
+    ExpectEnded();
+    EXPECT_EQ(desktop.work.StopsRequested(), desktop.work.Waiting()) << "the preparation is asked to stop";
+    desktop.work.Release();
+    ExpectEnded();
+    Advance(10'000);
+    ExpectEnded();
+}
+
+TEST_F(LateSlide, PausedMeanwhileItStillShowsAndPlayResumesOneIntervalLater) {
+    Click(form->Image8);
+    EXPECT_EQ(show->state(), State::Paused);
+    desktop.work.Release();
+    ExpectShowing("b.bmp");
+    EXPECT_EQ(show->state(), State::Paused) << "still paused";
+    Advance(10'000);
+    EXPECT_EQ(form->Label9.Caption(), "b.bmp");
+    Click(form->Image7);
+    Advance(1499);
+    EXPECT_EQ(form->Label9.Caption(), "b.bmp");
+    Advance(1);
+    ExpectShowing("c.bmp");
+}
+
+TEST_F(LateSlide, RunMeanwhileStartsAgainAtTheFirstPicture) {
     Click(form->Image9);
+    desktop.work.Release();
+    EXPECT_EQ(form->Label8.Caption(), "") << "the abandoned slide never shows";
     Advance(1500);
     ExpectShowing("a.bmp");
-    EXPECT_FLOAT_EQ(form->Image1.Height(), 1676.25f);
-    Advance(1500);
-    ExpectShowing("b.bmp");
-    EXPECT_FLOAT_EQ(form->Image1.Width(), 1117.5f);
-    Advance(1500);
-    EXPECT_EQ(form->Image1.Picture(), form->Picture4.Picture());
-    EXPECT_EQ(form->Label9.Caption(), "c.bmp");
-    Advance(1500);
-    ExpectEnded();
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ protected:
         desktop.drives.setCurrentFolder("C:\\Pics");
         SetSetting("Toolbar", "1");
     }
-    void StartShow(SlidePreparer::Mode mode = SlidePreparer::Mode::Inline) {
+    void StartShow() {
         Start();
-        show = std::make_unique<SlideShow>(*form, mode);
+        show = std::make_unique<SlideShow>(*form);
     }
     // Past the start-up tick: no show, timer off.
     void StartIdle() {
