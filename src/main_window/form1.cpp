@@ -1,6 +1,8 @@
 #include "main_window/form1.h"
 
 #include "app/artwork/artwork.h"
+
+#include <algorithm>
 #include "platform/files/file_system.h"
 
 namespace main_window {
@@ -107,6 +109,11 @@ void Form1::design() {
     for (platform::Label* hidden : {&Label9, &Label8, &Label7}) hidden->setVisible(false);
 
     for (platform::Label* autoSized : {&Label5, &Label3, &Label2, &Label1}) autoSized->setAutoSize(true);
+    placeValueColumn();
+    Label6.setOverflow(platform::Label::Overflow::OneLine);  // "1234.533 X 1234.533" never breaks at its blank
+    // Never seen, so never announced nor reached by Tab; the program still reads and writes them.
+    File2.setCoveredForGood();
+    Label11.setCoveredForGood();
 
     const QColor listGrey(224, 224, 224);
     Dir1.setBackColor(listGrey);
@@ -130,6 +137,19 @@ void Form1::design() {
 }
 
 // The two start-up refreshes share one read of the start folder.
+// The values start where the design puts them, or further right where the
+// face makes a heading ("File's Date:", the longest) end closer to its value
+// than the size row's designed gap.
+void Form1::placeValueColumn() {
+    constexpr float kDesignedLeft = 960;
+    constexpr float kGap = 150;
+    float left = kDesignedLeft;
+    for (const platform::Label* heading : {&Label3, &Label2, &Label1}) {
+        left = std::max(left, heading->Left() + heading->Width() + kGap);
+    }
+    for (platform::Label* value : {&Label4, &Label5, &Label6}) value->setLeft(left);
+}
+
 void Form1::Form_Load() {
     const auto once = services.files.ReadOnce();
     if (registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, QStringLiteral("Toolbar")) ==

@@ -78,6 +78,7 @@ public:
 private:
     Form1(platform::Services& services, const platform::FolderSnapshots::Hold& firstReads);
     void design();
+    void placeValueColumn();
     std::array<platform::Control*, 10> toolbarControls();
     bool recoveringDrive_ = false;
 };

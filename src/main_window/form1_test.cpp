@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QWidget>
 
 namespace main_window {
@@ -62,9 +63,10 @@ TEST_F(Form1Layout, EveryControlAtItsPlace) {
         {form->Image1, {70, 250, 33, 25}},  // designed at 600, 480; the first resize centres it
         {form->Frame1, {0, 24, 377, 321}},
         {form->Frame2, {176, 216, 190, 89}},
-        {form->Label6, {240, 280, 107, 13}},
-        {form->Label5, {240, 256, 3, 13}, true},
-        {form->Label4, {240, 232, 99, 13}},
+        // The values stand 8 pixels right of the design, clear of "File's Date:".
+        {form->Label6, {248, 280, 107, 13}},
+        {form->Label5, {248, 256, 3, 13}, true},
+        {form->Label4, {248, 232, 99, 13}},
         {form->Label3, {184, 232, 46, 13}, true},
         {form->Label2, {184, 280, 48, 13}, true},
         {form->Label1, {184, 256, 52, 13}, true},
@@ -100,7 +102,7 @@ TEST_F(Form1Layout, StoredFirstLiesOnTopAndWindowedAboveLabels) {
 
 TEST_F(Form1Layout, FocusMovesInTabOrder) {
     const std::vector<QWidget*> expected = {form->Drive1.widget(), form->File1.widget(),    form->Dir1.widget(),
-                                            form->Combo1.widget(), form->Picture1.widget(), form->File2.widget()};
+                                            form->Combo1.widget(), form->Picture1.widget()};
     std::vector<QWidget*> order;
     QWidget* w = form->Drive1.widget();
     while (order.size() < expected.size()) {
@@ -108,6 +110,43 @@ TEST_F(Form1Layout, FocusMovesInTabOrder) {
         w = w->nextInFocusChain();
     }
     EXPECT_EQ(order, expected);
+}
+
+TEST_F(Form1Layout, FileInformationShowsWholeAndClearOfItsHeadings) {
+    const struct {
+        const platform::Label& heading;
+        const platform::Label& value;
+    } rows[] = {{form->Label3, form->Label4}, {form->Label1, form->Label5}, {form->Label2, form->Label6}};
+    for (const auto& row : rows) {
+        const QRect heading = InWindow(row.heading);
+        const QRect value = InWindow(row.value);
+        EXPECT_GE(value.left() - heading.right() - 1, 8) << row.heading.Caption().toStdString();
+        EXPECT_EQ(value.left(), InWindow(form->Label4).left()) << "the values share one column";
+    }
+
+    const QString sizes = "1234.533 X 1234.533";
+    form->Label6.setCaption(sizes);
+    const QFontMetrics metrics(form->Label6.widget()->font());
+    const QRect label6 = InWindow(form->Label6);
+    EXPECT_EQ(form->Label6.ShownText(), sizes);
+    EXPECT_GE(label6.width(), metrics.horizontalAdvance(sizes)) << "on one line";
+    EXPECT_GE(label6.height(), metrics.height()) << "no line cut at the bottom";
+    EXPECT_LE(label6.right(), InWindow(form->Frame2).right()) << "inside its frame";
+    EXPECT_FLOAT_EQ(form->Label6.Width(), 1605) << "the designed width stays in the model";
+
+    const QString huge = "1073742000 X 1073742000 X 1073742000";
+    form->Label6.setCaption(huge);
+    EXPECT_TRUE(form->Label6.ShownText().contains(QChar(0x2026))) << "beyond the frame the middle is elided";
+    EXPECT_EQ(form->Label6.Caption(), huge);
+    EXPECT_FALSE(form->Label6.widget()->toolTip().isEmpty()) << "the whole text as its tool tip";
+}
+
+TEST_F(Form1Layout, CoveredControlsAreNotShownToTheUser) {
+    for (const platform::Control* covered : {static_cast<const platform::Control*>(&form->File2),
+                                             static_cast<const platform::Control*>(&form->Label11)}) {
+        EXPECT_TRUE(covered->Visible()) << "visible in the program's own model";
+        EXPECT_FALSE(covered->widget()->isVisible()) << covered->Name().toStdString();
+    }
 }
 
 TEST_F(Form1Layout, ImageOfTheWindowForLooking) {

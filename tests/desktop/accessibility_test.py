@@ -253,12 +253,12 @@ def main_window(app, pictures):
           f'the filter is described as "{combo1.description if combo1 else None}"')
     check_first_focus(main, drive)
 
+    # The slide show's hidden list lies beneath the file list and is never
+    # announced; nor is the interval text beneath the toolbar.
     lists = controls(main, 'list', 'Files')
-    check(len(lists) == 2, f'expected the file list and the slide-show list, found {len(lists)}')
-    if len(lists) != 2:
+    if not check(len(lists) == 1, f'expected only the file list, found {len(lists)}'):
         return None
-    # The file list the user sees is the one on top where both lie: a click
-    # on its empty lower part gives it the focus.
+    check(not controls(main, 'label', '1500'), 'the hidden interval text is announced')
     box = lists[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     focus_window(MAIN)
     subprocess.run(['xdotool', 'mousemove', str(box.x + box.width // 2), str(box.y + box.height - 5),
@@ -267,12 +267,10 @@ def main_window(app, pictures):
                      'a click to focus the file list')
     if file1 is None:
         return None
-    file2 = lists[1] if place(file1) == place(lists[0]) else lists[0]
     names = sorted(item.name for item in controls(file1, 'list item'))
     check(names == sorted(p.name for p in pictures), f'file list shows {names}')
 
-    check_tab_order(main, [drive, file1, one(main, 'tree', 'Folders'), combo1, one(main, 'frame', 'Preview'),
-                           file2])
+    check_tab_order(main, [drive, file1, one(main, 'tree', 'Folders'), combo1, one(main, 'frame', 'Preview')])
     return main, file1
 
 

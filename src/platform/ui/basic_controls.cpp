@@ -12,6 +12,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
+
+#include <algorithm>
 
 
 namespace platform {
@@ -104,6 +107,67 @@ private:
     bool pressed_ = false;
 };
 
+// Lays a text out in lines of a width, breaking at blanks where it can and
+// anywhere else where it must.
+void LayOut(QTextLayout& layout, int width) {
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+}
+
+bool FitsInLines(const QString& text, const QFont& font, QSize box) {
+    QTextLayout layout(text, font);
+    LayOut(layout, box.width());
+    return layout.boundingRect().height() <= box.height();
+}
+
+// The text with as much of its start and end as fits the box, "…" between.
+QString ElideMiddleInLines(const QString& text, const QFont& font, QSize box) {
+    if (FitsInLines(text, font, box)) return text;
+    const QString ellipsis(QChar(0x2026));
+    auto kept = [&](qsizetype count) { return text.left(count - count / 2) + ellipsis + text.right(count / 2); };
+    qsizetype fits = 0;
+    qsizetype tooMany = text.size();
+    while (tooMany - fits > 1) {
+        const qsizetype middle = (fits + tooMany) / 2;
+        (FitsInLines(kept(middle), font, box) ? fits : tooMany) = middle;
+    }
+    return kept(fits);
+}
+
+// Draws its caption itself where the label's overflow is not Qt's own.
+class LabelWidget : public QLabel {
+public:
+    explicit LabelWidget(const QString& caption) : QLabel(caption) {}
+    Label::Overflow overflow = Label::Overflow::WrapAtBlanks;
+    QString shown;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (overflow == Label::Overflow::WrapAtBlanks) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        if (overflow == Label::Overflow::OneLine) {
+            painter.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+            return;
+        }
+        QTextLayout layout(shown, font());
+        LayOut(layout, width());
+        layout.draw(&painter, QPointF(0, 0));
+    }
+};
+
 // Enter and the keypad's Enter act on the focused button as a click does,
 // with no button made the default one.
 class PushButton : public QPushButton {
@@ -157,7 +221,7 @@ QLineF LineInWidget(QLineF twips, int widthPixels) {
 }  // namespace
 
 Label::Label(Container& parent, QString name, Place place, const QString& caption)
-    : Control(parent, std::move(name), place, new QLabel(caption), false) {
+    : Control(parent, std::move(name), place, new LabelWidget(caption), false) {
     auto* label = static_cast<QLabel*>(widget());
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -169,6 +233,37 @@ QString Label::Caption() const { return static_cast<QLabel*>(widget())->text(); 
 void Label::setCaption(const QString& caption) {
     static_cast<QLabel*>(widget())->setText(caption);
     if (autoSize_) fitToText();
+    relayout();
+}
+
+void Label::setOverflow(Overflow overflow) {
+    overflow_ = overflow;
+    static_cast<LabelWidget*>(widget())->overflow = overflow;
+    relayout();
+}
+
+QString Label::ShownText() const {
+    return overflow_ == Overflow::WrapAtBlanks ? Caption() : static_cast<LabelWidget*>(widget())->shown;
+}
+
+void Label::relayout() {
+    if (overflow_ == Overflow::WrapAtBlanks) return;
+    auto* label = static_cast<LabelWidget*>(widget());
+    const QString caption = Caption();
+    const QFontMetrics metrics(label->font());
+    if (overflow_ == Overflow::OneLine) {
+        // Never narrower than designed nor shorter than a line; wider as far as the container allows.
+        const QWidget* container = label->parentWidget();
+        const int designed = ToPixels(Width());
+        const int room = container != nullptr ? container->contentsRect().right() + 1 - label->x() : designed;
+        const int width = std::clamp(metrics.horizontalAdvance(caption), designed, std::max(designed, room));
+        label->resize(width, std::max(ToPixels(Height()), metrics.height()));
+        label->shown = metrics.horizontalAdvance(caption) <= width ? caption : metrics.elidedText(caption, Qt::ElideMiddle, width);
+    } else {
+        label->shown = ElideMiddleInLines(caption, label->font(), label->size());
+    }
+    label->setToolTip(label->shown == caption ? QString() : PlainToolTip(caption));
+    label->update();
 }
 
 void Label::setAutoSize(bool autoSize) {
@@ -176,8 +271,6 @@ void Label::setAutoSize(bool autoSize) {
     static_cast<QLabel*>(widget())->setWordWrap(!autoSize);
     if (autoSize_) fitToText();
 }
-
-void Label::setAlignment(Qt::Alignment alignment) { static_cast<QLabel*>(widget())->setAlignment(alignment); }
 
 void Label::fitToText() {
     const QFontMetrics metrics(widget()->font());

@@ -10,18 +10,34 @@ namespace platform {
 
 class WorkService;
 
+// A caption shown as plain text.
 class Label : public Control {
 public:
+    // How a caption longer than the label shows. Where the middle is elided,
+    // the whole caption is the label's tool tip.
+    enum class Overflow {
+        WrapAtBlanks,  // lines break at blanks, as designed
+        OneLine,       // one line, widened into the container's spare width; beyond it the middle is elided
+        WrapAnywhere,  // lines break at blanks or, in a long word, anywhere; the middle is elided when the box is full
+    };
+
     Label(Container& parent, QString name, Place place, const QString& caption = {});
     QString Caption() const;
     void setCaption(const QString& caption);
     // With AutoSize on the label takes the size of its text.
     void setAutoSize(bool autoSize);
-    void setAlignment(Qt::Alignment alignment);
+    void setOverflow(Overflow overflow);
+    // The text as drawn: the caption, or its elided form.
+    QString ShownText() const;
+
+protected:
+    void placeChanged() override { relayout(); }
 
 private:
     void fitToText();
+    void relayout();
     bool autoSize_ = false;
+    Overflow overflow_ = Overflow::WrapAtBlanks;
 };
 
 // A picture shown in a rectangle: at its natural size with Stretch off (and

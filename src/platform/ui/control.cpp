@@ -38,7 +38,12 @@ Control::~Control() = default;
 
 void Control::setVisible(bool visible) {
     visible_ = visible;
-    if (parent_ != nullptr) widget_->setVisible(visible);
+    if (parent_ != nullptr) widget_->setVisible(visible && !coveredForGood_);
+}
+
+void Control::setCoveredForGood() {
+    coveredForGood_ = true;
+    widget_->hide();
 }
 
 void Control::setEnabled(bool enabled) {

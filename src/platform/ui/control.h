@@ -64,6 +64,12 @@ public:
     void Move(float left, float top);
     void Move(float left, float top, float width, float height);
 
+    // The design covers this control for good (a hidden list beneath the one
+    // shown, a label beneath the toolbar): it keeps its visibility in the
+    // program's model, but its widget never shows, so neither assistive
+    // technology nor the Tab key meets it.
+    void setCoveredForGood();
+
     QString ToolTipText() const { return toolTip_; }
     void setToolTipText(const QString& text);
     int TabIndex() const { return tabIndex_; }
@@ -93,6 +99,7 @@ private:
     bool visible_ = true;
     bool enabled_ = true;
     bool windowed_ = true;
+    bool coveredForGood_ = false;
     int tabIndex_ = 0;
     QString toolTip_;
 };
