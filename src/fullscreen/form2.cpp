@@ -1,12 +1,6 @@
 #include "fullscreen/form2.h"
 
-#include <QEvent>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QScreen>
-#include <QWidget>
-
-#include <functional>
+#include "platform/ui/screen_window.h"
 
 namespace fullscreen {
 
@@ -27,26 +21,9 @@ Form::Design ViewerDesign() {
     return design;
 }
 
-// Sees Escape wherever in the window it was pressed, as key presses nobody
-// took travel up to the window.
-class EscapeFilter : public QObject {
-public:
-    EscapeFilter(std::function<void()> onEscape, QObject* parent) : QObject(parent), onEscape_(std::move(onEscape)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape) return false;
-        onEscape_();
-        return true;
-    }
-
-private:
-    std::function<void()> onEscape_;
-};
-
 }  // namespace
 
-Form2::Form2()
+Form2::Form2(platform::Services& services)
     : Form(QStringLiteral("Form2"), ViewerDesign()),
       Picture1(*this, "Picture1", Place{0, 0, 9615, 7215}, 0, platform::PictureBox::Scale::Pixels),
       Image1(Picture1, "Image1", Place{0, 0, 0, 0}) {
@@ -59,14 +36,10 @@ Form2::Form2()
     Picture1.Click = [this] { Picture1_Click(); };
     Image1.Click = [this] { Image1_Click(); };
 
-    // Without a window manager the full-screen state alone leaves the window
-    // where and as large as it was, so it is also placed on the screen's corner
-    // (its size follows the screen's as the viewer is opened).
-    QWidget* window = widget();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    window->move(screen != nullptr ? screen->geometry().topLeft() : QPoint());
-    window->setWindowState(Qt::WindowFullScreen);
-    window->installEventFilter(new EscapeFilter([this] { Unload(); }, window));
+    // A big picture takes long to draw at the screen's size.
+    Image1.RenderOffThread(services.work);
+    platform::CoverScreen(*this);  // its size follows the screen's as the viewer is opened
+    platform::OnEscape(*this, [this] { Unload(); });
 }
 
 void Form2::Image1_Click() { Unload(); }

@@ -2,6 +2,7 @@
 
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/services.h"
 
 namespace fullscreen {
 
@@ -10,7 +11,7 @@ namespace fullscreen {
 // closes it; so does Escape, so that a keyboard user is never shut in.
 class Form2 : public platform::Form {
 public:
-    Form2();
+    explicit Form2(platform::Services& services);
 
     void Image1_Click();
     void Picture1_Click();

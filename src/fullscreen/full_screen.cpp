@@ -19,7 +19,7 @@ main_window::Fit FitOnScreen(float width, float height, float boxWidth, float bo
 }  // namespace
 
 FullScreen::FullScreen(main_window::Form1& form)
-    : form1_(form), form2_([] { return std::make_unique<Form2>(); }) {
+    : form1_(form), form2_([this] { return std::make_unique<Form2>(form1_.services); }) {
     form1_.Image1.Click = [this] { Image1_Click(); };
     form1_.Picture1.Click = [this] { Picture1_Click(); };
     form1_.Image3.Click = [this] { Image3_Click(); };
@@ -45,6 +45,9 @@ void FullScreen::Image1_Click() {
     // The very picture of the preview, shared: it is drawn at the viewer's own
     // size, and a later preview replaces the main window's picture, not this one.
     viewer.Image1.setPicture(form1_.Image1.Picture());
+    // Shown at once from the preview's drawing, scaled, until the sharp one
+    // is drawn off the GUI thread; a click meanwhile closes the viewer at once.
+    viewer.Image1.StartFrom(form1_.Image1);
     viewer.Image1.setStretch(false);
     FitAndCentre(viewer, screen);
     viewer.Image1.setVisible(true);

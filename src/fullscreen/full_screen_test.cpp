@@ -118,6 +118,49 @@ TEST_F(FullScreenView, ShowsThePictureSharpAtItsOwnSizeOnBlack) {
     }
 }
 
+// The sharp picture is drawn off the GUI thread (held here, as a slow decode
+// would be); meanwhile the viewer shows the preview's drawing scaled up.
+TEST_F(FullScreenView, ShowsThePreviewsDrawingAtOnceThenTheSharpPicture) {
+    const QImage picture = Checkerboard(640, 480);
+    desktop.write("C:\\Pics\\board.bmp", BmpOf(picture));
+    Open();
+    Preview("board.bmp");
+    form->widget()->grab();  // the preview is drawn
+    desktop.work.Hold();
+    Click(form->Image1);
+    ASSERT_NE(viewer(), nullptr);
+
+    QImage shot = viewer()->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage placed = shot.copy(80, 60, 640, 480);
+    EXPECT_NE(placed, picture) << "not yet sharp";
+    for (const QPoint at : {QPoint(100, 100), QPoint(400, 300), QPoint(700, 500)}) {
+        EXPECT_NE(shot.pixel(at), qRgb(0, 0, 0)) << "a picture at once, at " << at.x() << "," << at.y();
+    }
+    EXPECT_EQ(shot.pixel(40, 300), qRgb(0, 0, 0)) << "in the picture's place only";
+    EXPECT_EQ(desktop.work.Waiting(), 1);
+
+    desktop.work.Release();
+    shot = viewer()->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shot.copy(80, 60, 640, 480), picture) << "then sharp, pixel for pixel";
+}
+
+TEST_F(FullScreenView, AClickDuringTheDecodeClosesTheViewerAndAbandonsIt) {
+    desktop.write("C:\\Pics\\big.bmp", main_window::testing::Bmp(1600, 1200));
+    Open();
+    Preview("big.bmp");
+    form->widget()->grab();
+    desktop.work.Hold();
+    Click(form->Image1);
+    viewer()->widget()->grab();
+    ASSERT_EQ(desktop.work.Waiting(), 1);
+    ASSERT_EQ(desktop.work.StopsRequested(), 0);
+    CloseBy(viewer()->Picture1);
+    EXPECT_EQ(viewer(), nullptr) << "closed without waiting";
+    EXPECT_EQ(desktop.work.StopsRequested(), 1) << "the viewer's drawing is asked to stop";
+    desktop.work.Release();  // it finishes anyway, and is dropped
+    EXPECT_EQ(viewer(), nullptr);
+}
+
 TEST_F(FullScreenView, WithoutAPictureOpensABorderlessBlackScreenThatAClickCloses) {
     Open();
     QTest::mouseClick(form->Picture1.widget(), Qt::LeftButton, {}, QPoint(4, 4));

@@ -43,6 +43,7 @@ void PictureView::Forget() {
 }
 
 void PictureView::StartFrom(const PictureView& other) {
+    if (other.picture_ == picture_ && !image_.isNull()) return;  // its own drawing is no worse
     Forget();
     picture_ = other.picture_;
     image_ = other.image_;
