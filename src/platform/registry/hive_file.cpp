@@ -126,9 +126,30 @@ bool SetHiveAside(const QByteArray& path) {
     return ::rename(path.constData(), target.constData()) == 0;
 }
 
+namespace {
+
+// A side file of the hive ("<hive>.tmp", "<hive>.lock") that is a folder, a
+// link or anything but a plain file was not made by us: it is set aside as a
+// broken hive is, so that settings can be saved again. A plain one is kept,
+// or removed when it is to be made afresh. Reports whether the name is now
+// free or holds a plain file to keep.
+enum class SideFile { Kept, Fresh };
+
+bool ClearSideFile(const QByteArray& path, SideFile kind) {
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0) return errno == ENOENT;
+    if (!S_ISREG(info.st_mode)) return SetHiveAside(path);
+    return kind == SideFile::Kept || ::unlink(path.constData()) == 0;
+}
+
+}  // namespace
+
 bool ReplaceHive(const QByteArray& path, const QByteArray& bytes) {
+    // Made afresh: a file planted under this name (a hard link to another
+    // file, a link) is never written through.
     const QByteArray temporary = path + ".tmp";
-    Fd fd(OpenRetrying(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600));
+    if (!ClearSideFile(temporary, SideFile::Fresh)) return false;
+    Fd fd(OpenRetrying(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
     if (!fd.valid()) return false;
     const bool written = ::fchmod(fd.get(), 0600) == 0 && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 &&
                          fd.close() && ::rename(temporary.constData(), path.constData()) == 0;
@@ -140,6 +161,7 @@ bool ReplaceHive(const QByteArray& path, const QByteArray& bytes) {
 }
 
 HiveLock::HiveLock(const QByteArray& lockPath) {
+    if (!ClearSideFile(lockPath, SideFile::Kept)) return;
     Fd fd(OpenRetrying(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600));
     if (!fd.valid()) return;
     const auto deadline = std::chrono::steady_clock::now() + kLockPatience;

@@ -6,8 +6,12 @@
 
 namespace platform {
 
-// A hive file larger than this is not read: it is treated as broken.
-inline constexpr qsizetype kMaxHiveBytes = 16 * 1024 * 1024;
+// A hive file larger than this is not read: it is treated as broken. The
+// settings take a few hundred bytes; the bound keeps what a planted file can
+// cost at each read (a key per two bytes, a few hundred bytes of memory each)
+// to a moment and about 128 MiB. It is also the registry's own bound on one
+// value in its standard format.
+inline constexpr qsizetype kMaxHiveBytes = 1024 * 1024;
 
 // Broken: the file is there but holds no hive (it is set aside before the
 // next write). Unreadable: it could not be read just now (no access, an I/O
@@ -28,9 +32,9 @@ bool EnsureFolderOf(const QByteArray& path);
 // Renames a broken hive to "<path>.broken-<UTC timestamp>", never over another file.
 bool SetHiveAside(const QByteArray& path);
 
-// Writes "<path>.tmp" (mode 0600), syncs it, renames it over the hive and
-// syncs the folder. On failure the old hive is untouched and the temporary
-// file is removed.
+// Writes "<path>.tmp" afresh (mode 0600), syncs it, renames it over the hive
+// and syncs the folder. On failure the old hive is untouched and the
+// temporary file is removed.
 bool ReplaceHive(const QByteArray& path, const QByteArray& bytes);
 
 // An exclusive lock on a separate lock file, held for the object's lifetime.

@@ -4,8 +4,11 @@
 
 #include <QList>
 
+#include <QString>
+
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -36,22 +39,16 @@ std::optional<HiveValue> ParseValueLine(const QByteArray& line) {
     return HiveValue{*name, *type, *data};
 }
 
-// A key path's identity folds each part on its own, so that a key always
-// shares its parents' identity: a part that is not text (compared byte for
-// byte) cannot keep the parts above it from folding.
-QByteArray FoldKeyPath(const QByteArray& normalPath) {
-    QByteArray folded;
-    for (const QByteArray& part : normalPath.split('\\')) folded = JoinKeyPath(folded, FoldHiveName(part));
-    return folded;
+// The parts of a key path, empty ones dropped.
+QList<QByteArray> KeyParts(const QByteArray& path) {
+    QList<QByteArray> parts = path.split('\\');
+    parts.removeIf([](const QByteArray& part) { return part.isEmpty(); });
+    return parts;
 }
 
 }  // namespace
 
-QByteArray NormalizeKeyPath(const QByteArray& path) {
-    QList<QByteArray> parts = path.split('\\');
-    parts.removeIf([](const QByteArray& part) { return part.isEmpty(); });
-    return parts.join('\\');
-}
+QByteArray NormalizeKeyPath(const QByteArray& path) { return KeyParts(path).join('\\'); }
 
 QByteArray JoinKeyPath(const QByteArray& parent, const QByteArray& child) {
     if (parent.isEmpty()) return child;
@@ -59,26 +56,51 @@ QByteArray JoinKeyPath(const QByteArray& parent, const QByteArray& child) {
     return parent + '\\' + child;
 }
 
-bool Hive::hasKey(const QByteArray& path) const {
-    const QByteArray normal = NormalizeKeyPath(path);
-    return normal.isEmpty() || keys_.count(FoldKeyPath(normal)) > 0;
+bool Hive::isValidKeyPath(const QByteArray& path) {
+    const QList<QByteArray> parts = KeyParts(path);
+    return parts.size() <= kMaxKeyDepth && std::all_of(parts.begin(), parts.end(), [](const QByteArray& part) {
+               return part.size() <= kMaxKeyNameCharacters || QString::fromUtf8(part).size() <= kMaxKeyNameCharacters;
+           });
 }
 
+// Each part folds on its own, so that a key always shares its parents'
+// identity: a part that is not text (compared byte for byte) cannot keep the
+// parts above it from folding.
+const Hive::Key* Hive::find(const QByteArray& path) const {
+    const Key* key = &root_;
+    for (const QByteArray& part : KeyParts(path)) {
+        const auto found = key->subKeys.find(FoldHiveName(part));
+        if (found == key->subKeys.end()) return nullptr;
+        key = &found->second;
+    }
+    return key;
+}
+
+Hive::Key& Hive::key(const QByteArray& path) {
+    Key* key = &root_;
+    for (const QByteArray& part : KeyParts(path)) {
+        key = &key->subKeys.try_emplace(FoldHiveName(part), Key{part, {}, {}}).first->second;
+    }
+    return *key;
+}
+
+bool Hive::hasKey(const QByteArray& path) const { return find(path) != nullptr; }
+
 const HiveValue* Hive::value(const QByteArray& path, const QByteArray& name) const {
-    const auto key = keys_.find(FoldKeyPath(NormalizeKeyPath(path)));
-    if (key == keys_.end()) return nullptr;
-    const auto found = key->second.values.find(FoldHiveName(name));
-    return found == key->second.values.end() ? nullptr : &found->second;
+    const Key* key = find(path);
+    if (key == nullptr) return nullptr;
+    const auto found = key->values.find(FoldHiveName(name));
+    return found == key->values.end() ? nullptr : &found->second;
 }
 
 bool Hive::createKey(const QByteArray& path) {
     if (hasKey(path)) return false;
-    key(NormalizeKeyPath(path));
+    key(path);
     return true;
 }
 
 bool Hive::setValue(const QByteArray& path, const QByteArray& name, std::uint32_t type, const QByteArray& data) {
-    HiveKey& target = key(NormalizeKeyPath(path));
+    Key& target = key(path);
     const auto [found, added] = target.values.try_emplace(FoldHiveName(name), HiveValue{name, type, data});
     if (added) return true;
     if (found->second.type == type && found->second.data == data) return false;
@@ -87,34 +109,37 @@ bool Hive::setValue(const QByteArray& path, const QByteArray& name, std::uint32_
     return true;
 }
 
-// Adds the key and its parents, each keeping the spelling it was first given.
-HiveKey& Hive::key(const QByteArray& path) {
-    HiveKey* target = nullptr;
-    QByteArray prefix;
-    QByteArray folded;
-    for (const QByteArray& part : path.split('\\')) {
-        prefix = JoinKeyPath(prefix, part);
-        folded = JoinKeyPath(folded, FoldHiveName(part));
-        target = &keys_.try_emplace(folded, HiveKey{prefix, {}}).first->second;
-    }
-    return *target;
-}
-
-QByteArray Hive::serialize() const {
+// Keys in depth-first order, each after its parent and its sub-keys by their
+// folded names; the root key only when it holds values. Walked with a stack
+// of its own, so that no depth can exhaust the thread's.
+QByteArray Hive::serialize(qsizetype limit) const {
+    struct Pending {
+        const Key* key;
+        qsizetype parentLength;  // of the escaped path of its parent
+    };
     QByteArray out = QByteArray(kHeader) + '\n';
-    for (const auto& [folded, key] : keys_) {
-        out += "\n[" + EscapeHiveText(key.path) + "]\n";
-        for (const auto& [foldedName, value] : key.values) {
+    QByteArray path;  // escaped, of the key being written
+    std::vector<Pending> pending{{&root_, -1}};
+    while (!pending.empty() && out.size() <= limit) {
+        const Pending next = pending.back();
+        pending.pop_back();
+        path.truncate(std::max<qsizetype>(next.parentLength, 0));
+        if (next.parentLength > 0) path += '\\';
+        path += EscapeHiveText(next.key->name);
+        if (next.key != &root_ || !root_.values.empty()) out += "\n[" + path + "]\n";
+        for (const auto& [foldedName, value] : next.key->values) {
             out += '"' + EscapeHiveText(value.name) + "\" " + QByteArray::number(value.type) + " \"" +
                    EscapeHiveText(value.data) + "\"\n";
+        }
+        for (auto sub = next.key->subKeys.rbegin(); sub != next.key->subKeys.rend(); ++sub) {
+            pending.push_back({&sub->second, path.size()});
         }
     }
     return out;
 }
 
 std::optional<Hive> Hive::parse(const QByteArray& text) {
-    if (!text.endsWith('\n')) return std::nullopt;
-    const QList<QByteArray> lines = text.chopped(1).split('\n');
+    const QList<QByteArray> lines = (text.endsWith('\n') ? text.chopped(1) : text).split('\n');
     if (lines.first() != kHeader) return std::nullopt;
     Hive hive;
     std::optional<QByteArray> section;
@@ -123,7 +148,7 @@ std::optional<Hive> Hive::parse(const QByteArray& text) {
         if (line.isEmpty()) continue;
         if (line.startsWith('[') && line.endsWith(']')) {
             section = UnescapeHiveText(line.mid(1, line.size() - 2));
-            if (!section) return std::nullopt;
+            if (!section || !isValidKeyPath(*section)) return std::nullopt;
             hive.createKey(*section);
             continue;
         }

@@ -104,7 +104,7 @@ TEST(Hive, AKeyBelowAPartThatIsNotTextSharesItsParentsIdentity) {
     EXPECT_FALSE(hive.createKey("text\\\xA2"));
     EXPECT_TRUE(hive.hasKey("tExt\\\xA2"));
     EXPECT_FALSE(hive.hasKey("text\\\xA3"));
-    EXPECT_EQ(hive.serialize(), QByteArray("qp-hive 1\n\n[Text]\n\n[TEXT\\%A2]\n"));
+    EXPECT_EQ(hive.serialize(), QByteArray("qp-hive 1\n\n[Text]\n\n[Text\\%A2]\n"));
 }
 
 TEST(Hive, SerializedTextIsTheDocumentedFormat) {
@@ -153,7 +153,6 @@ TEST(Hive, ParsingAcceptsBlankLinesAndImpliesParents) {
 TEST(Hive, DamagedTextIsRejected) {
     const QByteArray bad[] = {
         "",
-        "qp-hive 1",                                    // no final newline: cut short
         "qp-hive 2\n",                                  // another format
         "QP-HIVE 1\n",
         "\xEF\xBB\xBFqp-hive 1\n",                      // byte-order mark
@@ -175,6 +174,72 @@ TEST(Hive, DamagedTextIsRejected) {
         "qp-hive 1\n[A]\nx=y\n",
     };
     for (const QByteArray& text : bad) EXPECT_FALSE(Hive::parse(text).has_value()) << text.constData();
+}
+
+// A key path of `depth` parts, each `part`.
+QByteArray KeyPathOf(qsizetype depth, const QByteArray& part) {
+    QByteArray path;
+    for (qsizetype i = 0; i < depth; ++i) path += (i > 0 ? "\\" : "") + part;
+    return path;
+}
+
+TEST(Hive, KeyPathsParseUpToTheRegistrysLimitsAndNoFurther) {
+    const QByteArray twoBytes = "\xC3\xBC";  // one character in two bytes
+    const struct {
+        QByteArray path;
+        bool parses;
+    } cases[] = {
+        {KeyPathOf(512, "k"), true},
+        {KeyPathOf(513, "k"), false},
+        {KeyPathOf(512, "k") + "\\\\", true},  // empty parts do not count
+        {QByteArray(255, 'n'), true},
+        {QByteArray(256, 'n'), false},
+        {KeyPathOf(255, twoBytes).replace("\\", ""), true},
+        {KeyPathOf(256, twoBytes).replace("\\", ""), false},
+        {"A\\" + QByteArray(256, 'n') + "\\B", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.left(40).toStdString());
+        EXPECT_EQ(Hive::isValidKeyPath(c.path), c.parses);
+        const std::optional<Hive> hive = Hive::parse("qp-hive 1\n[" + EscapeHiveText(c.path) + "]\n\"x\" 1 \"y\"\n");
+        ASSERT_EQ(hive.has_value(), c.parses);
+        if (c.parses) {
+            ASSERT_NE(hive->value(c.path, "x"), nullptr);
+        }
+    }
+}
+
+// Written by hand, a file may lack its last newline; nothing else is forgiven.
+TEST(Hive, AFileLackingOnlyItsFinalNewlineParses) {
+    EXPECT_TRUE(Hive::parse("qp-hive 1").has_value());
+    const std::optional<Hive> hive = Hive::parse("qp-hive 1\n[Software\\Quorvane Preview]\n\"Toolbar\" 1 \"0\"");
+    ASSERT_TRUE(hive.has_value());
+    const HiveValue* toolbar = hive->value("Software\\Quorvane Preview", "Toolbar");
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->data, QByteArray("0"));
+    for (const QByteArray& cut : {QByteArray("qp-hive"), QByteArray("qp-hive 1\n[Software"),
+                                  QByteArray("qp-hive 1\n[A]\n\"Toolbar\" 1 \"0")}) {
+        EXPECT_FALSE(Hive::parse(cut).has_value()) << cut.constData();
+    }
+}
+
+// Every key of a deep path is written under its full path and reads back.
+TEST(Hive, ADeepHiveWritesBackWhole) {
+    Hive hive;
+    const QByteArray deep = KeyPathOf(512, "Level");
+    hive.setValue(deep, "x", REG_SZ, "bottom");
+    hive.setValue("Level\\Side", "y", REG_SZ, "side");
+    const QByteArray text = hive.serialize();
+    EXPECT_TRUE(text.contains("\n[Level]\n")) << text.left(80).constData();
+    EXPECT_TRUE(text.contains("\n[Level\\Side]\n\"y\" 1 \"side\"\n"));
+    EXPECT_TRUE(text.contains("\n[" + deep + "]\n\"x\" 1 \"bottom\"\n"));
+    const std::optional<Hive> back = Hive::parse(text);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_NE(back->value(deep, "x"), nullptr);
+    EXPECT_TRUE(back->hasKey(KeyPathOf(300, "LEVEL")));
+    EXPECT_EQ(back->serialize(), text);
+    EXPECT_LT(hive.serialize(1000).size(), text.size()) << "a limit stops the writing early";
+    EXPECT_GT(hive.serialize(1000).size(), 1000);
 }
 
 // Hives that once broke a round trip through the file, named by what they broke.

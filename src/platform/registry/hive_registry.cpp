@@ -59,6 +59,7 @@ long HiveRegistry::RegCreateKeyA(HKEY root, const QByteArray& subKey, HKEY* resu
     const std::optional<QByteArray> base = keyPath(root);
     if (!base) return ERROR_INVALID_HANDLE;
     const QByteArray path = JoinKeyPath(*base, NormalizeKeyPath(subKey));
+    if (!Hive::isValidKeyPath(path)) return ERROR_INVALID_PARAMETER;
     const long code = change([&](Hive& hive) { return hive.createKey(path); });
     if (code == ERROR_SUCCESS) *result = newHandle(path);
     return code;
@@ -97,7 +98,7 @@ long HiveRegistry::change(const std::function<bool(Hive&)>& edit) {
     LoadedHive loaded = LoadHive(hivePath_);
     if (loaded.state == HiveState::Unreadable) return ERROR_ACCESS_DENIED;
     if (!edit(loaded.hive)) return ERROR_SUCCESS;
-    const QByteArray bytes = loaded.hive.serialize();
+    const QByteArray bytes = loaded.hive.serialize(kMaxHiveBytes);
     if (bytes.size() > kMaxHiveBytes) return ERROR_ACCESS_DENIED;
     if (loaded.state == HiveState::Broken && !SetHiveAside(hivePath_)) return ERROR_ACCESS_DENIED;
     return ReplaceHive(hivePath_, bytes) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;

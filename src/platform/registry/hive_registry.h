@@ -14,8 +14,9 @@
 // value type as a decimal number and the quoted data. Names, paths and data
 // are written as they are, except that control bytes, DEL, '%', '"' and bytes
 // outside well-formed UTF-8 appear as %HH, so any bytes (NUL included) survive
-// exactly. Blank lines are ignored; every line ends with a newline. A file that
-// breaks these rules, or is larger than 16 MiB, reads as an empty hive and is
+// exactly. Blank lines are ignored; every line ends with a newline (a file
+// edited by hand may lack the last one). A file that
+// breaks these rules, or is larger than 1 MiB, reads as an empty hive and is
 // renamed to "<hive>.broken-<UTC time>" before the next write replaces it.
 //
 // Nothing is cached: every call reads the file again, so the writes of other
@@ -32,7 +33,8 @@
 // that names no open key, or a missing out-pointer; ERROR_FILE_NOT_FOUND for a missing key or value; ERROR_MORE_DATA
 // for a small buffer; ERROR_ACCESS_DENIED when the hive cannot be changed (no
 // folder, no lock, a write or sync that fails, or a hive that would outgrow
-// 16 MiB). Keys and value names compare without regard to case and keep the
+// 1 MiB); ERROR_INVALID_PARAMETER for a key path beyond the registry's limits
+// (512 parts, 255 characters a part), which also make a file broken. Keys and value names compare without regard to case and keep the
 // spelling they were created with.
 
 #include "platform/registry/hive_format.h"

@@ -263,8 +263,12 @@ TEST_F(HiveRegistryTest, ABrokenHiveReadsEmptyAndIsKeptAsideOnTheNextWrite) {
             file.write(bytes);
         };
     };
+    QByteArray deep = "qp-hive 1\n[";
+    for (int part = 0; part < 64000; ++part) deep += "k\\";
+    deep += "]\n";
     const Case cases[] = {
         {"garbage", writeBytes(garbage), garbage},
+        {"a key path of 64,000 parts", writeBytes(deep), deep},
         {"cut short", writeBytes(cut), cut},
         {"empty file", writeBytes(""), QByteArray()},
         {"oversized",
@@ -298,6 +302,69 @@ TEST_F(HiveRegistryTest, ABrokenHiveReadsEmptyAndIsKeptAsideOnTheNextWrite) {
         if (c.keptBytes) {
             EXPECT_EQ(ReadFile(dir.file(kept.first())), *c.keptBytes);
         }
+    }
+}
+
+TEST_F(HiveRegistryTest, AHiveLackingOnlyItsFinalNewlineIsReadAndKept) {
+    dir_.write("registry.hive", "qp-hive 1\n[Software\\Quorvane Preview]\n\"Toolbar\" 1 \"0\"");
+    HiveRegistry registry(hivePath());
+    EXPECT_EQ(get(registry, "Toolbar"), QByteArray("0"));
+    ASSERT_EQ(set(registry, "Speed", REG_SZ, "700"), ERROR_SUCCESS);
+    EXPECT_EQ(get(registry, "Toolbar"), QByteArray("0"));
+    EXPECT_EQ(get(registry, "Speed"), QByteArray("700"));
+    EXPECT_EQ(FolderEntries(dir_.path()),
+              QStringList({QStringLiteral("registry.hive"), QStringLiteral("registry.hive.lock")}));
+}
+
+TEST_F(HiveRegistryTest, KeysBeyondTheRegistrysLimitsAreRefused) {
+    HiveRegistry registry(hivePath());
+    QByteArray deep = "Software";
+    for (int part = 0; part < 512; ++part) deep += "\\k";
+    HKEY key = 3;
+    EXPECT_EQ(registry.RegCreateKeyA(HKEY_CURRENT_USER, deep, &key), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(key, 0u);
+    EXPECT_EQ(registry.RegCreateKeyA(HKEY_CURRENT_USER, "Software\\" + QByteArray(256, 'n'), &key),
+              ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(QFileInfo::exists(hivePath()));
+    ASSERT_EQ(registry.RegCreateKeyA(HKEY_CURRENT_USER, deep.chopped(2), &key), ERROR_SUCCESS);
+    EXPECT_EQ(registry.RegCreateKeyA(key, "k", &key), ERROR_INVALID_PARAMETER) << "counted from the root";
+}
+
+// Side files planted by someone else: nothing is written through them, and
+// what is not a plain file is set aside so that settings can be saved again.
+TEST_F(HiveRegistryTest, PlantedSideFilesAreNeitherWrittenThroughNorInTheWay) {
+    struct Case {
+        const char* what;
+        const char* side;
+        std::function<void(const QByteArray& side, const QByteArray& victim)> plant;
+        bool setAside;
+    };
+    const Case cases[] = {
+        {"a hard link as the temporary file", "registry.hive.tmp",
+         [](const QByteArray& side, const QByteArray& victim) { ASSERT_EQ(::link(victim, side), 0); }, false},
+        {"a link as the temporary file", "registry.hive.tmp",
+         [](const QByteArray& side, const QByteArray& victim) { ASSERT_EQ(::symlink(victim, side), 0); }, true},
+        {"a folder as the temporary file", "registry.hive.tmp",
+         [](const QByteArray& side, const QByteArray&) { ASSERT_EQ(::mkdir(side, 0700), 0); }, true},
+        {"a link as the lock", "registry.hive.lock",
+         [](const QByteArray& side, const QByteArray& victim) { ASSERT_EQ(::symlink(victim, side), 0); }, true},
+        {"a folder as the lock", "registry.hive.lock",
+         [](const QByteArray& side, const QByteArray&) { ASSERT_EQ(::mkdir(side, 0700), 0); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test_support::TempDir dir;
+        const QString victim = dir.write("victim.txt", "not the hive's");
+        c.plant(QFile::encodeName(dir.file(c.side)), QFile::encodeName(victim));
+        HiveRegistry registry(dir.file("registry.hive"));
+
+        ASSERT_EQ(set(registry, "Toolbar", REG_SZ, "1"), ERROR_SUCCESS);
+        EXPECT_EQ(get(registry, "Toolbar"), QByteArray("1"));
+        EXPECT_EQ(ReadFile(victim), QByteArray("not the hive's"));
+        const QStringList kept =
+            QDir(dir.path()).entryList({QString(c.side) + ".broken-*"}, QDir::AllEntries | QDir::System);
+        EXPECT_EQ(kept.size(), c.setAside ? 1 : 0) << kept.join(u' ').toStdString();
+        EXPECT_FALSE(QFileInfo(dir.file("registry.hive.tmp")).exists());
     }
 }
 

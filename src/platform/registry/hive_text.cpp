@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
@@ -98,6 +100,11 @@ std::optional<QByteArray> UnescapeHiveText(const QByteArray& text) {
 }
 
 QByteArray FoldHiveName(const QByteArray& name) {
+    // ASCII folds to its lower case; a name already folded is shared, not copied.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) ? name.toLower()
+                                                                                                   : name;
+    }
     if (!IsWellFormedUtf8(name)) return name;
     return QString::fromUtf8(name).toCaseFolded().toUtf8();
 }
