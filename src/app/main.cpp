@@ -1,14 +1,22 @@
-#include "app/app_title.h"
 #include "app/artwork/artwork.h"
+#include "app/command_line.h"
 #include "app/program.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("quorvane-preview"));
+    QCoreApplication::setApplicationName(QStringLiteral("quorvane-preview"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QP_VERSION));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    // Read before any window system is needed, so --help works on a console;
+    // the toolkit gets no arguments, so every one of them is ours.
+    const app::CommandLine commandLine = app::ReadCommandLine(arguments);
+    if (commandLine.exitCode) return *commandLine.exitCode;
+    int toolkitArgc = 1;
+    QApplication application(toolkitArgc, argv);
     QApplication::setWindowIcon(artwork::Icon(artwork::Id::AppIcon));
     app::Program program;
-    program.Start();
+    program.Start(commandLine.path);
     return QApplication::exec();
 }

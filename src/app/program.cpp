@@ -1,8 +1,23 @@
 #include "app/program.h"
 
 #include "app/app_title.h"
+#include "main_window/open_path.h"
 
 namespace app {
+
+Windows::Windows(platform::Services& services)
+    : form1(services), slideShow(form1), fullScreen(form1), commands(form1), copy(form1), about(form1) {}
+
+void Windows::Start(const std::optional<QString>& path) {
+    form1.finishDesign();
+    form1.Form_Load();
+    form1.Show();
+    if (!path) return;
+    // The start-up tick finds no show and empties the preview; it runs now,
+    // so that it cannot take away the picture the path asks for.
+    slideShow.Timer1_Timer();
+    main_window::OpenPath(form1, *path);
+}
 
 Program::Program()
     : drives_(platform::DriveTable::FromHost()),
@@ -10,19 +25,8 @@ Program::Program()
       registry_(platform::HiveRegistry::DefaultHivePath()),
       shell_(drives_),
       services_{drives_, files_, registry_, messages_, shell_, clock_, screen_, work_, kApplicationTitle},
-      form1_(services_),
-      slideShow_(form1_),
-      fullScreen_(form1_),
-      commands_(form1_),
-      copy_(form1_),
-      about_(form1_) {}
+      windows_(services_) {}
 
 Program::~Program() = default;
-
-void Program::Start() {
-    form1_.finishDesign();
-    form1_.Form_Load();
-    form1_.Show();
-}
 
 }  // namespace app

@@ -12,18 +12,34 @@
 #include "platform/ui/qt_services.h"
 #include "platform/work/qt_work.h"
 
-#include <memory>
+#include <QString>
+
+#include <optional>
 
 namespace app {
 
-// The running program: the real services, the main window and the
-// subsystems that attach to it.
+// The main window and the subsystems that attach to it, over the services given.
+class Windows {
+public:
+    explicit Windows(platform::Services& services);
+    // Loads the main window (its Form_Load runs) and shows it, then the path,
+    // when one is given, as if the user had browsed to it.
+    void Start(const std::optional<QString>& path);
+
+    main_window::Form1 form1;
+    slideshow::SlideShow slideShow;
+    fullscreen::FullScreen fullScreen;
+    commands::ToolbarCommands commands;
+    copy::CopyCommand copy;
+    about::AboutCommand about;
+};
+
+// The running program: the real services and the windows over them.
 class Program {
 public:
     Program();
     ~Program();
-    // Loads the main window (its Form_Load runs) and shows it.
-    void Start();
+    void Start(const std::optional<QString>& path) { windows_.Start(path); }
 
 private:
     platform::DriveTable drives_;
@@ -35,12 +51,7 @@ private:
     platform::QtScreen screen_;
     platform::QtWork work_;
     platform::Services services_;
-    main_window::Form1 form1_;
-    slideshow::SlideShow slideShow_;
-    fullscreen::FullScreen fullScreen_;
-    commands::ToolbarCommands commands_;
-    copy::CopyCommand copy_;
-    about::AboutCommand about_;
+    Windows windows_;
 };
 
 }  // namespace app

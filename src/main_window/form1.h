@@ -5,6 +5,7 @@
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_controls.h"
+#include "platform/picture/readable_kinds.h"
 #include "platform/ui/services.h"
 #include "platform/ui/timer.h"
 #include "settings/registry2.h"
@@ -16,7 +17,9 @@
 namespace main_window {
 
 inline const QString kAllReadable = QStringLiteral("ALL Readable Format");
-inline const QString kFullPattern = QStringLiteral("*.bmp;*.gif;*.jpg;*.ico;*.cur;*.Rle;*.Dib;*.Wmf;*.Emf");
+inline const QString kFullPattern = platform::ReadablePattern();
+inline const QString kNotSupported =
+    QStringLiteral("This File Type is not supported yet in this version or the file is not accessible!");
 
 // The main window: browsing, the preview and its file information, the
 // toolbar and the slide-show timer. Its controls are public because the other

@@ -25,9 +25,7 @@ void Form1::File1_Click() {
         }
         Label5.setCaption(services.files.FileDateTime(path));
     } catch (const platform::Error&) {
-        platform::MsgBox(services,
-                         QStringLiteral("This File Type is not supported yet in this version or the file is not accessible!"),
-                         platform::vbOKOnly, QStringLiteral("Quorvane Preview"));
+        platform::MsgBox(services, kNotSupported, platform::vbOKOnly, QStringLiteral("Quorvane Preview"));
         Combo1.setText(kAllReadable);
         Dir1_Change();
     }

@@ -282,4 +282,18 @@ void FileListBox::setSelected(int index, bool selected) {
     marks_[static_cast<std::size_t>(index)] = selected;
 }
 
+void FileListBox::setListIndex(int index) {
+    checkIndex(index);
+    auto* view = static_cast<QListView*>(widget());
+    const QModelIndex entry = model_->index(index);
+    {
+        Busy busy(listing_);  // the program raises the one Click itself
+        view->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    }
+    marks_.assign(marks_.size(), false);
+    marks_[static_cast<std::size_t>(index)] = true;
+    view->scrollTo(entry);
+    Click.Raise();
+}
+
 }  // namespace platform

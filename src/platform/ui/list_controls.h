@@ -81,6 +81,9 @@ public:
     QString List(int index) const;
     bool Selected(int index) const;
     void setSelected(int index, bool selected);
+    // Makes the entry the selected one, in view, and raises Click, as a click
+    // on it does. Raises Error for an index outside the list.
+    void setListIndex(int index);
 
     Event Click;
     Event DblClick;
