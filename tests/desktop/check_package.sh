@@ -56,5 +56,16 @@ done
 desktop-file-validate "$work/root/usr/share/applications/quorvane-preview.desktop" || fail "desktop entry invalid"
 appstreamcli validate-tree --no-net "$work/root" || fail "installed tree does not validate"
 
+# The installed entry registers for each of its types, so the desktop can
+# offer it under "Open With" and make it a type's default.
+applications="$work/root/usr/share/applications"
+update-desktop-database "$applications" || fail "update-desktop-database failed"
+types=$(sed -n 's/^MimeType=//p' "$applications/quorvane-preview.desktop" | tr ';' ' ')
+[ -n "$types" ] || fail "the installed entry lists no MimeType"
+for type in $types; do
+  grep -qE "^$type=(.*;)?quorvane-preview\.desktop;" "$applications/mimeinfo.cache" ||
+    fail "the desktop's cache does not offer us for $type"
+done
+
 [ $failures -eq 0 ] && echo "package ok: $(basename "$deb")"
 exit $failures

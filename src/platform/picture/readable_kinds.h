@@ -13,6 +13,14 @@ namespace platform {
 struct ReadableKind {
     std::string_view pattern;
     std::string_view mimeTypes;
+
+    QString patternText() const { return Text(pattern); }
+    QStringList mimeTypeList() const { return Text(mimeTypes).split(u';', Qt::SkipEmptyParts); }
+
+private:
+    static QString Text(std::string_view text) {
+        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    }
 };
 
 // Every name the loader reads, in the order of the filter's full pattern. The
@@ -35,9 +43,7 @@ inline constexpr std::array kReadableKinds = {
 // The table's patterns joined by ";": what "ALL Readable Format" lists.
 inline QString ReadablePattern() {
     QStringList patterns;
-    for (const ReadableKind& kind : kReadableKinds) {
-        patterns << QString::fromLatin1(kind.pattern.data(), static_cast<qsizetype>(kind.pattern.size()));
-    }
+    for (const ReadableKind& kind : kReadableKinds) patterns << kind.patternText();
     return patterns.join(u';');
 }
 
