@@ -1,6 +1,7 @@
 #include "platform/picture/image_picture.h"
 
 #include "platform/core/error.h"
+#include "platform/picture/gif_decode.h"
 #include "platform/picture/qt_reading.h"
 
 namespace platform {
@@ -15,7 +16,7 @@ QImage ReadWholeImage(const QByteArray& bytes, const char* format, int index) {
     return image;
 }
 
-PicturePtr LoadGifPicture(const QByteArray& bytes) { return std::make_shared<ImagePicture>(ReadWholeImage(bytes, "gif")); }
+PicturePtr LoadGifPicture(const QByteArray& bytes) { return std::make_shared<ImagePicture>(DecodeGif(BytesOf(bytes))); }
 
 PicturePtr PictureFromImage(const QImage& image) {
     if (image.isNull()) throw Error("The picture is empty");

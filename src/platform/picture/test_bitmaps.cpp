@@ -25,11 +25,11 @@ private:
 
 // LZW data that never grows its code width: a clear code after every two
 // literals keeps every code 3 bits wide.
-QByteArray GifPixels(int count, int colour) {
+QByteArray GifPixels(const std::vector<int>& indices) {
     BitWriter w;
-    for (int i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < indices.size(); ++i) {
         if (i % 2 == 0) w.put(4, 3);
-        w.put(colour, 3);
+        w.put(indices[i], 3);
     }
     w.put(5, 3);
     QByteArray out(1, '\2');
@@ -42,32 +42,61 @@ QByteArray GifPixels(int count, int colour) {
     return out;
 }
 
+// The block's indices in the order its data stores the rows.
+std::vector<int> GifIndices(const GifBlock& block) {
+    std::vector<int> rows;
+    const int height = block.rect.height();
+    if (block.interlaced) {
+        for (const auto& [start, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
+            for (int y = start; y < height; y += step) rows.push_back(y);
+    } else {
+        for (int y = 0; y < height; ++y) rows.push_back(y);
+    }
+    std::vector<int> indices;
+    for (int y : rows)
+        for (int x = 0; x < block.rect.width(); ++x) indices.push_back(block.index(x, y));
+    return indices;
+}
+
 }  // namespace
 
-QByteArray WriteGif(QSize size, const std::vector<QRgb>& palette, const std::vector<int>& frameColours) {
+QByteArray WriteGifBlocks(QSize screen, const std::vector<QRgb>& palette, const std::vector<GifBlock>& blocks,
+                          int backgroundIndex) {
     QByteArray out("GIF89a");
-    Put16(out, size.width());
-    Put16(out, size.height());
+    Put16(out, screen.width());
+    Put16(out, screen.height());
     out.append(static_cast<char>(0xF1));  // a global table of four colours
-    out.append(2, '\0');
+    out.append(static_cast<char>(backgroundIndex));
+    out.append('\0');
     for (int i = 0; i < 4; ++i) {
         const QRgb c = i < static_cast<int>(palette.size()) ? palette[static_cast<std::size_t>(i)] : 0;
         out.append(static_cast<char>(qRed(c)));
         out.append(static_cast<char>(qGreen(c)));
         out.append(static_cast<char>(qBlue(c)));
     }
-    for (int colour : frameColours) {
-        out.append(QByteArray("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8));
-        out.append('\x2C');
-        Put16(out, 0);
-        Put16(out, 0);
-        Put16(out, size.width());
-        Put16(out, size.height());
+    for (const GifBlock& block : blocks) {
+        out.append(QByteArray("\x21\xF9\x04", 3));
+        out.append(static_cast<char>(block.disposal << 2 | (block.transparent >= 0 ? 1 : 0)));
+        Put16(out, block.delay);
+        out.append(static_cast<char>(block.transparent >= 0 ? block.transparent : 0));
         out.append('\0');
-        out.append(GifPixels(size.width() * size.height(), colour));
+        out.append('\x2C');
+        Put16(out, block.rect.left());
+        Put16(out, block.rect.top());
+        Put16(out, block.rect.width());
+        Put16(out, block.rect.height());
+        out.append(block.interlaced ? '\x40' : '\0');
+        out.append(GifPixels(GifIndices(block)));
     }
     out.append('\x3B');
     return out;
+}
+
+QByteArray WriteGif(QSize size, const std::vector<QRgb>& palette, const std::vector<int>& frameColours) {
+    std::vector<GifBlock> blocks;
+    for (int colour : frameColours)
+        blocks.push_back({QRect(QPoint(), size), [colour](int, int) { return colour; }, 0, 10});
+    return WriteGifBlocks(size, palette, blocks);
 }
 
 IconImage IconDib(int side, QRgb colour, int bitCount) {

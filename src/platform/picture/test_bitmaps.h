@@ -4,17 +4,33 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRect>
 #include <QRgb>
 #include <QSize>
 
+#include <functional>
 #include <vector>
 
 // Writers of small picture files for the tests, each kept as plain as the
 // format allows so a fixture shows exactly the variant under test.
 namespace test_bitmaps {
 
+// One image block of a GIF and the graphic control before it.
+struct GifBlock {
+    QRect rect;
+    std::function<int(int x, int y)> index;  // 0 to 3, by the block's own coordinates
+    int disposal = 0;
+    int delay = 0;         // hundredths of a second
+    int transparent = -1;  // an index, or none
+    bool interlaced = false;
+};
+
+// A GIF with a global table of (at most) four colours.
+QByteArray WriteGifBlocks(QSize screen, const std::vector<QRgb>& palette, const std::vector<GifBlock>& blocks,
+                          int backgroundIndex = 0);
+
 // A GIF of equally sized frames, each filled with one colour of `palette`
-// (at most four colours).
+// (at most four colours) and followed by a delay.
 QByteArray WriteGif(QSize size, const std::vector<QRgb>& palette, const std::vector<int>& frameColours);
 
 struct IconImage {
