@@ -1,48 +1,28 @@
 // Times the real preview path: the main window over the real drive table,
 // a click on each file (load, natural size, fit), then the render at the
 // fitted size, beside a plain full decode and scale of the same file. The
-// second mode times the folder refresh beside a plain directory read.
+// other modes are in modes.h.
 //
 //   quorvane-bench [--png DIR] FILE|FOLDER...     preview mode
 //   quorvane-bench --list FOLDER...               listing mode
+//   quorvane-bench --startup [FOLDER]             start-up mode
 
-#include "main_window/fit.h"
-#include "main_window/form1.h"
-#include "platform/files/drive_table.h"
-#include "platform/files/file_system.h"
-#include "platform/registry/hive_registry.h"
-#include "platform/ui/testing/fakes.h"
-#include "platform/ui/testing/synchronous_work.h"
+#include "bench/bench_window.h"
+#include "bench/modes.h"
 #include "platform/ui/testing/user_input.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QTemporaryDir>
-
-#include <dirent.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
-#include <functional>
 
 namespace {
 
-double Milliseconds(const std::function<void()>& work) {
-    QElapsedTimer timer;
-    timer.start();
-    work();
-    return static_cast<double>(timer.nsecsElapsed()) / 1e6;
-}
-
-long PeakMemoryKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+using bench::Milliseconds;
+using bench::PeakMemoryKiB;
 
 QStringList FilesOf(const QStringList& arguments) {
     QStringList files;
@@ -68,39 +48,12 @@ double BaselineDecodeAndScale(const QString& path, QSize fitted) {
     });
 }
 
-double BaselineDirectoryRead(const QString& folder) {
-    return Milliseconds([&] {
-        DIR* dir = opendir(QFile::encodeName(folder).constData());
-        if (dir == nullptr) return;
-        long count = 0;
-        while (readdir(dir) != nullptr) ++count;
-        closedir(dir);
-        (void)count;
-    });
-}
-
 struct Bench {
-    Bench()
-        : drives(platform::DriveTable::FromHost()),
-          files(drives),
-          registry(settings.filePath("registry.hive")),
-          services{drives, files, registry, messages, shell, clock, screen, work, QStringLiteral("Quorvane Preview 1.0")},
-          form(services) {
-        form.finishDesign();
-        form.Form_Load();
-        form.Show();
-    }
-    QTemporaryDir settings;
-    platform::DriveTable drives;
-    platform::FileSystem files;
-    platform::HiveRegistry registry;
-    platform::testing::RecordingMessageBox messages;
-    platform::testing::RecordingShell shell;
-    platform::testing::VirtualClock clock;
-    platform::testing::FixedScreen screen{QSize(1920, 1080)};
-    platform::testing::SynchronousWork work;
-    platform::Services services;
-    main_window::Form1 form;
+    bench::Services services;
+    bench::Window window{services};
+    platform::DriveTable& drives = services.drives;
+    platform::testing::RecordingMessageBox& messages = services.messages;
+    main_window::Form1& form = window.form;
 };
 
 int Preview(Bench& bench, const QStringList& files, const QString& pngFolder) {
@@ -135,20 +88,6 @@ int Preview(Bench& bench, const QStringList& files, const QString& pngFolder) {
     return 0;
 }
 
-int List(Bench& bench, const QStringList& folders) {
-    std::printf("entries\trefresh_ms\tbaseline_read_ms\tfolder\n");
-    for (const QString& host : folders) {
-        const QString path = bench.drives.fromHost(QFileInfo(host).absoluteFilePath());
-        if (path.isEmpty()) continue;
-        bench.form.Combo1.setText(main_window::kAllReadable);
-        bench.form.Dir1.setPath(path);
-        const double refresh = Milliseconds([&] { bench.form.Dir1_Change(); });
-        std::printf("%d\t%.2f\t%.2f\t%s\n", bench.form.File1.ListCount(), refresh, BaselineDirectoryRead(host), qPrintable(host));
-    }
-    std::printf("peak_memory_kib\t%ld\n", PeakMemoryKiB());
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -156,11 +95,13 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
-        std::fprintf(stderr, "usage: quorvane-bench [--png DIR] FILE|FOLDER...\n       quorvane-bench --list FOLDER...\n");
+        std::fprintf(stderr, "usage: quorvane-bench [--png DIR] FILE|FOLDER...\n       quorvane-bench --list FOLDER...\n"
+                             "       quorvane-bench --startup [FOLDER]\n");
         return 2;
     }
+    if (arguments.first() == "--list") return bench::Listing(arguments.mid(1));
+    if (arguments.first() == "--startup") return bench::Startup(arguments.mid(1));
     Bench bench;
-    if (arguments.first() == "--list") return List(bench, arguments.mid(1));
     QString pngFolder;
     if (arguments.size() >= 2 && arguments.first() == "--png") {
         pngFolder = arguments.at(1);
