@@ -65,6 +65,7 @@ void Form7::design() {
     Drive1.setBackColor(listGrey);
     Dir1.setBackColor(listGrey);
     Label1.setForeColor(QColor(0, 0, 192));
+    Label1.setOverflow(platform::Label::Overflow::WrapAnywhere);  // a long path shows whole, or elided in its middle
     File1.setVisible(false);
     Label3.setVisible(false);
 

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace copy {
@@ -88,6 +89,46 @@ TEST_F(CopyDialogTest, TheTwoLinesDrawAGreyAndWhiteSeparator) {
         EXPECT_EQ(shot.pixelColor(x, row), QColor(128, 128, 128)) << x;
         EXPECT_TRUE(shot.pixelColor(x, row - 1) == Qt::white || shot.pixelColor(x, row + 1) == Qt::white) << x;
     }
+}
+
+// The first column, from the left, where the rows hold a pixel darker than the background.
+int FirstInkColumn(const QImage& image, int rows) {
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < rows; ++y) {
+            if (image.pixelColor(x, y).lightness() < 100) return x;
+        }
+    }
+    return -1;
+}
+
+TEST_F(CopyDialogTest, TheCaptionAndTheDriveListDrawAsDesigned) {
+    Open();
+    const QImage frame = dialog().Frame1.widget()->grab().toImage();
+    EXPECT_GE(FirstInkColumn(frame, 14), 4) << "the caption \"To\" stands clear of the window's edge";
+
+    const QImage drive = dialog().Drive1.widget()->grab().toImage();
+    const QPoint field(drive.width() * 3 / 5, drive.height() / 2);  // right of "c:", left of the arrow
+    EXPECT_EQ(drive.pixelColor(field), QColor(224, 224, 224));
+}
+
+TEST_F(CopyDialogTest, LongPathsShowWholeOrElidedInTheirMiddle) {
+    Open();
+    platform::Label& label = dialog().Label1;
+    const QString twoLines = "C:\\Pictures\\Holidays\\Summer";
+    label.setCaption(twoLines);
+    EXPECT_EQ(label.ShownText(), twoLines);
+    EXPECT_TRUE(label.widget()->toolTip().isEmpty());
+
+    const QString endless = "C:\\" + QString(120, 'x') + "\\Last<b>folder";
+    label.setCaption(endless);
+    const QString shown = label.ShownText();
+    EXPECT_TRUE(shown.startsWith("C:\\xx")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("\\Last<b>folder")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    QTextDocument toolTip;
+    toolTip.setHtml(label.widget()->toolTip());
+    EXPECT_EQ(toolTip.toPlainText(), endless) << "the whole path, as written";
+    EXPECT_EQ(label.Caption(), endless);
 }
 
 TEST_F(CopyDialogTest, TheToolbarButtonOpensOneDialogAndOnlyBringsItForward) {

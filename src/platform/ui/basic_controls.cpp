@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -166,6 +168,31 @@ protected:
         LayOut(layout, width());
         layout.draw(&painter, QPointF(0, 0));
     }
+};
+
+// The caption stands in from the frame's left edge, as the toolkit draws it,
+// rather than at the very edge where a frame at a window's edge cuts it.
+class FrameWidget : public QGroupBox {
+public:
+    explicit FrameWidget(const QString& caption) : QGroupBox(caption) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        const bool captioned = !option.text.isEmpty();
+        option.subControls &= ~QStyle::SC_GroupBoxLabel;
+        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+        if (!captioned) return;
+        option.subControls |= QStyle::SC_GroupBoxLabel;
+        const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+        painter.drawItemText(label.translated(kCaptionIndent, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                             palette(), isEnabled(), option.text, QPalette::WindowText);
+    }
+
+private:
+    static constexpr int kCaptionIndent = 8;
 };
 
 // Enter and the keypad's Enter act on the focused button as a click does,
@@ -352,7 +379,7 @@ void PictureBox::setPicture(PicturePtr picture) {
 }
 
 Frame::Frame(Container& parent, QString name, Place place, const QString& caption)
-    : Container(parent, std::move(name), place, new QGroupBox(caption), true) {
+    : Container(parent, std::move(name), place, new FrameWidget(caption), true) {
     widget()->setAutoFillBackground(true);  // frames hide what lies beneath them
 }
 

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QListView>
 #include <QStringListModel>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTreeWidget>
 
 #include <utility>
@@ -30,6 +32,26 @@ public:
 private:
     bool& flag_;
     bool old_;
+};
+
+// A drop-down list. Given a back colour of its own by the design, it fills
+// its field flat in that colour, as a list does; Qt's styles would shade it
+// as a button, lighter than the colour asked for.
+class DropDownList : public QComboBox {
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (!testAttribute(Qt::WA_SetPalette)) {
+            QComboBox::paintEvent(event);
+            return;
+        }
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.editable = true;  // the style's field: flat, in the base colour
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        option.editable = false;
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
 };
 
 // A press that hits no entry keeps the selection (Qt's single selection would
@@ -81,7 +103,7 @@ protected:
 }  // namespace
 
 ComboBox::ComboBox(Container& parent, QString name, Place place)
-    : Control(parent, std::move(name), place, new QComboBox, true) {
+    : Control(parent, std::move(name), place, new DropDownList, true) {
     auto* combo = static_cast<QComboBox*>(widget());
     combo->setEditable(false);
     QObject::connect(combo, &QComboBox::activated, [this](int) { Click.RaiseFromUser(); });
@@ -100,7 +122,7 @@ void ComboBox::setText(const QString& text) {
 }
 
 DriveListBox::DriveListBox(Container& parent, QString name, Place place, DriveTable& drives)
-    : Control(parent, std::move(name), place, new QComboBox, true), drives_(drives) {
+    : Control(parent, std::move(name), place, new DropDownList, true), drives_(drives) {
     auto* combo = static_cast<QComboBox*>(widget());
     for (const DriveInfo& drive : drives_.drives()) {
         const QString text = drive.label.isEmpty() ? drive.letter : drive.letter + QStringLiteral(" [") + drive.label + ']';
