@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace settings {
 namespace {
 
@@ -79,6 +86,70 @@ TEST_F(Registry2ProcessTest, TwoInstancesWritingAtOnceLoseNothing) {
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(read(QStringLiteral("Toolbar")), QStringLiteral("1"));
     EXPECT_TRUE(QDir(dir_.file("quorvane-preview")).entryList({QStringLiteral("*.broken-*")}).isEmpty());
+}
+
+// The lock as another instance holds it: an flock on its own open file.
+class HeldLock {
+public:
+    explicit HeldLock(const QString& path) : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC)) {
+        EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~HeldLock() { ::close(fd_); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+
+private:
+    int fd_;
+};
+
+// Time that passes only as the lock's wait sleeps, or as the test moves it on.
+struct FakeClock {
+    std::chrono::steady_clock::time_point now{};
+    int pauses = 0;
+    platform::LockClock clock() {
+        return {[this] { return now; }, [this](std::chrono::steady_clock::duration pause) {
+                    now += pause;
+                    ++pauses;
+                }};
+    }
+};
+
+TEST_F(Registry2ProcessTest, WhileAnotherInstanceHoldsTheLockEachChangeWaitsASecondInAllAndIsDropped) {
+    using std::chrono::milliseconds;
+    write(QStringLiteral("Toolbar"), QStringLiteral("1"));
+    FakeClock time;
+    platform::HiveRegistry registry(hivePath(), time.clock());
+    const Registry2 store(registry);
+    const auto toolbar = [&](const char* state) {
+        store.WriteRegString(HKEY_CURRENT_USER, kSettingsKey, QStringLiteral("Toolbar"), QString::fromLatin1(state));
+    };
+    std::optional<HeldLock> held(std::in_place, hivePath() + ".lock");
+
+    toolbar("1");  // what is stored already: no lock needed
+    EXPECT_EQ(time.pauses, 0);
+
+    // A toggle while another instance shows the toolbar hidden: it writes the
+    // state shown, then the new one. Both are changes; they wait one second.
+    const auto start = time.now;
+    toolbar("0");
+    toolbar("0");
+    EXPECT_GE(time.now - start, milliseconds(1000));
+    EXPECT_LE(time.now - start, milliseconds(1001));
+    EXPECT_EQ(read(QStringLiteral("Toolbar")), QStringLiteral("1")) << "the writes are dropped";
+
+    // The next change, later, waits its own second.
+    time.now += milliseconds(5000);
+    const auto later = time.now;
+    toolbar("0");
+    EXPECT_GE(time.now - later, milliseconds(1000));
+    EXPECT_LE(time.now - later, milliseconds(1001));
+
+    // Once the lock is free, a change lands at once.
+    held.reset();
+    const int pausesBefore = time.pauses;
+    toolbar("0");
+    EXPECT_EQ(time.pauses, pausesBefore);
+    EXPECT_EQ(read(QStringLiteral("Toolbar")), QStringLiteral("0"));
 }
 
 TEST_F(Registry2ProcessTest, ReadersAndKilledWritersOnlyEverSeeWholeHives) {

@@ -14,7 +14,7 @@
 namespace platform {
 namespace {
 
-constexpr auto kLockPatience = std::chrono::seconds(10);
+constexpr auto kLockPatience = std::chrono::seconds(1);
 constexpr auto kLockRetry = std::chrono::microseconds(500);
 
 // Owns a file descriptor for the length of one function.
@@ -160,14 +160,31 @@ bool ReplaceHive(const QByteArray& path, const QByteArray& bytes) {
     return SyncFolder(FolderOf(path));
 }
 
-HiveLock::HiveLock(const QByteArray& lockPath) {
+const LockClock& SteadyLockClock() {
+    static const LockClock clock{[] { return std::chrono::steady_clock::now(); },
+                                 [](std::chrono::steady_clock::duration pause) { std::this_thread::sleep_for(pause); }};
+    return clock;
+}
+
+std::chrono::steady_clock::time_point LockPatience::deadline() const {
+    const auto now = clock_.now();
+    return gaveUpAt_ && now < *gaveUpAt_ + kLockPatience ? now : now + kLockPatience;
+}
+
+HiveLock::HiveLock(const QByteArray& lockPath, LockPatience& patience) {
     if (!ClearSideFile(lockPath, SideFile::Kept)) return;
     Fd fd(OpenRetrying(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600));
     if (!fd.valid()) return;
-    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    // Only a lock that is held elsewhere costs patience.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) return;
-        std::this_thread::sleep_for(kLockRetry);
+        if (errno != EWOULDBLOCK && errno != EINTR) return;
+        if (!deadline) deadline = patience.deadline();
+        if (patience.clock().now() >= *deadline) {
+            patience.gaveUp();
+            return;
+        }
+        patience.clock().sleep(kLockRetry);
     }
     fd_ = fd.release();
 }

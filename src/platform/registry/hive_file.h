@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 
+#include <chrono>
+#include <functional>
+#include <optional>
+
 namespace platform {
 
 // A hive file larger than this is not read: it is treated as broken. The
@@ -37,11 +41,37 @@ bool SetHiveAside(const QByteArray& path);
 // temporary file is removed.
 bool ReplaceHive(const QByteArray& path, const QByteArray& bytes);
 
+// Time as the wait for the lock sees it; tests stand in a clock of their own.
+struct LockClock {
+    std::function<std::chrono::steady_clock::time_point()> now;
+    std::function<void(std::chrono::steady_clock::duration)> sleep;
+};
+const LockClock& SteadyLockClock();
+
+// How long a wait for the lock may last: a second, unless a wait gave up
+// within the last second. A change made of several writes (a toolbar toggle
+// writes twice) so waits a second in all while another instance holds the
+// lock, and the window never freezes for longer; a holder that is only busy
+// is waited for as before.
+class LockPatience {
+public:
+    explicit LockPatience(LockClock clock) : clock_(std::move(clock)) {}
+
+    const LockClock& clock() const { return clock_; }
+    // The moment until which a wait that starts now may last.
+    std::chrono::steady_clock::time_point deadline() const;
+    void gaveUp() { gaveUpAt_ = clock_.now(); }
+
+private:
+    LockClock clock_;
+    std::optional<std::chrono::steady_clock::time_point> gaveUpAt_;
+};
+
 // An exclusive lock on a separate lock file, held for the object's lifetime.
-// Gives up after a few seconds so that a stuck instance cannot hang this one.
+// One that is taken waits for its holder as long as the patience allows.
 class HiveLock {
 public:
-    explicit HiveLock(const QByteArray& lockPath);
+    HiveLock(const QByteArray& lockPath, LockPatience& patience);
     ~HiveLock();
     HiveLock(const HiveLock&) = delete;
     HiveLock& operator=(const HiveLock&) = delete;

@@ -15,7 +15,8 @@ constexpr HKEY kLastHandle = 0x7FFFFFFFu;
 
 }  // namespace
 
-HiveRegistry::HiveRegistry(const QString& hivePath) : hivePath_(QFile::encodeName(hivePath)) {}
+HiveRegistry::HiveRegistry(const QString& hivePath, LockClock clock)
+    : hivePath_(QFile::encodeName(hivePath)), lockPatience_(std::move(clock)) {}
 
 QString HiveRegistry::DefaultHivePath() {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
@@ -92,8 +93,14 @@ HKEY HiveRegistry::newHandle(const QByteArray& path) {
 }
 
 long HiveRegistry::change(const std::function<bool(Hive&)>& edit) {
+    // What would change nothing as the hive stands needs neither the lock nor
+    // a write: the toolbar toggle's first write, storing what is shown, then
+    // costs no wait while another instance holds the lock.
+    LoadedHive current = LoadHive(hivePath_);
+    if (current.state == HiveState::Unreadable) return ERROR_ACCESS_DENIED;
+    if (!edit(current.hive)) return ERROR_SUCCESS;
     if (!EnsureFolderOf(hivePath_)) return ERROR_ACCESS_DENIED;
-    const HiveLock lock(hivePath_ + ".lock");
+    const HiveLock lock(hivePath_ + ".lock", lockPatience_);
     if (!lock.held()) return ERROR_ACCESS_DENIED;
     LoadedHive loaded = LoadHive(hivePath_);
     if (loaded.state == HiveState::Unreadable) return ERROR_ACCESS_DENIED;

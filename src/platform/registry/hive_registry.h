@@ -24,8 +24,10 @@
 // "<hive>.lock", re-reads the hive, applies its one change and replaces the
 // file atomically ("<hive>.tmp", fsync, rename, fsync of the folder), so two
 // instances never lose each other's values; a call that would change nothing
-// (creating a key that exists, storing the same data again) writes nothing.
-// The hive has mode 0600; folders it creates have mode 0700.
+// (creating a key that exists, storing the same data again) writes nothing
+// and takes no lock. While another instance holds the lock, a change waits
+// for it at most a second, shared with the changes that follow within a
+// second, and is then refused. The hive has mode 0600; folders it creates have mode 0700.
 //
 // Handles are small non-zero numbers, fresh for each open or create, naming a
 // key path until RegCloseKey; HKEY_CURRENT_USER is the only root and is never
@@ -37,6 +39,7 @@
 // (512 parts, 255 characters a part), which also make a file broken. Keys and value names compare without regard to case and keep the
 // spelling they were created with.
 
+#include "platform/registry/hive_file.h"
 #include "platform/registry/hive_format.h"
 #include "platform/registry/registry_api.h"
 
@@ -51,7 +54,7 @@ namespace platform {
 
 class HiveRegistry : public RegistryApi {
 public:
-    explicit HiveRegistry(const QString& hivePath);
+    explicit HiveRegistry(const QString& hivePath, LockClock clock = SteadyLockClock());
 
     // $XDG_CONFIG_HOME/quorvane-preview/registry.hive, or ~/.config/... when
     // the variable is unset, empty or not an absolute path.
@@ -74,6 +77,7 @@ private:
     QByteArray hivePath_;  // native encoding
     std::map<HKEY, QByteArray> handles_;
     HKEY lastHandle_ = 0;
+    LockPatience lockPatience_;
 };
 
 }  // namespace platform
