@@ -69,7 +69,8 @@ TEST(DesktopEntry, AppStreamProvidesTheSameMediaTypes) {
 
 // The desktop decides a file's type by its name first: unless our list holds
 // the type it gives a name of the kind, a double-click on that file never
-// reaches us. Every type listed must be one the desktop knows.
+// reaches us (a name it does not know is typed by content). Every type listed
+// must be one the desktop knows.
 TEST(DesktopEntry, EachKindCarriesTheTypeTheDesktopGivesItsFiles) {
     const QMimeDatabase database;
     for (const platform::ReadableKind& kind : platform::kReadableKinds) {
@@ -78,8 +79,9 @@ TEST(DesktopEntry, EachKindCarriesTheTypeTheDesktopGivesItsFiles) {
         for (const QString& type : types) EXPECT_TRUE(database.mimeTypeForName(type).isValid()) << type.toStdString();
         if (types.isEmpty()) continue;  // a kind the table keeps out of "Open With", saying why
         const QString sample = kind.patternText().replace(u'*', QStringLiteral("sample")).toLower();
-        const QString given = database.mimeTypeForFile(sample, QMimeDatabase::MatchExtension).name();
-        EXPECT_TRUE(types.contains(given)) << sample.toStdString() << " is " << given.toStdString();
+        const QMimeType given = database.mimeTypeForFile(sample, QMimeDatabase::MatchExtension);
+        if (given.isDefault()) continue;  // a name the desktop does not know: it looks at the content
+        EXPECT_TRUE(types.contains(given.name())) << sample.toStdString() << " is " << given.name().toStdString();
     }
 }
 
