@@ -7,6 +7,7 @@
 #include "platform/files/drive_table.h"
 #include "platform/files/file_system.h"
 #include "platform/registry/hive_registry.h"
+#include "platform/ui/testing/fake_desktop.h"
 #include "platform/ui/testing/fakes.h"
 #include "platform/ui/testing/synchronous_work.h"
 
@@ -48,7 +49,7 @@ struct Services {
         : drives(platform::DriveTable::FromHost()),
           files(drives),
           registry(settings.filePath("registry.hive")),
-          services{drives, files, registry, messages, shell, clock, screen, work, QStringLiteral("Quorvane Preview 1.0")} {}
+          services{drives, files, registry, messages, shell, clock, screen, work, platform::testing::kApplicationTitle} {}
     QTemporaryDir settings;
     platform::DriveTable drives;
     platform::FileSystem files;

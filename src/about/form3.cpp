@@ -1,6 +1,6 @@
 #include "about/form3.h"
 
-#include "app/artwork/artwork.h"
+#include "artwork/artwork.h"
 #include "platform/core/error.h"
 
 #include <QWidget>

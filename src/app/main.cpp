@@ -1,4 +1,4 @@
-#include "app/artwork/artwork.h"
+#include "artwork/artwork.h"
 #include "app/command_line.h"
 #include "app/program.h"
 

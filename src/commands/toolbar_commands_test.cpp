@@ -1,6 +1,5 @@
 #include "commands/toolbar_commands.h"
 
-#include "app/app_title.h"
 #include "main_window/form1_test_support.h"
 #include "platform/ui/testing/fake_desktop.h"
 #include "platform/ui/testing/user_input.h"
@@ -60,7 +59,7 @@ public:
           files(drives),
           store(desktop.registry),
           services{drives, files, store, desktop.messages, desktop.shell, desktop.clock, desktop.screen,
-                   desktop.work, app::kApplicationTitle} {}
+                   desktop.work, platform::testing::kApplicationTitle} {}
 
     void Store(const QString& name, const QString& value) {
         settings::Registry2(desktop.registry).WriteRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, name, value);

@@ -1,6 +1,6 @@
 #include "copy/form7.h"
 
-#include "app/artwork/artwork.h"
+#include "artwork/artwork.h"
 #include "platform/core/error.h"
 #include "platform/core/paths.h"
 #include "platform/core/resume.h"

@@ -1,6 +1,6 @@
 #include "main_window/form1.h"
 
-#include "app/artwork/artwork.h"
+#include "artwork/artwork.h"
 
 #include <algorithm>
 #include "platform/files/file_system.h"

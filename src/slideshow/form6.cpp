@@ -1,6 +1,6 @@
 #include "slideshow/form6.h"
 
-#include "app/artwork/artwork.h"
+#include "artwork/artwork.h"
 #include "main_window/form1.h"
 #include "platform/core/conversions.h"
 #include "platform/loader/picture_loader.h"

@@ -1,7 +1,5 @@
 #include "platform/ui/testing/fake_desktop.h"
 
-#include "app/app_title.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,7 +24,7 @@ FakeDesktop::FakeDesktop()
     : drives(ScratchDrives(root)),
       files(drives),
       registry(root.filePath(QStringLiteral("config/registry.hive"))),
-      services{drives, files, registry, messages, shell, clock, screen, work, app::kApplicationTitle} {}
+      services{drives, files, registry, messages, shell, clock, screen, work, kApplicationTitle} {}
 
 QString FakeDesktop::host(const QString& letter) const { return root.filePath(letter); }
 

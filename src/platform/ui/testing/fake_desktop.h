@@ -11,6 +11,9 @@
 
 namespace platform::testing {
 
+// The title the program gives a message box that names none, as the tests see it.
+inline const QString kApplicationTitle = QStringLiteral("Quorvane Preview 1.0");
+
 // Services over scratch folders: drive c: and d: are folders of a temporary
 // tree, a: names a folder that does not exist (a drive that is not ready).
 // Settings go to a hive of their own; message boxes, the shell, time and the

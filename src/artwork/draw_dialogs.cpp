@@ -1,6 +1,6 @@
-#include "app/artwork/draw_palette.h"
-#include "app/artwork/draw_shapes.h"
-#include "app/artwork/drawing.h"
+#include "artwork/draw_palette.h"
+#include "artwork/draw_shapes.h"
+#include "artwork/drawing.h"
 
 #include <QPainterPath>
 

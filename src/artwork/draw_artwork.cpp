@@ -2,8 +2,8 @@
 // compiles in. Run it after changing a drawing and commit its output:
 //   qp_draw_artwork                 writes images/ and artwork.qrc in the source folder
 //   qp_draw_artwork --sheet F.png   writes only a contact sheet of all pictures, to judge them
-#include "app/artwork/catalog.h"
-#include "app/artwork/drawing.h"
+#include "artwork/catalog.h"
+#include "artwork/drawing.h"
 
 #include <QDir>
 #include <QFile>

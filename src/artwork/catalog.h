@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/artwork/artwork.h"
+#include "artwork/artwork.h"
 
 #include <QString>
 

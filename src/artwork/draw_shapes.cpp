@@ -1,6 +1,6 @@
-#include "app/artwork/draw_shapes.h"
+#include "artwork/draw_shapes.h"
 
-#include "app/artwork/draw_palette.h"
+#include "artwork/draw_palette.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

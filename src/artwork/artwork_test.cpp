@@ -1,4 +1,4 @@
-#include "app/artwork/artwork.h"
+#include "artwork/artwork.h"
 
 #include "platform/core/error.h"
 

@@ -1,6 +1,6 @@
-#include "app/artwork/artwork.h"
+#include "artwork/artwork.h"
 
-#include "app/artwork/catalog.h"
+#include "artwork/catalog.h"
 #include "platform/core/error.h"
 #include "platform/picture/image_picture.h"
 
