@@ -4,6 +4,8 @@
 #include "platform/picture/image_picture.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <tuple>
 
 namespace platform {
@@ -21,6 +23,9 @@ int PngDepth(int bitDepth, int colourType) {
     default: return bitDepth;  // grey or palette
     }
 }
+
+constexpr std::uint64_t kBiRgb = 0;
+constexpr std::uint64_t kBiBitfields = 3;
 
 // Measures an entry from its image data: a PNG's IHDR or the DIB's header,
 // whose height counts the mask as well.
@@ -42,6 +47,77 @@ void Measure(Bytes image, IconEntry& entry) {
     if (!r.ok()) throw Error("The picture's data ends too early");
 }
 
+std::uint64_t PngLength(Bytes image) {
+    for (std::uint64_t at = 8;;) {
+        ByteReader r(image, at);
+        const std::uint64_t length = r.u32be();
+        const Bytes type = r.bytes(4);
+        if (!r.ok()) return 0;
+        at += 12 + length;
+        if (StartsWith(type, "IEND")) return at;
+    }
+}
+
+// A DIB's header, colour table, colour rows and mask rows.
+std::uint64_t DibLength(Bytes image) {
+    ByteReader r(image);
+    const std::uint64_t headerSize = r.u32();
+    const std::int64_t width = r.i32();
+    const std::int64_t height = std::abs(std::int64_t{r.i32()}) / 2;
+    r.skip(2);
+    const std::uint64_t depth = r.u16();
+    const std::uint64_t compression = r.u32();
+    r.skip(12);
+    const std::uint64_t coloursUsed = r.u32();
+    if (!r.ok() || headerSize < 40 || width <= 0 || width > kMaxIconSide || height > kMaxIconSide || depth > 32 ||
+        (compression != kBiRgb && compression != kBiBitfields))
+        return 0;
+    const std::uint64_t colours = depth <= 8 ? (coloursUsed != 0 ? coloursUsed : std::uint64_t{1} << depth) : 0;
+    const std::uint64_t masks = compression == kBiBitfields && headerSize == 40 ? 12 : 0;
+    const auto rows = [&](std::uint64_t bits) { return (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4 * height; };
+    return headerSize + masks + 4 * colours + rows(depth) + rows(1);
+}
+
+// Where a directory claims fewer bytes than its image takes (cursors written
+// by common tools do), the image is read to its end, or to the file's.
+std::uint64_t ImageLength(Bytes file, std::uint64_t offset, std::uint64_t claimed) {
+    const Bytes rest = Slice(file, offset);
+    const std::uint64_t needed = StartsWith(rest, "\x89PNG\r\n\x1a\n") ? PngLength(rest) : DibLength(rest);
+    return std::max(claimed, std::min<std::uint64_t>(needed, rest.size()));
+}
+
+std::optional<IconEntry> ReadEntry(Bytes bytes, int index, std::uint64_t dataStart) {
+    ByteReader r(bytes, static_cast<std::uint64_t>(kDirectoryHeader + index * kDirectoryEntry + 8));
+    const std::uint64_t claimed = r.u32();
+    const std::uint64_t offset = r.u32();
+    if (!r.ok() || offset < dataStart || claimed == 0 || offset + claimed > bytes.size()) return std::nullopt;
+    IconEntry entry;
+    entry.index = index;
+    entry.offset = offset;
+    entry.length = ImageLength(bytes, offset, claimed);
+    try {
+        Measure(Slice(bytes, offset, entry.length), entry);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    if (entry.width <= 0 || entry.height <= 0 || entry.width > kMaxIconSide || entry.height > kMaxIconSide)
+        return std::nullopt;
+    return entry;
+}
+
+// A file of this one entry, its length set right, for Qt's reader.
+QByteArray SingleEntryIcon(Bytes file, const IconEntry& entry) {
+    const Bytes directory = Slice(file, static_cast<std::uint64_t>(kDirectoryHeader + entry.index * kDirectoryEntry), 8);
+    const Bytes image = Slice(file, entry.offset, entry.length);
+    QByteArray out(reinterpret_cast<const char*>(file.data()), 4);
+    out.append("\1\0", 2);
+    out.append(reinterpret_cast<const char*>(directory.data()), static_cast<qsizetype>(directory.size()));
+    for (std::uint64_t value : {entry.length, std::uint64_t{kDirectoryHeader + kDirectoryEntry}})
+        for (int i = 0; i < 4; ++i) out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+    out.append(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()));
+    return out;
+}
+
 }  // namespace
 
 std::vector<IconEntry> ReadIconDirectory(Bytes bytes) {
@@ -51,23 +127,11 @@ std::vector<IconEntry> ReadIconDirectory(Bytes bytes) {
     const int count = r.u16();
     if (!r.ok()) throw Error("The picture's data ends too early");
     if (reserved != 0 || (type != 1 && type != 2) || count == 0) throw Error("Not an icon or cursor file");
-    const std::int64_t dataStart = kDirectoryHeader + count * kDirectoryEntry;
+    const auto dataStart = static_cast<std::uint64_t>(kDirectoryHeader + count * kDirectoryEntry);
     std::vector<IconEntry> entries;
-    for (int i = 0; i < count; ++i) {
-        const std::int64_t at = kDirectoryHeader + i * kDirectoryEntry;
-        r.seek(static_cast<std::uint64_t>(at + 8));
-        const std::int64_t length = r.u32();
-        const std::int64_t offset = r.u32();
-        if (!r.ok()) throw Error("The picture's data ends too early");
-        if (offset < dataStart || length == 0 || offset + length > static_cast<std::int64_t>(bytes.size()))
-            throw Error("The icon's directory does not fit its data");
-        IconEntry entry;
-        entry.index = i;
-        Measure(Slice(bytes, static_cast<std::uint64_t>(offset), static_cast<std::uint64_t>(length)), entry);
-        if (entry.width <= 0 || entry.height <= 0 || entry.width > kMaxIconSide || entry.height > kMaxIconSide)
-            throw Error("The icon's size is not valid");
-        entries.push_back(entry);
-    }
+    for (int i = 0; i < count; ++i)
+        if (const std::optional<IconEntry> entry = ReadEntry(bytes, i, dataStart)) entries.push_back(*entry);
+    if (entries.empty()) throw Error("The icon's directory does not fit its data");
     return entries;
 }
 
@@ -79,17 +143,23 @@ bool LooksLikeIcon(Bytes bytes) {
     }
 }
 
-IconEntry ChooseIconEntry(const std::vector<IconEntry>& entries) {
-    if (entries.empty()) throw Error("The icon has no images");
+std::vector<IconEntry> RankIconEntries(std::vector<IconEntry> entries) {
     const auto rank = [](const IconEntry& e) { return std::tuple(e.width * e.height, e.depth, -e.index); };
-    return *std::max_element(entries.begin(), entries.end(),
-                             [&](const IconEntry& a, const IconEntry& b) { return rank(a) < rank(b); });
+    std::sort(entries.begin(), entries.end(), [&](const IconEntry& a, const IconEntry& b) { return rank(a) > rank(b); });
+    return entries;
 }
 
 PicturePtr LoadIconPicture(const QByteArray& bytes) {
-    const IconEntry entry = ChooseIconEntry(ReadIconDirectory(BytesOf(bytes)));
-    if (entry.width * entry.height * 4 > kMaxDecodedBytes) throw Error("The icon is too large to decode");
-    return std::make_shared<ImagePicture>(ReadWholeImage(bytes, "ico", entry.index));
+    const Bytes file = BytesOf(bytes);
+    for (const IconEntry& entry : RankIconEntries(ReadIconDirectory(file))) {
+        if (entry.width * entry.height * 4 > kMaxDecodedBytes) continue;  // refused before decoding
+        try {
+            return std::make_shared<ImagePicture>(ReadWholeImage(SingleEntryIcon(file, entry), "ico"));
+        } catch (const Error&) {
+            continue;  // the next best entry may still decode
+        }
+    }
+    throw Error("None of the icon's images decodes");
 }
 
 }  // namespace platform

@@ -16,18 +16,21 @@ struct IconEntry {
     std::int64_t width = 0;
     std::int64_t height = 0;
     int depth = 0;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;  // what its image takes, when the directory claims less
 };
 
-// Whether these bytes start an icon or cursor directory that fits the data.
+// Whether these bytes start an icon or cursor directory with an image that fits the data.
 bool LooksLikeIcon(Bytes bytes);
 
-// The directory's entries; raises Error when the directory does not fit.
+// The entries whose images lie in the data; raises Error when none does.
 std::vector<IconEntry> ReadIconDirectory(Bytes bytes);
 
-// The entry users expect to see: the largest, then the deepest, then the first.
-IconEntry ChooseIconEntry(const std::vector<IconEntry>& entries);
+// The entries in the order users expect to see them: the largest, then the
+// deepest, then the first.
+std::vector<IconEntry> RankIconEntries(std::vector<IconEntry> entries);
 
-// An ICO or CUR file drawn from its chosen entry.
+// An ICO or CUR file drawn from the first entry in that order that decodes.
 PicturePtr LoadIconPicture(const QByteArray& bytes);
 
 }  // namespace platform

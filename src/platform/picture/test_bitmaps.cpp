@@ -105,7 +105,10 @@ IconImage IconDib(int side, QRgb colour, int bitCount) {
     s.height = 2 * side;  // the colour rows, then the mask rows
     s.bitCount = bitCount;
     s.fileHeader = false;
-    if (bitCount <= 8) s.palette = {qRgb(0, 0, 0), colour};
+    if (bitCount <= 8) {
+        s.palette = {qRgb(0, 0, 0), colour};
+        s.colorsUsed = 2;
+    }
     const auto pixel = [&](int, int) -> quint32 {
         if (bitCount <= 8) return 1;
         return bitCount == 32 ? 0xFF000000u | (colour & 0xFFFFFF) : colour & 0xFFFFFF;

@@ -1,0 +1,84 @@
+#include "platform/core/error.h"
+#include "platform/picture/icon_picture.h"
+#include "platform/picture/test_bitmaps.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+using test_bitmaps::IconDib;
+using test_bitmaps::IconImage;
+using test_bitmaps::IconPng;
+using test_bitmaps::Put32;
+using test_bitmaps::WriteIcon;
+
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+
+// Directory fields of the n-th entry.
+qsizetype LengthField(int entry) { return 6 + 16 * entry + 8; }
+qsizetype OffsetField(int entry) { return 6 + 16 * entry + 12; }
+
+QByteArray WithField(QByteArray icon, qsizetype at, std::int64_t value) {
+    QByteArray field;
+    Put32(field, value);
+    return icon.replace(at, 4, field);
+}
+
+// An image whose header reads but whose data cannot decode.
+IconImage Broken(IconImage image) {
+    if (image.data.startsWith("\x89PNG")) {
+        const qsizetype idat = image.data.indexOf("IDAT");
+        image.data.replace(idat + 4, 8, QByteArray(8, '\xFF'));
+    } else {
+        image.data[14] = 7;  // a bit depth no bitmap has
+    }
+    return image;
+}
+
+QImage Shown(const QByteArray& icon) {
+    const PicturePtr picture = LoadIconPicture(icon);
+    const QSizeF twips = picture->naturalTwips();
+    return picture->render(QSize(static_cast<int>(twips.width() / 15), static_cast<int>(twips.height() / 15)), {});
+}
+
+TEST(IconEntries, AnEntryThatClaimsTooFewBytesIsReadToTheEndOfItsImage) {
+    const struct {
+        const char* name;
+        QByteArray icon;
+    } cases[] = {
+        {"cursor-claims-only-its-header.cur", WithField(WriteIcon(2, {IconDib(32, kRed)}), LengthField(0), 40)},
+        {"icon-claims-one-byte.ico", WithField(WriteIcon(1, {IconDib(16, kRed, 8)}), LengthField(0), 1)},
+        {"png-claims-its-signature.ico", WithField(WriteIcon(1, {IconPng(16, kRed)}), LengthField(0), 8)},
+    };
+    for (const auto& c : cases) {
+        const QImage image = Shown(c.icon);
+        EXPECT_EQ(image.pixel(image.width() - 1, image.height() - 1), kRed) << c.name;
+    }
+}
+
+TEST(IconEntries, AnEntryThatDoesNotDecodeGivesWayToTheNextBest) {
+    const struct {
+        const char* name;
+        QByteArray icon;
+        int side;
+    } cases[] = {
+        {"largest-dib-broken.ico", WriteIcon(1, {Broken(IconDib(48, kBlue)), IconDib(16, kRed)}), 16},
+        {"largest-png-broken.ico", WriteIcon(1, {IconDib(16, kRed), Broken(IconPng(64, kBlue))}), 16},
+        {"largest-past-the-end.ico",
+         WithField(WriteIcon(1, {IconDib(16, kRed), IconDib(32, kBlue)}), OffsetField(1), 1 << 20), 16},
+    };
+    for (const auto& c : cases) {
+        const QImage image = Shown(c.icon);
+        EXPECT_EQ(image.size(), QSize(c.side, c.side)) << c.name;
+        EXPECT_EQ(image.pixel(0, 0), kRed) << c.name;
+    }
+}
+
+TEST(IconEntries, AnIconFailsOnlyWhenNoEntryDecodes) {
+    EXPECT_THROW(LoadIconPicture(WriteIcon(1, {Broken(IconDib(16, kRed)), Broken(IconPng(32, kBlue))})), Error);
+}
+
+}  // namespace
+}  // namespace platform
