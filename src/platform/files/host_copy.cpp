@@ -1,7 +1,7 @@
 #include "platform/files/host_copy.h"
 
 #include "platform/core/error.h"
-#include "platform/files/unique_fd.h"
+#include "platform/core/posix_file.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -34,18 +34,10 @@ constexpr auto kStaleAfter = std::chrono::minutes(10);
 
 [[noreturn]] void FailErrno(const std::string& what) { throw Error(what + ": " + std::strerror(errno)); }
 
-template <typename Call>
-auto RetryOnInterrupt(Call call) {
-    for (;;) {
-        const auto result = call();
-        if (result >= 0 || errno != EINTR) return result;
-    }
-}
-
 // O_NONBLOCK keeps a named pipe given as source from blocking the open; it
 // changes nothing for the regular file that is required afterwards.
 UniqueFd OpenSource(const QByteArray& source, struct stat& info) {
-    UniqueFd fd(RetryOnInterrupt([&] { return open(source.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK); }));
+    UniqueFd fd = OpenFile(source, O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (!fd.valid()) FailErrno("Cannot open " + source.toStdString());
     if (fstat(fd.get(), &info) != 0) FailErrno("Cannot read " + source.toStdString());
     if (!S_ISREG(info.st_mode)) throw Error("Not a file: " + source.toStdString());
@@ -101,11 +93,6 @@ void RemoveStaleCopies(const QByteArray& folder) {
     }
 }
 
-QByteArray FolderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArray("/") : path.left(slash);
-}
-
 // An unnamed file in the folder where the file system offers them, else a
 // hidden one, whose name goes to `path`.
 int OpenTemporary(const QByteArray& folder, const CopyCalls& calls, QByteArray& path) {
@@ -136,10 +123,8 @@ public:
     int fd() const { return fd_.get(); }
 
     void commit(const QByteArray& destination) {
-        if (RetryOnInterrupt([&] { return fsync(fd_.get()); }) != 0) FailErrno("Cannot flush " + destination.toStdString());
         if (path_.isEmpty()) name();
-        if (fd_.reset() != 0) FailErrno("Cannot write " + destination.toStdString());
-        if (rename(path_.constData(), destination.constData()) != 0) FailErrno("Cannot replace " + destination.toStdString());
+        if (!ReplaceWithFile(fd_, path_, destination)) FailErrno("Cannot replace " + destination.toStdString());
         path_.clear();
     }
 
@@ -163,23 +148,13 @@ private:
     UniqueFd fd_;
 };
 
-void WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = RetryOnInterrupt([&] { return write(fd, data, size); });
-        if (written < 0) FailErrno("Cannot write the copy");
-        if (written == 0) throw Error("Cannot write the copy: no space left");
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
 void CopyContents(int from, int to) {
     std::vector<char> buffer(kChunkSize);
     for (;;) {
         const ssize_t got = RetryOnInterrupt([&] { return read(from, buffer.data(), buffer.size()); });
         if (got < 0) FailErrno("Cannot read the source");
         if (got == 0) return;
-        WriteAll(to, buffer.data(), static_cast<std::size_t>(got));
+        if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) FailErrno("Cannot write the copy");
     }
 }
 

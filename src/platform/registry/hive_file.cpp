@@ -1,5 +1,7 @@
 #include "platform/registry/hive_file.h"
 
+#include "platform/core/posix_file.h"
+
 #include <QDateTime>
 
 #include <cerrno>
@@ -17,72 +19,17 @@ namespace {
 constexpr auto kLockPatience = std::chrono::seconds(1);
 constexpr auto kLockRetry = std::chrono::microseconds(500);
 
-// Owns a file descriptor for the length of one function.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { close(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    bool close() {
-        const bool closed = fd_ < 0 || ::close(fd_) == 0;
-        fd_ = -1;
-        return closed;
-    }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
-
-int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-    int fd;
-    do {
-        fd = ::open(path, flags | O_CLOEXEC, mode);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
-}
-
 // Reads at most limit + 1 bytes, so that an oversized file shows as such.
 std::optional<QByteArray> ReadBounded(int fd, qsizetype limit) {
     QByteArray bytes;
     char chunk[65536];
     while (bytes.size() <= limit) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = RetryOnInterrupt([&] { return ::read(fd, chunk, sizeof chunk); });
         if (got < 0) return std::nullopt;
         if (got == 0) return bytes;
         bytes.append(chunk, got);
     }
     return bytes;
-}
-
-bool WriteAll(int fd, const QByteArray& bytes) {
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t put = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += put;
-    }
-    return true;
-}
-
-QByteArray FolderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0) return ".";
-    return slash == 0 ? QByteArray("/") : path.left(slash);
-}
-
-bool SyncFolder(const QByteArray& folder) {
-    Fd fd(OpenRetrying(folder.constData(), O_RDONLY | O_DIRECTORY));
-    return fd.valid() && ::fsync(fd.get()) == 0 && fd.close();
 }
 
 bool Exists(const QByteArray& path) {
@@ -94,7 +41,7 @@ bool Exists(const QByteArray& path) {
 
 LoadedHive LoadHive(const QByteArray& path) {
     // O_NONBLOCK: a FIFO planted in the hive's place must not stall us.
-    Fd fd(OpenRetrying(path.constData(), O_RDONLY | O_NONBLOCK));
+    const UniqueFd fd = OpenFile(path, O_RDONLY | O_NONBLOCK);
     if (!fd.valid()) return {errno == ENOENT || errno == ENOTDIR ? HiveState::Missing : HiveState::Unreadable, {}};
     struct stat info;
     if (::fstat(fd.get(), &info) != 0) return {HiveState::Unreadable, {}};
@@ -149,15 +96,13 @@ bool ReplaceHive(const QByteArray& path, const QByteArray& bytes) {
     // file, a link) is never written through.
     const QByteArray temporary = path + ".tmp";
     if (!ClearSideFile(temporary, SideFile::Fresh)) return false;
-    Fd fd(OpenRetrying(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600));
+    UniqueFd fd = OpenFile(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (!fd.valid()) return false;
-    const bool written = ::fchmod(fd.get(), 0600) == 0 && WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 &&
-                         fd.close() && ::rename(temporary.constData(), path.constData()) == 0;
-    if (!written) {
-        ::unlink(temporary.constData());
-        return false;
-    }
-    return SyncFolder(FolderOf(path));
+    const bool replaced = ::fchmod(fd.get(), 0600) == 0 &&
+                          WriteAll(fd.get(), bytes.constData(), static_cast<std::size_t>(bytes.size())) &&
+                          ReplaceWithFile(fd, temporary, path);
+    if (!replaced) ::unlink(temporary.constData());
+    return replaced;
 }
 
 const LockClock& SteadyLockClock() {
@@ -173,7 +118,7 @@ std::chrono::steady_clock::time_point LockPatience::deadline() const {
 
 HiveLock::HiveLock(const QByteArray& lockPath, LockPatience& patience) {
     if (!ClearSideFile(lockPath, SideFile::Kept)) return;
-    Fd fd(OpenRetrying(lockPath.constData(), O_RDWR | O_CREAT | O_NOFOLLOW, 0600));
+    UniqueFd fd = OpenFile(lockPath, O_RDWR | O_CREAT | O_NOFOLLOW, 0600);
     if (!fd.valid()) return;
     // Only a lock that is held elsewhere costs patience.
     std::optional<std::chrono::steady_clock::time_point> deadline;
@@ -186,11 +131,7 @@ HiveLock::HiveLock(const QByteArray& lockPath, LockPatience& patience) {
         }
         patience.clock().sleep(kLockRetry);
     }
-    fd_ = fd.release();
-}
-
-HiveLock::~HiveLock() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
+    fd_ = std::move(fd);
 }
 
 }  // namespace platform

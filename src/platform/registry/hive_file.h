@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/posix_file.h"
 #include "platform/registry/hive_format.h"
 
 #include <QByteArray>
@@ -67,19 +68,17 @@ private:
     std::optional<std::chrono::steady_clock::time_point> gaveUpAt_;
 };
 
-// An exclusive lock on a separate lock file, held for the object's lifetime.
-// One that is taken waits for its holder as long as the patience allows.
+// An exclusive lock on a separate lock file, held for the object's lifetime
+// (closing the file releases it). One that is taken waits for its holder as
+// long as the patience allows.
 class HiveLock {
 public:
     HiveLock(const QByteArray& lockPath, LockPatience& patience);
-    ~HiveLock();
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
 
-    bool held() const { return fd_ >= 0; }
+    bool held() const { return fd_.valid(); }
 
 private:
-    int fd_ = -1;
+    UniqueFd fd_;
 };
 
 }  // namespace platform
