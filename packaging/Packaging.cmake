@@ -34,7 +34,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Walk drives and folders, filter the file list with a pattern and see each picture fitted\n"
     "into a preview box with its size, date and pixel size. View pictures full screen, run a\n"
     "timed slide show, copy a picture into another folder, or hand it to the desktop's default\n"
-    "program. Reads BMP, DIB, RLE, GIF, JPEG, ICO, CUR, WMF and EMF.")
+    "program. Reads BMP, DIB, RLE, GIF, JPEG, ICO, CUR, WMF, EMF, PNG, WebP, TIFF, HEIC/HEIF,\n"
+    "AVIF and JPEG XL.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -42,7 +43,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QP_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt only recommends its platform plugins, without which no window opens.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+# Qt only recommends its platform plugins, without which no window opens; its
+# WebP and TIFF readers are plugins too.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
 include(CPack)

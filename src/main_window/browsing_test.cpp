@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 
 namespace main_window {
@@ -14,6 +15,9 @@ using platform::testing::ClickFileEntry;
 using platform::testing::OpenFolder;
 using platform::testing::PickDrive;
 using platform::testing::PickEntry;
+
+const QStringList kToday = {"a.bmp", "B.JPG", "c.gif", "d.ico", "e.cur", "f.rle", "g.dib", "h.wmf", "i.emf"};
+const QStringList kModern = {"j.png", "K.JPEG", "l.jpe", "m.jfif", "n.webp", "o.tif", "p.tiff", "q.HEIC", "r.heif", "s.avif", "t.jxl"};
 
 QStringList Entries(const platform::FileListBox& list) {
     QStringList names;
@@ -25,7 +29,8 @@ class Browsing : public testing::MainWindowTest {
 protected:
     void SetUp() override {
         for (const char* name : {"a.bmp", "B.JPG", "c.gif", "d.ico", "e.cur", "f.rle", "g.dib", "h.wmf", "i.emf",
-                                 "notes.txt", ".hidden.bmp"}) {
+                                 "j.png", "K.JPEG", "l.jpe", "m.jfif", "n.webp", "o.tif", "p.tiff", "q.HEIC", "r.heif",
+                                 "s.avif", "t.jxl", "notes.txt", ".hidden.bmp", "u.tga"}) {
             desktop.write(QString("C:\\Pics\\") + name, testing::Bmp(4, 4));
         }
         desktop.mkdir("C:\\Pics\\Holiday");
@@ -55,10 +60,21 @@ TEST_F(Browsing, StartsOnTheCurrentFolderWithEveryReadableKind) {
     ExpectListsOn("C:\\Pics");
     EXPECT_EQ(form->File1.Pattern(), kFullPattern);
     EXPECT_EQ(form->File2.Pattern(), kFullPattern);
-    const QStringList all = {"a.bmp", "B.JPG", "c.gif", "d.ico", "e.cur", "f.rle", "g.dib", "h.wmf", "i.emf"};
+    const QStringList all = kToday + kModern;
     EXPECT_EQ(Entries(form->File1), all);
     EXPECT_EQ(Entries(form->File2), all);
     EXPECT_TRUE(desktop.messages.shown.empty());
+}
+
+TEST_F(Browsing, TheFilterKeepsItsTenEntriesAndAddsTodaysKindsLast) {
+    const auto* box = qobject_cast<const QComboBox*>(form->Combo1.widget());
+    ASSERT_NE(box, nullptr);
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i) entries << box->itemText(i);
+    EXPECT_EQ(entries, QStringList({"ALL Readable Format", "*.bmp;*.gif;*.jpg;*.ico;*.cur", "*.Rle;*.Dib;*.Wmf;*.Emf",
+                                    "*.bmp;*.gif;*.jpg", "*.ico;*.cur", "*.bmp", "*.jpg", "*.gif", "*.ico", "*.cur",
+                                    "*.png;*.jpeg;*.jpe;*.jfif;*.webp;*.tif;*.tiff;*.heic;*.heif;*.avif;*.jxl"}));
+    EXPECT_EQ(kFullPattern, entries[1] + ";" + entries[2] + ";" + entries[10]);
 }
 
 TEST_F(Browsing, EachFilterEntryListsItsKindsInBothLists) {
@@ -75,7 +91,8 @@ TEST_F(Browsing, EachFilterEntryListsItsKindsInBothLists) {
         {"*.gif", {"c.gif"}},
         {"*.ico", {"d.ico"}},
         {"*.cur", {"e.cur"}},
-        {"ALL Readable Format", {"a.bmp", "B.JPG", "c.gif", "d.ico", "e.cur", "f.rle", "g.dib", "h.wmf", "i.emf"}},
+        {"*.png;*.jpeg;*.jpe;*.jfif;*.webp;*.tif;*.tiff;*.heic;*.heif;*.avif;*.jxl", kModern},
+        {"ALL Readable Format", kToday + kModern},
     };
     for (const auto& c : cases) {
         PickEntry(form->Combo1, c.entry);
@@ -148,7 +165,7 @@ TEST_F(Browsing, AVanishedFolderStillResetsTheView) {
     ASSERT_NE(form->Label4.Caption(), "");
     ASSERT_TRUE(QDir(desktop.host("c") + "/Pics").removeRecursively());
     form->Dir1_Change();
-    EXPECT_EQ(form->File1.ListCount(), 9) << "the lists keep their old entries";
+    EXPECT_EQ(form->File1.ListCount(), (kToday + kModern).size()) << "the lists keep their old entries";
     ExpectClean();
     EXPECT_TRUE(desktop.messages.shown.empty());
 }

@@ -124,6 +124,7 @@ void Form1::design() {
                               "*.bmp;*.gif;*.jpg", "*.ico;*.cur", "*.bmp", "*.jpg", "*.gif", "*.ico", "*.cur"}) {
         Combo1.AddItem(QString::fromLatin1(entry));
     }
+    Combo1.AddItem(kModernPattern);
 
     const struct {
         platform::Control& control;

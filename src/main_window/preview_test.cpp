@@ -2,6 +2,8 @@
 
 #include "main_window/file_info.h"
 #include "main_window/form1_test_support.h"
+#include "platform/picture/test_bitmaps.h"
+#include "platform/picture/test_kinds.h"
 #include "platform/ui/testing/user_input.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +164,9 @@ TEST_F(Preview, TruncatedFilesOfEveryKindAreReported) {
         {"cut.gif", Encoded("GIF").left(12)},      {"cut.ico", Encoded("ICO").left(10)},
         {"cut.cur", Encoded("ICO").left(4)},       {"cut.wmf", placeableWmf},
         {"cut.emf", emfHeader},
+        {"cut.png", Encoded("PNG").left(20)},     {"cut.webp", Encoded("WEBP").left(16)},
+        {"cut.tif", Encoded("TIFF").left(12)},    {"cut.heic", QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24)},
+        {"cut.avif", QByteArray("\0\0\0\x14" "ftypavif\0\0\0\0mif1", 20)}, {"cut.jxl", QByteArray("\xFF\x0A\xFA", 3)},
     };
     for (const auto& c : cases) desktop.write(QString("C:\\Pics\\") + c.name, c.bytes);
     Start();
@@ -174,6 +179,18 @@ TEST_F(Preview, TruncatedFilesOfEveryKindAreReported) {
         EXPECT_EQ(form->Image1.Picture(), nullptr) << c.name;
         EXPECT_EQ(form->Caption(), "Quorvane Preview by Dervin") << c.name;
     }
+}
+
+// The sizes describe the photo as shown, turned upright.
+TEST_F(Preview, ARotatedPhotoMeasuresUpright) {
+    QImage sensor(64, 48, QImage::Format_RGB32);
+    sensor.fill(Qt::darkGreen);
+    desktop.write("C:\\Pics\\portrait.jpg", test_kinds::WithJpegOrientation(test_bitmaps::Encode(sensor, "JPEG"), 6));
+    Start();
+    Show("portrait.jpg");
+    EXPECT_EQ(form->Label6.Caption(), "48 X 64");
+    EXPECT_FLOAT_EQ(form->Image1.Width(), 720);
+    EXPECT_FLOAT_EQ(form->Image1.Height(), 960);
 }
 
 TEST_F(Preview, AFileDeletedAfterListingIsReported) {

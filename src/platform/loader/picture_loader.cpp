@@ -3,9 +3,13 @@
 #include "platform/core/error.h"
 #include "platform/metafile/metafile.h"
 #include "platform/picture/bitmap_picture.h"
+#include "platform/picture/heif_picture.h"
 #include "platform/picture/icon_picture.h"
 #include "platform/picture/image_picture.h"
 #include "platform/picture/jpeg_picture.h"
+#include "platform/picture/jxl_picture.h"
+#include "platform/picture/orientation.h"
+#include "platform/picture/reader_picture.h"
 #include "platform/loader/picture_kind.h"
 
 #include <QFile>
@@ -48,8 +52,13 @@ PicturePtr LoadPictureBytes(const QByteArray& bytes) {
     case PictureKind::HeaderlessDib: return LoadBitmapPicture(bytes, false);
     case PictureKind::Icon: return LoadIconPicture(bytes);
     case PictureKind::Gif: return LoadGifPicture(bytes);
-    case PictureKind::Jpeg: return LoadJpegPicture(bytes);
+    case PictureKind::Jpeg: return Upright(LoadJpegPicture(bytes), JpegOrientation(BytesOf(bytes)));
     case PictureKind::Metafile: return LoadMetafile(bytes);
+    case PictureKind::Png: return LoadPngPicture(bytes);
+    case PictureKind::Webp: return LoadWebpPicture(bytes);
+    case PictureKind::Tiff: return LoadTiffPicture(bytes);
+    case PictureKind::Heif: return LoadHeifPicture(bytes);
+    case PictureKind::Jxl: return LoadJxlPicture(bytes);
     case PictureKind::Unknown: break;
     }
     throw Error("The file is not a picture of a kind this program reads");

@@ -7,8 +7,9 @@
 
 namespace platform {
 
-// Reads a BMP, DIB, RLE, GIF, JPEG, ICO, CUR, WMF or EMF picture from a host
-// path, choosing the decoder by content, not by name. Anything else, or
+// Reads a BMP, DIB, RLE, GIF, JPEG, ICO, CUR, WMF, EMF, PNG, WebP, TIFF,
+// HEIC/HEIF, AVIF or JPEG XL picture from a host path, choosing the decoder by
+// content, not by name; photos are shown upright. Anything else, or
 // content that does not decode, raises platform::Error.
 PicturePtr LoadPicture(const QString& hostPath);
 

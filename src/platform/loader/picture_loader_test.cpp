@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -21,48 +20,21 @@ namespace platform {
 namespace {
 
 using test_bitmaps::Encode;
+using test_bitmaps::ExpectQuadrants;
 using test_bitmaps::IconDib;
 using test_bitmaps::IconPng;
+using test_bitmaps::kBlue;
+using test_bitmaps::kGreen;
+using test_bitmaps::kRed;
+using test_bitmaps::kYellow;
+using test_bitmaps::Near;
+using test_bitmaps::Quadrants;
 using test_bitmaps::WriteIcon;
-
-const QRgb kRed = qRgb(255, 0, 0);
-const QRgb kGreen = qRgb(0, 255, 0);
-const QRgb kBlue = qRgb(0, 0, 255);
-const QRgb kYellow = qRgb(255, 255, 0);
-
-// A picture in four coloured quadrants: red, green / blue, yellow.
-QImage Quadrants(QSize size, QImage::Format format = QImage::Format_RGB32) {
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    const int w = size.width() / 2;
-    const int h = size.height() / 2;
-    painter.fillRect(0, 0, w, h, kRed);
-    painter.fillRect(w, 0, size.width() - w, h, kGreen);
-    painter.fillRect(0, h, w, size.height() - h, kBlue);
-    painter.fillRect(w, h, size.width() - w, size.height() - h, kYellow);
-    painter.end();
-    return image.convertToFormat(format);
-}
 
 QByteArray Bmp(QSize size) { return Encode(Quadrants(size), "BMP"); }
 QByteArray Jpeg(QSize size, bool progressive = false) { return Encode(Quadrants(size), "JPEG", progressive); }
 QByteArray Gif() { return test_bitmaps::WriteGif(QSize(6, 4), {kRed, kBlue}, {0, 1}); }
 QByteArray Ico() { return WriteIcon(1, {IconDib(16, kRed), IconPng(32, kGreen)}); }
-
-// Whether a rendered colour is within JPEG's loss of the wanted one.
-bool Near(QRgb got, QRgb want, int tolerance = 40) {
-    return std::abs(qRed(got) - qRed(want)) <= tolerance && std::abs(qGreen(got) - qGreen(want)) <= tolerance &&
-           std::abs(qBlue(got) - qBlue(want)) <= tolerance;
-}
-
-void ExpectQuadrants(const QImage& image, int tolerance = 40) {
-    const int w = image.width();
-    const int h = image.height();
-    EXPECT_TRUE(Near(image.pixel(w / 4, h / 4), kRed, tolerance));
-    EXPECT_TRUE(Near(image.pixel(3 * w / 4, h / 4), kGreen, tolerance));
-    EXPECT_TRUE(Near(image.pixel(w / 4, 3 * h / 4), kBlue, tolerance));
-    EXPECT_TRUE(Near(image.pixel(3 * w / 4, 3 * h / 4), kYellow, tolerance));
-}
 
 class LoaderTest : public ::testing::Test {
 protected:
@@ -108,7 +80,7 @@ TEST_F(LoaderTest, RefusesWhatIsNotAPictureWeRead) {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"png-named.jpg", Encode(Quadrants(QSize(4, 4)), "PNG")},
+        {"tga-named.jpg", Encode(Quadrants(QSize(4, 4)), "TGA")},
         {"text-named.bmp", "This is not a picture at all, just words.\n"},
         {"empty.bmp", ""},
         {"one-byte.gif", "G"},

@@ -38,6 +38,18 @@ inline constexpr std::array kReadableKinds = {
     ReadableKind{"*.Dib", "image/bmp"},
     ReadableKind{"*.Wmf", "image/wmf;image/x-wmf"},
     ReadableKind{"*.Emf", "image/emf;image/x-emf"},
+    ReadableKind{"*.png", "image/png"},
+    ReadableKind{"*.jpeg", "image/jpeg"},
+    ReadableKind{"*.jpe", "image/jpeg"},
+    ReadableKind{"*.jfif", "image/jpeg"},
+    ReadableKind{"*.webp", "image/webp"},
+    ReadableKind{"*.tif", "image/tiff"},
+    ReadableKind{"*.tiff", "image/tiff"},
+    // image/heic is an alias of image/heif here, a type of its own on newer desktops.
+    ReadableKind{"*.heic", "image/heif;image/heic"},
+    ReadableKind{"*.heif", "image/heif"},
+    ReadableKind{"*.avif", "image/avif"},
+    ReadableKind{"*.jxl", "image/jxl"},
 };
 
 // The table's patterns joined by ";": what "ALL Readable Format" lists.

@@ -1,6 +1,7 @@
 #include "platform/picture/scaled_picture.h"
 
 #include "platform/core/error.h"
+#include "platform/picture/colour_space.h"
 
 namespace platform {
 namespace {
@@ -46,7 +47,7 @@ QImage ScaledPicture::render(QSize pixels, std::stop_token stop) const {
     const QImage decoded = decodeFor(pixels, stop);
     if (stop.stop_requested()) return {};
     if (decoded.isNull()) throw Error("The picture's data does not decode");
-    QImage image = ScaleExactly(decoded, pixels);
+    QImage image = InSrgb(ScaleExactly(decoded, pixels));
     if (image.isNull()) throw Error("Out of memory drawing the picture");
     const std::lock_guard lock(mutex_);
     last_ = image;

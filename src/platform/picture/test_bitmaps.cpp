@@ -2,6 +2,9 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QPainter>
+
+#include <gtest/gtest.h>
 
 namespace test_bitmaps {
 namespace {
@@ -151,6 +154,33 @@ QByteArray Encode(const QImage& image, const char* format, bool progressive) {
     writer.setProgressiveScanWrite(progressive);
     writer.write(image);
     return bytes;
+}
+
+QImage Quadrants(QSize size, QImage::Format format) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int w = size.width() / 2;
+    const int h = size.height() / 2;
+    painter.fillRect(0, 0, w, h, kRed);
+    painter.fillRect(w, 0, size.width() - w, h, kGreen);
+    painter.fillRect(0, h, w, size.height() - h, kBlue);
+    painter.fillRect(w, h, size.width() - w, size.height() - h, kYellow);
+    painter.end();
+    return image.convertToFormat(format);
+}
+
+bool Near(QRgb got, QRgb want, int tolerance) {
+    return std::abs(qRed(got) - qRed(want)) <= tolerance && std::abs(qGreen(got) - qGreen(want)) <= tolerance &&
+           std::abs(qBlue(got) - qBlue(want)) <= tolerance;
+}
+
+void ExpectQuadrants(const QImage& image, int tolerance, std::array<QRgb, 4> colours) {
+    const int w = image.width();
+    const int h = image.height();
+    const QPoint centres[] = {{w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+    for (size_t i = 0; i < colours.size(); ++i)
+        EXPECT_TRUE(Near(image.pixel(centres[i]), colours[i], tolerance))
+            << "quadrant " << i << ": got " << std::hex << image.pixel(centres[i]) << ", want " << colours[i];
 }
 
 }  // namespace test_bitmaps

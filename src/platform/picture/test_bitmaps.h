@@ -8,6 +8,7 @@
 #include <QRgb>
 #include <QSize>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -46,5 +47,20 @@ IconImage IconPng(int side, QRgb colour);
 QByteArray WriteIcon(int type, const std::vector<IconImage>& images);
 
 QByteArray Encode(const QImage& image, const char* format, bool progressive = false);
+
+inline constexpr QRgb kRed = qRgb(255, 0, 0);
+inline constexpr QRgb kGreen = qRgb(0, 255, 0);
+inline constexpr QRgb kBlue = qRgb(0, 0, 255);
+inline constexpr QRgb kYellow = qRgb(255, 255, 0);
+
+// A picture in four coloured quadrants: red, green / blue, yellow.
+QImage Quadrants(QSize size, QImage::Format format = QImage::Format_RGB32);
+
+// Whether a rendered colour is within a lossy format's loss of the wanted one.
+bool Near(QRgb got, QRgb want, int tolerance = 40);
+
+// Expects the image's quadrants to show these colours: top left, top right,
+// bottom left, bottom right.
+void ExpectQuadrants(const QImage& image, int tolerance = 40, std::array<QRgb, 4> colours = {kRed, kGreen, kBlue, kYellow});
 
 }  // namespace test_bitmaps

@@ -1,0 +1,257 @@
+// PNG, WebP, TIFF, HEIC/HEIF, AVIF and JPEG XL: chosen by content, shown
+// upright, in sRGB, and refused cleanly when broken or too large.
+#include "platform/core/error.h"
+#include "platform/loader/picture_loader.h"
+#include "platform/picture/test_bitmaps.h"
+#include "platform/picture/test_kinds.h"
+#include "test_support/temp_dir.h"
+
+#include <QColorSpace>
+#include <QColorTransform>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+
+namespace platform {
+namespace {
+
+using test_bitmaps::Encode;
+using test_bitmaps::ExpectQuadrants;
+using test_bitmaps::kBlue;
+using test_bitmaps::kGreen;
+using test_bitmaps::kRed;
+using test_bitmaps::kYellow;
+using test_bitmaps::Near;
+using test_bitmaps::Quadrants;
+using test_kinds::EncodeWithQt;
+using test_kinds::HeifCodec;
+using test_kinds::HeifSpec;
+using test_kinds::WriteHeif;
+using test_kinds::WriteJxl;
+
+HeifSpec Spec(const std::function<void(HeifSpec&)>& set) {
+    HeifSpec spec;
+    set(spec);
+    return spec;
+}
+
+// One stored picture of each new kind, 64 x 32, stored with this orientation.
+struct Sample {
+    const char* kind;
+    QByteArray bytes;
+};
+
+std::vector<Sample> Samples(const QImage& image, int orientation = 1) {
+    return {
+        {"png", EncodeWithQt(image, "png")},
+        {"webp", test_kinds::WithWebpOrientation(EncodeWithQt(image, "webp"), orientation)},
+        {"tiff", EncodeWithQt(image, "tiff", orientation)},
+        {"heic", WriteHeif(image, Spec([&](HeifSpec& s) { s.orientation = orientation; }))},
+        {"avif", WriteHeif(image, Spec([&](HeifSpec& s) { s.codec = HeifCodec::Av1, s.orientation = orientation; }))},
+        {"jxl", WriteJxl({image}, orientation)},
+    };
+}
+
+class KindsTest : public ::testing::Test {
+protected:
+    PicturePtr load(const QString& name, const QByteArray& bytes) { return LoadPicture(dir_.write(name, bytes)); }
+    test_support::TempDir dir_;
+};
+
+TEST_F(KindsTest, EachKindPreviewsByContentWhateverItsName) {
+    const QImage image = Quadrants(QSize(64, 32));
+    for (const Sample& sample : Samples(image)) {
+        for (const QString& name : {QStringLiteral("picture.") + sample.kind, QStringLiteral("%1-named.jpg").arg(sample.kind)}) {
+            SCOPED_TRACE(name.toStdString());
+            const PicturePtr picture = load(name, sample.bytes);
+            EXPECT_EQ(picture->naturalTwips(), QSizeF(960, 480));
+            ExpectQuadrants(picture->render(QSize(64, 32), {}));
+            ExpectQuadrants(picture->render(QSize(16, 8), {}));
+        }
+    }
+}
+
+// The stored quadrants red, green / blue, yellow as each orientation shows them.
+struct Turn {
+    int orientation;
+    std::array<QRgb, 4> shown;
+};
+const Turn kTurns[] = {
+    {1, {kRed, kGreen, kBlue, kYellow}},  {2, {kGreen, kRed, kYellow, kBlue}}, {3, {kYellow, kBlue, kGreen, kRed}},
+    {4, {kBlue, kYellow, kRed, kGreen}},  {5, {kRed, kBlue, kGreen, kYellow}}, {6, {kBlue, kRed, kYellow, kGreen}},
+    {7, {kYellow, kGreen, kBlue, kRed}},  {8, {kGreen, kYellow, kRed, kBlue}},
+};
+
+QSizeF ShownTwips(QSize stored, int orientation) {
+    const QSizeF twips(stored.width() * 15.0, stored.height() * 15.0);
+    return orientation >= 5 ? twips.transposed() : twips;
+}
+
+TEST_F(KindsTest, JpegShowsEachOfTheEightOrientationsUpright) {
+    const QSize stored(64, 32);
+    const QByteArray jpeg = Encode(Quadrants(stored), "JPEG");
+    for (const Turn& turn : kTurns) {
+        SCOPED_TRACE(turn.orientation);
+        const PicturePtr picture = load("photo.jpg", test_kinds::WithJpegOrientation(jpeg, turn.orientation));
+        const QSizeF twips = ShownTwips(stored, turn.orientation);
+        EXPECT_EQ(picture->naturalTwips(), twips);
+        const QSize shown = (twips / 15).toSize();
+        const QImage preview = picture->render(shown / 2, {});
+        EXPECT_EQ(preview.size(), shown / 2);
+        ExpectQuadrants(preview, 40, turn.shown);
+    }
+}
+
+TEST_F(KindsTest, EveryOtherKindThatCarriesAnOrientationShowsUpright) {
+    const QSize stored(64, 32);
+    const Turn& rotated = kTurns[5];  // 6: the sensor held upright, turned a quarter clockwise
+    for (const Sample& sample : Samples(Quadrants(stored), rotated.orientation)) {
+        if (sample.kind == std::string("png")) continue;  // PNG carries no orientation
+        SCOPED_TRACE(sample.kind);
+        const PicturePtr picture = load("rotated", sample.bytes);
+        EXPECT_EQ(picture->naturalTwips(), QSizeF(480, 960));
+        ExpectQuadrants(picture->render(QSize(32, 64), {}), 40, rotated.shown);
+        ExpectQuadrants(picture->render(QSize(8, 16), {}), 40, rotated.shown);
+    }
+}
+
+// Pure red of Display P3 lies outside sRGB and clips to sRGB's own red, so a
+// red within both gamuts shows whether the conversion happened at all.
+TEST_F(KindsTest, ColoursTaggedDisplayP3ShowInSrgbAsQtConvertsThem) {
+    const QColorSpace p3(QColorSpace::DisplayP3);
+    const QColorTransform toSrgb = p3.transformationToColorSpace(QColorSpace::SRgb);
+    const QRgb brick = qRgb(200, 60, 40);
+    ASSERT_FALSE(Near(toSrgb.map(brick), brick, 8));
+    QImage image(64, 32, QImage::Format_RGB32);
+    image.fill(brick);
+    image.fill(kRed);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 32; x < 64; ++x) image.setPixel(x, y, brick);
+    QImage tagged = image;
+    tagged.setColorSpace(p3);
+    const struct {
+        const char* kind;
+        QByteArray bytes;
+        int tolerance;
+    } cases[] = {
+        {"png", EncodeWithQt(tagged, "png"), 2},
+        {"webp", EncodeWithQt(tagged, "webp"), 8},
+        {"tiff", EncodeWithQt(tagged, "tiff"), 2},
+        {"jpeg", EncodeWithQt(tagged, "jpeg"), 8},
+        {"heic", WriteHeif(image, Spec([&](HeifSpec& s) { s.iccProfile = p3.iccProfile(); })), 8},
+        {"jxl", WriteJxl({image}, 1, p3.iccProfile()), 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const QImage shown = load("p3", c.bytes)->render(QSize(64, 32), {});
+        EXPECT_TRUE(Near(shown.pixel(48, 16), toSrgb.map(brick), c.tolerance)) << std::hex << shown.pixel(48, 16);
+        EXPECT_TRUE(Near(shown.pixel(16, 16), toSrgb.map(kRed), c.tolerance)) << std::hex << shown.pixel(16, 16);
+    }
+}
+
+TEST_F(KindsTest, AProfileQtCannotUseIsIgnored) {
+    QImage image(32, 32, QImage::Format_RGB32);
+    image.fill(qRgb(200, 60, 40));
+    const QByteArray heif = WriteHeif(image, Spec([](HeifSpec& s) { s.iccProfile = QByteArray(200, '\x5A'); }));
+    EXPECT_TRUE(Near(load("junk-profile.heic", heif)->render(QSize(16, 16), {}).pixel(8, 8), qRgb(200, 60, 40), 8));
+}
+
+// Multi-image files show their first image, HEIF collections their primary one.
+TEST_F(KindsTest, MultiImageFilesShowTheirFirstOrPrimaryImage) {
+    const QImage first = Quadrants(QSize(32, 16));
+    QImage other(32, 16, QImage::Format_RGB32);
+    other.fill(kBlue);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"two-pages.tif", test_kinds::WriteTiffPages({first, other})},
+        {"two-frames.jxl", WriteJxl({first, other})},
+        {"primary-last.heic", WriteHeif(first, Spec([&](HeifSpec& s) { s.otherImages = {other}; }))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PicturePtr picture = load(c.name, c.bytes);
+        EXPECT_EQ(picture->naturalTwips(), QSizeF(480, 240));
+        ExpectQuadrants(picture->render(QSize(32, 16), {}));
+    }
+}
+
+// A thumbnail that covers the size shown spares decoding the whole image.
+TEST_F(KindsTest, HeifPreviewsFromAThumbnailThatCoversTheSizeShown) {
+    QImage thumbnail(64, 32, QImage::Format_RGB32);
+    thumbnail.fill(kBlue);
+    const PicturePtr picture = load("with-thumbnail.heic", WriteHeif(Quadrants(QSize(256, 128)), Spec([&](HeifSpec& s) { s.thumbnail = thumbnail; })));
+    EXPECT_EQ(picture->naturalTwips(), QSizeF(3840, 1920));
+    EXPECT_TRUE(Near(picture->render(QSize(32, 16), {}).pixel(8, 4), kBlue));
+    ExpectQuadrants(picture->render(QSize(128, 64), {}));
+}
+
+TEST_F(KindsTest, DamagedFilesOfEachKindFailCleanlyOrRenderAtTheSizeAsked) {
+    int loaded = 0;
+    int refused = 0;
+    for (const Sample& sample : Samples(Quadrants(QSize(64, 32)), 6)) {
+        SCOPED_TRACE(sample.kind);
+        const QByteArray& bytes = sample.bytes;
+        std::vector<QByteArray> damaged;
+        for (qsizetype cut : {qsizetype{8}, qsizetype{16}, qsizetype{40}, bytes.size() / 2, bytes.size() - 4})
+            damaged.push_back(bytes.left(cut));
+        for (qsizetype at = 4; at < bytes.size(); at += std::max<qsizetype>(1, bytes.size() / 40)) {
+            QByteArray scribbled = bytes;
+            scribbled[at] = static_cast<char>(~scribbled[at]);
+            damaged.push_back(scribbled);
+        }
+        for (const QByteArray& bad : damaged) {
+            try {
+                EXPECT_EQ(load("damaged", bad)->render(QSize(7, 5), {}).size(), QSize(7, 5));
+                ++loaded;
+            } catch (const Error&) {
+                ++refused;
+            }
+        }
+        EXPECT_THROW(load("half", bytes.left(bytes.size() / 2))->render(QSize(7, 5), {}), Error);
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
+}
+
+// A PNG whose header claims 30000 x 30000 pixels.
+QByteArray HugePng() {
+    QByteArray png = EncodeWithQt(Quadrants(QSize(16, 16)), "png");
+    const char side[] = {0, 0, 0x75, 0x30};
+    const qsizetype ihdr = png.indexOf("IHDR");
+    return png.replace(ihdr + 4, 4, side, 4).replace(ihdr + 8, 4, side, 4);
+}
+
+// A lossless WebP whose header claims 16384 x 16384 pixels (14 bits each, less one).
+QByteArray HugeWebp() {
+    QByteArray webp = test_kinds::LosslessWebp(Quadrants(QSize(16, 16)));
+    const qsizetype vp8l = webp.indexOf("VP8L");
+    EXPECT_GT(vp8l, 0);
+    const quint32 sides = 0x3FFF | 0x3FFFu << 14;
+    for (int i = 0; i < 4; ++i) {
+        const quint32 keep = i == 3 ? static_cast<uchar>(webp[vp8l + 9 + i]) & 0xF0 : 0;
+        webp[vp8l + 9 + i] = static_cast<char>(((sides >> (8 * i)) & 0xFF) | keep);
+    }
+    return webp;
+}
+
+TEST_F(KindsTest, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } bombs[] = {
+        {"huge.png", HugePng()},
+        {"huge.tif", test_kinds::WriteTiffPages({Quadrants(QSize(16, 16))}, QSize(30000, 30000))},
+        {"huge.webp", HugeWebp()},
+        {"huge.heic", test_kinds::WithHeifSize(WriteHeif(Quadrants(QSize(64, 32))), 30000, 30000)},
+        {"huge.avif", test_kinds::WithHeifSize(WriteHeif(Quadrants(QSize(64, 32)), Spec([](HeifSpec& s) { s.codec = HeifCodec::Av1; })), 30000, 30000)},
+        {"huge.jxl", test_kinds::JxlHeaderClaiming(30000)},
+    };
+    for (const auto& bomb : bombs) EXPECT_THROW(load(bomb.name, bomb.bytes), Error) << bomb.name;
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,149 @@
+#include "platform/picture/heif_picture.h"
+
+#include "platform/core/error.h"
+#include "platform/picture/colour_space.h"
+#include "platform/picture/scaled_picture.h"
+
+#include <QColorSpace>
+
+#include <libheif/heif.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace platform {
+namespace {
+
+struct HeifFree {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+    void operator()(heif_color_profile_nclx* profile) const { heif_nclx_color_profile_free(profile); }
+};
+using Context = std::unique_ptr<heif_context, HeifFree>;
+using Handle = std::unique_ptr<heif_image_handle, HeifFree>;
+
+void Check(heif_error error) {
+    if (error.code != heif_error_Ok) throw Error("The HEIF picture does not decode");
+}
+
+// The file parsed in place: the bytes must outlive the context.
+Context Open(const QByteArray& bytes) {
+    Context context(heif_context_alloc());
+    if (!context) throw Error("Out of memory reading the HEIF picture");
+    Check(heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), static_cast<size_t>(bytes.size()),
+                                                     nullptr));
+    return context;
+}
+
+Handle PrimaryImage(heif_context* context) {
+    heif_image_handle* handle = nullptr;
+    Check(heif_context_get_primary_image_handle(context, &handle));
+    return Handle(handle);
+}
+
+QSize ShownSize(const heif_image_handle* handle) {
+    return {heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)};
+}
+
+// The smallest thumbnail at least as large as the target each way, if any.
+Handle CoveringThumbnail(const heif_image_handle* primary, QSize target) {
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    std::vector<heif_item_id> ids(static_cast<size_t>(std::max(count, 0)));
+    heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+    Handle best;
+    for (const heif_item_id id : ids) {
+        heif_image_handle* thumbnail = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, id, &thumbnail).code != heif_error_Ok) continue;
+        Handle candidate(thumbnail);
+        const QSize size = ShownSize(thumbnail);
+        const bool covers = size.width() >= target.width() && size.height() >= target.height();
+        if (covers && (!best || size.width() < ShownSize(best.get()).width())) best = std::move(candidate);
+    }
+    return best;
+}
+
+// Phones tag their wide-gamut pictures either with an ICC profile or with
+// nclx code points; of the latter, Display P3 is the one that differs from sRGB
+// in practice (its transfer is sRGB's).
+void TagWithColourProfile(QImage& image, const heif_image_handle* handle) {
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_rICC || type == heif_color_profile_type_prof) {
+        QByteArray profile(static_cast<qsizetype>(heif_image_handle_get_raw_color_profile_size(handle)), Qt::Uninitialized);
+        if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok)
+            TagWithIccProfile(image, profile);
+        return;
+    }
+    heif_color_profile_nclx* raw = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok) return;
+    const std::unique_ptr<heif_color_profile_nclx, HeifFree> nclx(raw);
+    if (nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1) image.setColorSpace(QColorSpace::DisplayP3);
+}
+
+// Decodes into 8-bit RGB(A) and wraps libheif's pixels without copying them.
+QImage Decode(const heif_image_handle* handle) {
+    const std::unique_ptr<heif_decoding_options, HeifFree> options(heif_decoding_options_alloc());
+    options->convert_hdr_to_8bit = 1;
+    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    heif_image* decoded = nullptr;
+    Check(heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()));
+    int stride = 0;
+    const uint8_t* pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    if (!pixels) {
+        heif_image_release(decoded);
+        throw Error("The HEIF picture does not decode");
+    }
+    QImage image(pixels, heif_image_get_width(decoded, heif_channel_interleaved),
+                 heif_image_get_height(decoded, heif_channel_interleaved), stride,
+                 alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
+                 [](void* image) { heif_image_release(static_cast<heif_image*>(image)); }, decoded);
+    TagWithColourProfile(image, handle);
+    return image;
+}
+
+class HeifPicture final : public ScaledPicture {
+public:
+    HeifPicture(QByteArray bytes, QSize pixels) : ScaledPicture(pixels), bytes_(std::move(bytes)) {}
+
+protected:
+    // libheif cannot be stopped inside a decode: the stop is checked before it.
+    QImage decodeFor(QSize target, const std::stop_token& stop) const override {
+        if (stop.stop_requested()) return {};
+        const Context context = Open(bytes_);
+        const Handle primary = PrimaryImage(context.get());
+        const Handle thumbnail = CoveringThumbnail(primary.get(), target);
+        return Decode(thumbnail ? thumbnail.get() : primary.get());
+    }
+
+private:
+    QByteArray bytes_;
+};
+
+bool IsHeifBrand(Bytes brand) {
+    for (const char* known : {"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm", "hevs", "mif1", "msf1", "avif", "avis"})
+        if (StartsWith(brand, known)) return true;
+    return false;
+}
+
+}  // namespace
+
+// The ftyp box: its major brand, a minor version, then compatible brands.
+bool LooksLikeHeif(Bytes bytes) {
+    const std::uint32_t boxSize = ByteReader(bytes).u32be();
+    if (!StartsWith(Slice(bytes, 4), "ftyp") || boxSize < 16 || boxSize > bytes.size()) return false;
+    for (std::size_t at = 8; at + 4 <= boxSize; at += at == 8 ? 8 : 4)
+        if (IsHeifBrand(Slice(bytes, at, 4))) return true;
+    return false;
+}
+
+PicturePtr LoadHeifPicture(const QByteArray& bytes) {
+    const Context context = Open(bytes);
+    const QSize pixels = ShownSize(PrimaryImage(context.get()).get());
+    if (pixels.isEmpty()) throw Error("The HEIF picture's size is not valid");
+    CheckDecodedSize(pixels);
+    return std::make_shared<HeifPicture>(bytes, pixels);
+}
+
+}  // namespace platform

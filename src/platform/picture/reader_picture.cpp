@@ -1,0 +1,58 @@
+#include "platform/picture/reader_picture.h"
+
+#include "platform/core/error.h"
+#include "platform/picture/orientation.h"
+#include "platform/picture/qt_reading.h"
+#include "platform/picture/scaled_picture.h"
+
+#include <utility>
+
+namespace platform {
+namespace {
+
+class ReaderPicture final : public ScaledPicture {
+public:
+    ReaderPicture(QByteArray bytes, const char* format, QSize pixels)
+        : ScaledPicture(pixels), bytes_(std::move(bytes)), format_(format) {}
+
+protected:
+    // Qt's readers give no way to stop a decode under way; it is not started
+    // once the stop is requested.
+    QImage decodeFor(QSize, const std::stop_token& stop) const override {
+        if (stop.stop_requested()) return {};
+        QtReading reading(bytes_, format_);
+        return reading.reader.read();
+    }
+
+private:
+    QByteArray bytes_;
+    const char* format_;
+};
+
+// The stored size, checked against the bound, and the orientation Qt's reader
+// reports; the decode leaves the pixels as stored.
+PicturePtr LoadReaderPicture(const QByteArray& bytes, const char* format, Orientation orientation) {
+    QtReading reading(bytes, format);
+    const QSize pixels = reading.reader.size();
+    if (pixels.isEmpty()) throw Error("The picture's header does not decode");
+    CheckDecodedSize(pixels);
+    if (orientation == QImageIOHandler::TransformationNone) orientation = reading.reader.transformation();
+    return Upright(std::make_shared<ReaderPicture>(bytes, format, pixels), orientation);
+}
+
+}  // namespace
+
+PicturePtr LoadPngPicture(const QByteArray& bytes) {
+    return LoadReaderPicture(bytes, "png", QImageIOHandler::TransformationNone);
+}
+
+// Qt's WebP reader does not report orientation: it is read from the EXIF chunk.
+PicturePtr LoadWebpPicture(const QByteArray& bytes) {
+    return LoadReaderPicture(bytes, "webp", WebpOrientation(BytesOf(bytes)));
+}
+
+PicturePtr LoadTiffPicture(const QByteArray& bytes) {
+    return LoadReaderPicture(bytes, "tiff", QImageIOHandler::TransformationNone);
+}
+
+}  // namespace platform

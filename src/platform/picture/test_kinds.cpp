@@ -1,0 +1,290 @@
+#include "platform/picture/test_kinds.h"
+
+#include "platform/picture/test_bitmaps.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+#include <jxl/encode_cxx.h>
+#include <libheif/heif.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace test_kinds {
+namespace {
+
+using test_bitmaps::Put16;
+using test_bitmaps::Put32;
+
+void PutBig16(QByteArray& out, int value) {
+    out.append(static_cast<char>(value >> 8));
+    out.append(static_cast<char>(value & 255));
+}
+
+void PutBig32(QByteArray& out, quint32 value) {
+    PutBig16(out, static_cast<int>(value >> 16));
+    PutBig16(out, static_cast<int>(value & 0xFFFF));
+}
+
+void Put24(QByteArray& out, int value) {
+    for (int shift : {0, 8, 16}) out.append(static_cast<char>((value >> shift) & 255));
+}
+
+// A big-endian TIFF header with one directory entry: the orientation.
+QByteArray ExifBlock(int orientation) {
+    QByteArray exif("MM\0*", 4);
+    PutBig32(exif, 8);
+    PutBig16(exif, 1);
+    PutBig16(exif, 0x0112);
+    PutBig16(exif, 3);
+    PutBig32(exif, 1);
+    PutBig16(exif, orientation);
+    PutBig16(exif, 0);
+    PutBig32(exif, 0);
+    return exif;
+}
+
+void Expect(heif_error error) { ASSERT_EQ(error.code, heif_error_Ok) << error.message; }
+
+heif_image* ToHeifImage(const QImage& source) {
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    heif_image* image = nullptr;
+    heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image);
+    heif_image_add_plane(image, heif_channel_interleaved, rgb.width(), rgb.height(), 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+    for (int y = 0; y < rgb.height(); ++y) std::memcpy(plane + y * stride, rgb.constScanLine(y), rgb.width() * 3);
+    return image;
+}
+
+heif_error AppendTo(heif_context*, const void* data, size_t size, void* out) {
+    static_cast<QByteArray*>(out)->append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+    return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+}  // namespace
+
+QByteArray WithJpegOrientation(const QByteArray& jpeg, int orientation) {
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + ExifBlock(orientation);
+    QByteArray segment("\xFF\xE1", 2);
+    PutBig16(segment, static_cast<int>(payload.size() + 2));
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+QByteArray WithWebpOrientation(const QByteArray& webp, int orientation) {
+    QImage image = QImage::fromData(webp, "webp");
+    QByteArray body("WEBP", 4);
+    body += "VP8X";
+    Put32(body, 10);
+    body.append(static_cast<char>(0x08));  // EXIF present
+    body.append(3, '\0');
+    Put24(body, image.width() - 1);
+    Put24(body, image.height() - 1);
+    body += webp.mid(12);
+    const QByteArray exif = ExifBlock(orientation);
+    body += "EXIF";
+    Put32(body, exif.size());
+    body += exif;
+    QByteArray riff("RIFF", 4);
+    Put32(riff, body.size());
+    return riff + body;
+}
+
+QByteArray EncodeWithQt(const QImage& image, const char* format, int orientation) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (orientation != 1) {
+        static const QImageIOHandler::Transformations kExif[] = {
+            QImageIOHandler::TransformationNone, QImageIOHandler::TransformationMirror,
+            QImageIOHandler::TransformationRotate180, QImageIOHandler::TransformationFlip,
+            QImageIOHandler::TransformationFlipAndRotate90, QImageIOHandler::TransformationRotate90,
+            QImageIOHandler::TransformationMirrorAndRotate90, QImageIOHandler::TransformationRotate270};
+        EXPECT_TRUE(writer.supportsOption(QImageIOHandler::ImageTransformation)) << format;
+        writer.setTransformation(kExif[orientation - 1]);
+    }
+    EXPECT_TRUE(writer.write(image)) << format << writer.errorString().toStdString();
+    return bytes;
+}
+
+QByteArray LosslessWebp(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "webp");
+    writer.setQuality(100);
+    EXPECT_TRUE(writer.write(image));
+    return bytes;
+}
+
+QByteArray WriteTiffPages(const std::vector<QImage>& pages, QSize claimed) {
+    QByteArray tiff("II*\0", 4);
+    Put32(tiff, 8);
+    for (size_t page = 0; page < pages.size(); ++page) {
+        const QImage rgb = pages[page].convertToFormat(QImage::Format_RGB888);
+        const QSize stated = page == 0 && claimed.isValid() ? claimed : rgb.size();
+        const int rowBytes = rgb.width() * 3;
+        const qsizetype directory = tiff.size();
+        const int entries = 10;
+        const qsizetype bitsAt = directory + 2 + entries * 12 + 4;
+        const qsizetype pixelsAt = bitsAt + 6;
+        const struct {
+            int tag, type;
+            quint32 count, value;
+        } fields[entries] = {
+            {256, 4, 1, static_cast<quint32>(stated.width())},
+            {257, 4, 1, static_cast<quint32>(stated.height())},
+            {258, 3, 3, static_cast<quint32>(bitsAt)},
+            {259, 3, 1, 1},
+            {262, 3, 1, 2},
+            {273, 4, 1, static_cast<quint32>(pixelsAt)},
+            {277, 3, 1, 3},
+            {278, 4, 1, static_cast<quint32>(rgb.height())},
+            {279, 4, 1, static_cast<quint32>(rowBytes * rgb.height())},
+            {284, 3, 1, 1},
+        };
+        Put16(tiff, entries);
+        for (const auto& field : fields) {
+            Put16(tiff, field.tag);
+            Put16(tiff, field.type);
+            Put32(tiff, field.count);
+            Put32(tiff, field.value);
+        }
+        const bool last = page + 1 == pages.size();
+        Put32(tiff, last ? 0 : pixelsAt + qsizetype{rowBytes} * rgb.height());
+        for (int i = 0; i < 3; ++i) Put16(tiff, 8);
+        for (int y = 0; y < rgb.height(); ++y) tiff.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rowBytes);
+    }
+    return tiff;
+}
+
+QByteArray WriteHeif(const QImage& image, const HeifSpec& spec) {
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    QByteArray out;
+    [&] {
+        Expect(heif_context_get_encoder_for_format(
+            context, spec.codec == HeifCodec::Av1 ? heif_compression_AV1 : heif_compression_HEVC, &encoder));
+        heif_encoder_set_lossy_quality(encoder, 95);
+        heif_encoding_options* options = heif_encoding_options_alloc();
+        options->image_orientation = static_cast<heif_orientation>(spec.orientation);
+        for (const QImage& other : spec.otherImages) {
+            heif_image* pixels = ToHeifImage(other);
+            Expect(heif_context_encode_image(context, pixels, encoder, options, nullptr));
+            heif_image_release(pixels);
+        }
+        heif_image* pixels = ToHeifImage(image);
+        if (!spec.iccProfile.isEmpty())
+            heif_image_set_raw_color_profile(pixels, "prof", spec.iccProfile.constData(), static_cast<size_t>(spec.iccProfile.size()));
+        heif_image_handle* handle = nullptr;
+        Expect(heif_context_encode_image(context, pixels, encoder, options, &handle));
+        heif_context_set_primary_image(context, handle);
+        if (!spec.thumbnail.isNull()) {
+            // libheif scales the image given down to the thumbnail's size.
+            heif_image* thumbnail = ToHeifImage(spec.thumbnail.scaled(spec.thumbnail.size() * 2));
+            const int side = std::max(spec.thumbnail.width(), spec.thumbnail.height());
+            Expect(heif_context_encode_thumbnail(context, thumbnail, handle, encoder, options, side, nullptr));
+            heif_image_release(thumbnail);
+        }
+        heif_image_handle_release(handle);
+        heif_image_release(pixels);
+        heif_encoding_options_free(options);
+        heif_writer writer{1, AppendTo};
+        Expect(heif_context_write(context, &writer, &out));
+    }();
+    if (encoder) heif_encoder_release(encoder);
+    heif_context_free(context);
+    return out;
+}
+
+QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation, const QByteArray& iccProfile) {
+    const JxlEncoderPtr encoder = JxlEncoderMake(nullptr);
+    const QSize size = frames.front().size();
+    JxlBasicInfo info;
+    JxlEncoderInitBasicInfo(&info);
+    info.xsize = static_cast<uint32_t>(size.width());
+    info.ysize = static_cast<uint32_t>(size.height());
+    info.bits_per_sample = 8;
+    info.num_color_channels = 3;
+    info.uses_original_profile = JXL_TRUE;
+    info.orientation = static_cast<JxlOrientation>(orientation);
+    if (frames.size() > 1) {
+        info.have_animation = JXL_TRUE;
+        info.animation.tps_numerator = 10;
+        info.animation.tps_denominator = 1;
+    }
+    EXPECT_EQ(JxlEncoderSetBasicInfo(encoder.get(), &info), JXL_ENC_SUCCESS);
+    if (iccProfile.isEmpty()) {
+        JxlColorEncoding srgb;
+        JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
+        EXPECT_EQ(JxlEncoderSetColorEncoding(encoder.get(), &srgb), JXL_ENC_SUCCESS);
+    } else {
+        EXPECT_EQ(JxlEncoderSetICCProfile(encoder.get(), reinterpret_cast<const uint8_t*>(iccProfile.constData()),
+                                          static_cast<size_t>(iccProfile.size())),
+                  JXL_ENC_SUCCESS);
+    }
+    JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
+    EXPECT_EQ(JxlEncoderSetFrameLossless(settings, JXL_TRUE), JXL_ENC_SUCCESS);
+    for (const QImage& frame : frames) {
+        if (info.have_animation) {
+            JxlFrameHeader header;
+            JxlEncoderInitFrameHeader(&header);
+            header.duration = 1;
+            JxlEncoderSetFrameHeader(settings, &header);
+        }
+        const QImage rgb = frame.convertToFormat(QImage::Format_RGB888);
+        const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, static_cast<size_t>(rgb.bytesPerLine())};
+        EXPECT_EQ(JxlEncoderAddImageFrame(settings, &format, rgb.constBits(), static_cast<size_t>(rgb.sizeInBytes())),
+                  JXL_ENC_SUCCESS);
+    }
+    JxlEncoderCloseInput(encoder.get());
+    QByteArray out(4096, '\0');
+    size_t written = 0;
+    for (;;) {
+        uint8_t* next = reinterpret_cast<uint8_t*>(out.data()) + written;
+        size_t room = static_cast<size_t>(out.size()) - written;
+        const JxlEncoderStatus status = JxlEncoderProcessOutput(encoder.get(), &next, &room);
+        written = static_cast<size_t>(next - reinterpret_cast<uint8_t*>(out.data()));
+        if (status != JXL_ENC_NEED_MORE_OUTPUT) {
+            EXPECT_EQ(status, JXL_ENC_SUCCESS);
+            break;
+        }
+        out.resize(out.size() * 2);
+    }
+    out.resize(static_cast<qsizetype>(written));
+    return out;
+}
+
+QByteArray JxlHeaderClaiming(int side) {
+    // Bits from the lowest up: not small; height - 1 in 30 bits (selector 3);
+    // aspect ratio 1 (square); then all-default image metadata.
+    quint64 bits = 0;
+    int at = 0;
+    const auto put = [&](quint64 value, int count) {
+        bits |= value << at;
+        at += count;
+    };
+    put(0, 1);
+    put(3, 2);
+    put(static_cast<quint64>(side - 1), 30);
+    put(1, 3);
+    put(1, 1);
+    QByteArray header("\xFF\x0A", 2);
+    for (int byte = 0; byte * 8 < at; ++byte) header.append(static_cast<char>((bits >> (byte * 8)) & 255));
+    return header + QByteArray(16, '\0');
+}
+
+QByteArray WithHeifSize(QByteArray heif, int width, int height) {
+    QByteArray size;
+    PutBig32(size, static_cast<quint32>(width));
+    PutBig32(size, static_cast<quint32>(height));
+    qsizetype ispe = heif.indexOf("ispe");
+    EXPECT_GT(ispe, 0);
+    for (; ispe > 0; ispe = heif.indexOf("ispe", ispe + 4)) heif.replace(ispe + 8, 8, size);
+    return heif;
+}
+
+}  // namespace test_kinds

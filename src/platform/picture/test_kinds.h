@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+#include <vector>
+
+// Writers of small PNG, WebP, TIFF, HEIF, AVIF and JPEG XL files for the tests,
+// through Qt's writers and the libraries' own encoders. Orientations are the
+// EXIF values 1 to 8.
+namespace test_kinds {
+
+// The JPEG with an EXIF segment holding this orientation after its SOI marker.
+QByteArray WithJpegOrientation(const QByteArray& jpeg, int orientation);
+
+// A WebP turned extended, with an EXIF chunk holding this orientation.
+QByteArray WithWebpOrientation(const QByteArray& webp, int orientation);
+
+// Through Qt's writer of this format; a TIFF's orientation goes into its tag.
+QByteArray EncodeWithQt(const QImage& image, const char* format, int orientation = 1);
+
+// A lossless WebP (a VP8L bitstream).
+QByteArray LosslessWebp(const QImage& image);
+
+// An uncompressed RGB TIFF of these pages; `claimed` replaces the first page's
+// stated size when valid (a header that lies).
+QByteArray WriteTiffPages(const std::vector<QImage>& pages, QSize claimed = {});
+
+enum class HeifCodec { Hevc, Av1 };
+
+struct HeifSpec {
+    HeifCodec codec = HeifCodec::Hevc;
+    int orientation = 1;
+    QByteArray iccProfile;
+    QImage thumbnail;                // encoded as the primary image's thumbnail
+    std::vector<QImage> otherImages;  // top-level images before the primary one
+};
+
+QByteArray WriteHeif(const QImage& image, const HeifSpec& spec = {});
+
+// A lossless JPEG XL; more than one frame makes an animation.
+QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation = 1, const QByteArray& iccProfile = {});
+
+// The first bytes of a JPEG XL codestream that states this size and nothing more.
+QByteArray JxlHeaderClaiming(int side);
+
+// The HEIF with the size its 'ispe' boxes state replaced.
+QByteArray WithHeifSize(QByteArray heif, int width, int height);
+
+}  // namespace test_kinds
