@@ -11,11 +11,15 @@ namespace about {
 class AboutCommand {
 public:
     explicit AboutCommand(main_window::Form1& form);
+    ~AboutCommand();
+    AboutCommand(const AboutCommand&) = delete;
+    AboutCommand& operator=(const AboutCommand&) = delete;
 
     void Image6_Click();
     platform::FormInstance<Form3>& form3() { return form3_; }
 
 private:
+    main_window::Form1& form_;
     platform::FormInstance<Form3> form3_;
 };
 

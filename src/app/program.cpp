@@ -5,6 +5,15 @@
 
 namespace app {
 
+// Each subsystem attaches its own handlers to Form1's events:
+//   main window     Form_Load, Form_resize, Combo1.Click, Dir1.Change, Drive1.Change, File1.Click
+//   slide show      Image9.Click (Run), Image8.Click (Pause), Image7.Click (Play), Image11.Click (Cancel),
+//                   Image10.Click (speed dialog), Timer1.Tick
+//   full screen     Image1.Click, Picture1.Click, Image3.Click
+//   commands        Image4.Click (toolbar toggle), Image2.Click (open folder), Image5.Click (edit), File1.DblClick
+//   copy            Image12.Click
+//   about           Image6.Click
+// An event takes one handler, so a second subsystem attaching to one fails at start-up.
 Windows::Windows(platform::Services& services)
     : form1(services), slideShow(form1), fullScreen(form1), commands(form1), copy(form1), about(form1) {}
 

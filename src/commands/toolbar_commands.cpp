@@ -6,7 +6,6 @@
 namespace commands {
 
 namespace {
-const QString kToolbar = QStringLiteral("Toolbar");
 constexpr int kShowNormal = 1;
 }  // namespace
 
@@ -26,7 +25,7 @@ ToolbarCommands::~ToolbarCommands() {
 
 void ToolbarCommands::Image4_Click() {
     WriteToolbar(form_.Image2.Visible() ? QStringLiteral("1") : QStringLiteral("0"));
-    const QString stored = form_.registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, kToolbar);
+    const QString stored = form_.registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kToolbarValue);
     if (stored == QStringLiteral("1")) {
         form_.HideToolbar();
         WriteToolbar(QStringLiteral("0"));
@@ -61,7 +60,7 @@ void ToolbarCommands::Open(const QString& file) {
 }
 
 void ToolbarCommands::WriteToolbar(const QString& state) {
-    form_.registry.WriteRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, kToolbar, state);
+    form_.registry.WriteRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kToolbarValue, state);
 }
 
 }  // namespace commands

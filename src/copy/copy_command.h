@@ -11,11 +11,15 @@ namespace copy {
 class CopyCommand {
 public:
     explicit CopyCommand(main_window::Form1& form);
+    ~CopyCommand();
+    CopyCommand(const CopyCommand&) = delete;
+    CopyCommand& operator=(const CopyCommand&) = delete;
 
     void Image12_Click();
     platform::FormInstance<Form7>& form7() { return form7_; }
 
 private:
+    main_window::Form1& form_;
     platform::FormInstance<Form7> form7_;
 };
 

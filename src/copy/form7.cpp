@@ -1,11 +1,10 @@
 #include "copy/form7.h"
 
 #include "artwork/artwork.h"
+#include "main_window/drive_fallback.h"
 #include "platform/core/error.h"
 #include "platform/core/paths.h"
-#include "platform/core/resume.h"
 #include "platform/files/file_system.h"
-#include "platform/loader/picture_loader.h"
 
 namespace copy {
 
@@ -85,7 +84,7 @@ platform::Line& Form7::Line1(int index) {
 
 void Form7::Form_Load() {
     try {
-        const QString stored = registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, kCopyPathValue);
+        const QString stored = registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kCopyPathValue);
         if (!stored.isEmpty()) Dir1.setPath(stored);
         Label1.setCaption(Dir1.Path());
     } catch (const platform::Error&) {
@@ -109,12 +108,7 @@ void Form7::Drive1_Change() {
     try {
         Dir1.setPath(Drive1.Drive());
     } catch (const platform::Error&) {
-        platform::MsgBox(form1.services, QStringLiteral("Device is not accessible or ready"), platform::vbCritical,
-                         kViewerTitle);
-        platform::ResumeNext({
-            [&] { Drive1.setDrive(QStringLiteral("C:")); },
-            [&] { Drive1.setDrive(Dir1.Path()); },
-        });
+        main_window::DriveNotReady(form1.services, kViewerTitle, Drive1, Dir1, main_window::DriveFallback::ReportAndFallBack);
     }
 }
 
@@ -165,7 +159,7 @@ void Form7::FileCopy(const QString& source, const QString& destination) {
 }
 
 void Form7::SaveCopyPath() {
-    registry.WriteRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, kCopyPathValue, Dir1.Path());
+    registry.WriteRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kCopyPathValue, Dir1.Path());
 }
 
 }  // namespace copy

@@ -11,7 +11,6 @@
 namespace copy {
 
 inline const QString kCopyCaption = QStringLiteral("Select the Destination Folder");
-inline const QString kCopyPathValue = QStringLiteral("CopyPath");
 
 // The destination dialog: copies the main window's current picture into the
 // folder picked here and remembers that folder. It reads the main window's
@@ -63,7 +62,6 @@ private:
     // Copies with "Copying..." as the caption meanwhile, and reports the outcome.
     void CopyAndReport(const QString& source, const QString& destination);
     void SaveCopyPath();
-    bool recoveringDrive_ = false;
 };
 
 }  // namespace copy

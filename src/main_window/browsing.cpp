@@ -1,8 +1,11 @@
 #include "main_window/form1.h"
 
+#include "main_window/drive_fallback.h"
 #include "platform/core/resume.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/file_system.h"
+
+#include <utility>
 
 namespace main_window {
 
@@ -61,17 +64,12 @@ void Form1::Drive1_Change() {
         Dir1.setPath(Drive1.Drive());
         services.drives.setCurrentDrive(Drive1.Drive());
     } catch (const platform::Error&) {
-        platform::MsgBox(services, QStringLiteral("Device is not accessible or ready"), platform::vbCritical,
-                         QStringLiteral("Quorvane Preview"));
         // One fallback per user action: when C: fails too, its nested run only
         // reports, so two unreadable drives cannot send the lists back and forth.
-        if (recoveringDrive_) return;
-        recoveringDrive_ = true;
-        ResumeNext({
-            [&] { Drive1.setDrive(QStringLiteral("C:")); },
-            [&] { Drive1.setDrive(Dir1.Path()); },
-        });
-        recoveringDrive_ = false;
+        const bool nested = std::exchange(recoveringDrive_, true);
+        DriveNotReady(services, QStringLiteral("Quorvane Preview"), Drive1, Dir1,
+                      nested ? DriveFallback::ReportOnly : DriveFallback::ReportAndFallBack);
+        recoveringDrive_ = nested;
     }
 }
 

@@ -153,13 +153,13 @@ void Form1::placeValueColumn() {
 
 void Form1::Form_Load() {
     const auto once = services.files.ReadOnce();
-    if (registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, QStringLiteral("Toolbar")) ==
+    if (registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kToolbarValue) ==
         QStringLiteral("1")) {
         ShowToolbar();
     } else {
         HideToolbar();
     }
-    const QString speed = registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, QStringLiteral("Speed"));
+    const QString speed = registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kSpeedValue);
     Label11.setCaption(speed.isEmpty() ? QString::number(1500) : speed);
     Combo1.setText(kAllReadable);
     Combo1_Change();

@@ -13,6 +13,8 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 namespace main_window {
 
@@ -43,9 +45,33 @@ public:
     void Drive1_Change();
     void File1_Click();
 
+    // What a shown picture's file information takes once the picture is in
+    // Image1, step by step: the pixel size, the fit, the caption naming the
+    // file, the size and the date, read from `file` (a path, or a bare name
+    // in the current folder). The preview stops at the first step that fails;
+    // the slide show goes on after each.
+    std::vector<std::function<void()>> FileInformationSteps(const QString& name, const QString& file);
+
     platform::Services& services;
     settings::Registry2 registry;
 
+    // The controls other subsystems read or write, and what they hold:
+    //   Label4    the size text; non-empty exactly while a file is previewed (full screen, edit, copy test it)
+    //   Label5    the date text; Label6 the pixel-size text (the slide show writes both for its pictures)
+    //   Label7    "Started" while a slide show exists
+    //   Label8    the full path of the picture the show displays, "error" after a failed slide; edit and copy prefer it
+    //   Label9    that picture's file name, the name the copy dialog copies it under
+    //   Label11   the show's interval in milliseconds as decimal text (the speed dialog writes it, Run reads it)
+    //   File1     the folder and the selected name: the previewed file of edit and copy
+    //   File2     the show's playlist: File1's folder and pattern, its entries marked by Run
+    //   Dir1      the folder shown (the open-folder command; the show refreshes it)
+    //   Image1    the preview picture (the full-screen viewer takes it; the show puts its slides there)
+    //   Picture1  the preview box: its inner size fits the slides, its empty picture empties Image1
+    //   Picture4  the error picture a slide that fails shows
+    //   Timer1    the slide-show clock
+    //   Image7    Play, and Image8 Pause: one place, the show swaps them
+    //   Image2    its visibility is the toolbar's state (the logo's toggle reads it)
+    // While a show runs it disables Combo1, Dir1, Drive1, File1, File2 and Image4.
     platform::Frame Frame3;
     platform::Frame Frame4;
     platform::Image Image6;

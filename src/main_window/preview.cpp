@@ -6,6 +6,8 @@
 #include "platform/core/paths.h"
 #include "platform/files/file_system.h"
 
+#include <memory>
+
 namespace main_window {
 
 void Form1::File1_Click() {
@@ -15,20 +17,31 @@ void Form1::File1_Click() {
         Image1.setStretch(false);
         Image1.setVisible(false);
         Image1.setPicture(platform::LoadPicture(services, path));
-        Label6.setCaption(PixelText(Image1.Width(), Image1.Height()));
-        Form_resize();
-        setCaption(kCaption + QStringLiteral(" - ") + File1.FileName());
-        const std::int64_t kilobytes = KilobyteFigure(services.files.FileLen(path));
-        Label4.setCaption(QString::number(kilobytes) + QStringLiteral("KB"));
-        if (Label4.Caption() == QStringLiteral("0KB")) {
-            Label4.setCaption(QString::number(services.files.FileLen(path)) + QStringLiteral("bytes"));
-        }
-        Label5.setCaption(services.files.FileDateTime(path));
+        for (const auto& step : FileInformationSteps(File1.FileName(), path)) step();
     } catch (const platform::Error&) {
         platform::MsgBox(services, kNotSupported, platform::vbOKOnly, QStringLiteral("Quorvane Preview"));
         Combo1.setText(kAllReadable);
         Dir1_Change();
     }
+}
+
+// The figure is worked out in a step of its own: where reading the length
+// fails, a caller that goes on writes "0KB", as the slide show always has.
+std::vector<std::function<void()>> Form1::FileInformationSteps(const QString& name, const QString& file) {
+    auto kilobytes = std::make_shared<std::int64_t>(0);
+    return {
+        [this] { Label6.setCaption(PixelText(Image1.Width(), Image1.Height())); },
+        [this] { Form_resize(); },
+        [this, name] { setCaption(kCaption + QStringLiteral(" - ") + name); },
+        [this, file, kilobytes] { *kilobytes = KilobyteFigure(services.files.FileLen(file)); },
+        [this, kilobytes] { Label4.setCaption(QString::number(*kilobytes) + QStringLiteral("KB")); },
+        [this, file] {
+            if (Label4.Caption() == QStringLiteral("0KB")) {
+                Label4.setCaption(QString::number(services.files.FileLen(file)) + QStringLiteral("bytes"));
+            }
+        },
+        [this, file] { Label5.setCaption(services.files.FileDateTime(file)); },
+    };
 }
 
 // Always from the natural size, so repeated runs give the same result.

@@ -8,6 +8,11 @@ namespace settings {
 
 // The program's settings key below HKEY_CURRENT_USER.
 inline const QString kSettingsKey = QStringLiteral("Software\\Quorvane Preview");
+// The three settings under it: the toolbar shown ("1") or not, the slide
+// show's interval in milliseconds, and the copy dialog's last folder.
+inline const QString kToolbarValue = QStringLiteral("Toolbar");
+inline const QString kSpeedValue = QStringLiteral("Speed");
+inline const QString kCopyPathValue = QStringLiteral("CopyPath");
 
 // Reads and writes string settings. Failures never reach the caller: a value
 // that cannot be read is the empty text, and a failed write changes nothing.

@@ -106,7 +106,7 @@ void Form6::Command5_Click() { Choose(5500, "Slowest"); }
 void Form6::Choose(int intervalMs, const char* name) {
     form1_.Timer1.setInterval(intervalMs);
     form1_.Label11.setCaption(QString::number(intervalMs));
-    form1_.registry.WriteRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, QStringLiteral("Speed"),
+    form1_.registry.WriteRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kSpeedValue,
                                    form1_.Label11.Caption());
     platform::MsgBox(form1_.services,
                      QStringLiteral("The Speed of Slide Show is %1 Now").arg(QString::fromLatin1(name)),

@@ -1,12 +1,10 @@
 #include "slideshow/slide_show.h"
 
-#include "main_window/file_info.h"
 #include "main_window/form1.h"
 #include "platform/core/error.h"
 #include "platform/core/paths.h"
 #include "platform/core/resume.h"
 #include "platform/files/drive_table.h"
-#include "platform/files/file_system.h"
 
 #include <initializer_list>
 #include <utility>
@@ -164,31 +162,20 @@ std::optional<int> SlideShow::MarkedEntry(std::int64_t position, int count,
 // folder, which browsing keeps on the folder shown; the picture by its path.
 void SlideShow::ShowEntry(int index) {
     main_window::Form1& f = form_;
-    const platform::FileSystem& files = f.services.files;
-    auto name = [&] { return f.File2.List(index); };
+    QString name;
     QString path;
-    std::int64_t kilobytes = 0;
     ResumeNext(
         {
-            [&] { path = platform::JoinPath(f.File2.Path(), name()); },
+            [&] { name = f.File2.List(index); },
+            [&] { path = platform::JoinPath(f.File2.Path(), name); },
             [&] { f.Image1.setVisible(false); },
             [&] { f.Image1.setStretch(false); },
             [&] { f.Image1.setPicture(LoadSlide(path)); },
             [&] { f.Label8.setCaption(path); },
-            [&] { f.Label9.setCaption(name()); },
-            [&] { f.Label6.setCaption(main_window::PixelText(f.Image1.Width(), f.Image1.Height())); },
-            [&] { f.Form_resize(); },
-            [&] { f.setCaption(main_window::kCaption + QStringLiteral(" - ") + name()); },
-            [&] { kilobytes = main_window::KilobyteFigure(files.FileLen(name())); },
-            [&] { f.Label4.setCaption(QString::number(kilobytes) + QStringLiteral("KB")); },
-            [&] {
-                if (f.Label4.Caption() == QStringLiteral("0KB")) {
-                    f.Label4.setCaption(QString::number(files.FileLen(name())) + QStringLiteral("bytes"));
-                }
-            },
-            [&] { f.Label5.setCaption(files.FileDateTime(name())); },
+            [&] { f.Label9.setCaption(name); },
         },
         [this] { Recover(); });
+    ResumeNext(f.FileInformationSteps(name, name), [this] { Recover(); });
 }
 
 void SlideShow::Recover() {

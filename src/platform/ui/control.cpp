@@ -52,7 +52,6 @@ void Control::setEnabled(bool enabled) {
 }
 
 void Control::setLeft(float left) { Move(left, place_.top, place_.width, place_.height); }
-void Control::setTop(float top) { Move(place_.left, top, place_.width, place_.height); }
 void Control::setWidth(float width) { Move(place_.left, place_.top, width, place_.height); }
 void Control::setHeight(float height) { Move(place_.left, place_.top, place_.width, height); }
 void Control::Move(float left, float top) { Move(left, top, place_.width, place_.height); }

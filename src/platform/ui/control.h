@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 class QWidget;
@@ -15,10 +16,15 @@ namespace platform {
 class Container;
 
 // An event a handler can be attached to; raising it runs the handler at once,
-// nested, before the statement that raised it returns.
+// nested, before the statement that raised it returns. An event has one
+// handler: attaching a second one while the first is attached is a
+// programming error (std::logic_error); assigning nullptr detaches.
 class Event {
 public:
-    void operator=(std::function<void()> handler) { handler_ = std::move(handler); }
+    void operator=(std::function<void()> handler) {
+        if (handler && handler_) throw std::logic_error("an event has one handler; detach the first before attaching another");
+        handler_ = std::move(handler);
+    }
     void Raise() const {
         if (handler_) handler_();
     }
@@ -58,7 +64,6 @@ public:
     float Width() const { return place_.width; }
     float Height() const { return place_.height; }
     void setLeft(float left);
-    void setTop(float top);
     void setWidth(float width);
     void setHeight(float height);
     void Move(float left, float top);

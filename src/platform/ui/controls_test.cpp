@@ -109,6 +109,20 @@ TEST_F(Controls, PictureBoxInnerSizeIsWithoutItsBorder) {
     EXPECT_FLOAT_EQ(form.Picture1.ScaleHeight(), 2295);
 }
 
+TEST(EventTest, RefusesASecondHandlerUntilTheFirstIsDetached) {
+    Event event;
+    std::vector<int> ran;
+    event = [&] { ran.push_back(1); };
+    EXPECT_THROW(event = [&] { ran.push_back(2); }, std::logic_error);
+    event.Raise();
+    EXPECT_EQ(ran, std::vector<int>{1}) << "the first handler stays";
+    event = nullptr;
+    EXPECT_FALSE(event.HasHandler());
+    event = [&] { ran.push_back(3); };
+    event.Raise();
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+}
+
 TEST_F(Controls, ComboTextRaisesClickEveryTimeAndRefusesOtherTexts) {
     TestForm form(desktop);
     form.Combo1.AddItem("one");
