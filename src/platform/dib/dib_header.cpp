@@ -94,7 +94,16 @@ bool HasMasks(const InfoHeader& h) { return h.compression == kBitfields || h.com
 // Reads the channel masks; returns where the palette starts.
 std::int64_t ReadMasks(Bytes dib, const InfoHeader& h, DibLayout& layout) {
     layout.masks = DefaultMasks(h.bitCount);
-    if (!HasMasks(h)) return h.size;
+    if (!HasMasks(h)) {
+        // Plain 32-bit pixels keep their colour layout, but a header that has
+        // an alpha mask says the fourth byte is alpha.
+        if (h.bitCount == 32 && h.size >= 56) {
+            ByteReader r(dib, 52);
+            layout.masks[3] = r.u32();
+            if (!r.ok()) throw Error("The picture's data ends too early");
+        }
+        return h.size;
+    }
     const bool inHeader = h.size >= 52;
     const std::int64_t start = inHeader ? 40 : h.size;
     const bool alpha = inHeader ? h.size >= 56 : h.compression == kAlphaBitfields;

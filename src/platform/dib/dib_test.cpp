@@ -193,7 +193,9 @@ INSTANTIATE_TEST_SUITE_P(, BitmapChannels,
                              ChannelCase{"alphabitfields", 40, 32, 6, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x40FF0000,
                                          qRgba(255, 0, 0, 0x40)},
                              ChannelCase{"v4_rgb_ignores_header_masks", 108, 32, 0, {0xFF, 0xFF00, 0xFF0000, 0}, 0x00FF0000,
-                                         qRgb(255, 0, 0)}),
+                                         qRgb(255, 0, 0)},
+                             ChannelCase{"v5_rgb_with_alpha_mask_uses_alpha", 124, 32, 0,
+                                         {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 0x80FF0000, qRgba(255, 0, 0, 0x80)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BitmapPalette, IndicesBeyondThePaletteAreBlack) {
