@@ -71,6 +71,18 @@ TEST_F(Preview, FitsAndCentresAsDesigned) {
     EXPECT_TRUE(messages().empty());
 }
 
+// Fitted into the box, a side of a tenth of a pixel still shows one pixel.
+TEST_F(Preview, APictureThinnerThanAPixelWhenFittedShowsALine) {
+    desktop.write("C:\\Pics\\line.bmp", testing::Bmp(65535, 1));
+    Start();
+    Show("line.bmp");
+    EXPECT_EQ(form->Label6.Caption(), "65535 X 1");
+    const QRect shown = form->Image1.widget()->geometry();
+    EXPECT_EQ(shown.width(), 149);
+    EXPECT_EQ(shown.height(), 1);
+    EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(Preview, ResizingLeavesTheFittedPictureWhereItWas) {
     desktop.write("C:\\Pics\\wide.bmp", testing::Bmp(640, 480));
     Start();

@@ -23,10 +23,10 @@ QSize SamplingSize(QSize source, QSize target) {
     return DecodedBytes(doubled) <= kMaxDecodedBytes ? doubled : source.boundedTo(target);
 }
 
+// Qt's smooth shrink averages every source pixel under each target pixel, so
+// a thin line or fine text is shown faint rather than dropped.
 QImage ScaleExactly(const QImage& image, QSize target) {
     QImage scaled = image;
-    const QSize thinned = scaled.size().boundedTo(target * 2);
-    if (thinned != scaled.size()) scaled = scaled.scaled(thinned, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     if (scaled.size() != target) scaled = scaled.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage shown = scaled.convertToFormat(ShownFormat(scaled));
     shown.setDevicePixelRatio(1);  // these are device pixels; the caller says how dense they are

@@ -40,8 +40,7 @@ void CheckDecodedSize(QSize pixels);
 // stays cheap, never larger than the source, and within the memory bound.
 QSize SamplingSize(QSize source, QSize target);
 
-// Scales an image to exactly `target` pixels, smoothly; a much larger image is
-// first thinned out fast.
+// Scales an image to exactly `target` pixels, averaging when it shrinks.
 QImage ScaleExactly(const QImage& image, QSize target);
 
 }  // namespace platform

@@ -7,8 +7,16 @@
 #include <QTextDocument>
 #include <QWidget>
 
+#include <algorithm>
 
 namespace platform {
+namespace {
+
+// A side of a few twips still shows a pixel: a picture 65535 pixels wide and
+// one high, fitted into the preview, is a line, not nothing.
+int ShownPixels(float twips) { return twips > 0 ? std::max(1, ToPixels(twips)) : 0; }
+
+}  // namespace
 
 QString PlainToolTip(const QString& text) {
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNoWrap) : text;
@@ -66,7 +74,7 @@ void Control::applyPlace() {
     if (parent_ == nullptr) return;
     const QPoint origin = parent_->clientOrigin();
     widget_->setGeometry(origin.x() + ToPixels(place_.left), origin.y() + ToPixels(place_.top),
-                         ToPixels(place_.width), ToPixels(place_.height));
+                         ShownPixels(place_.width), ShownPixels(place_.height));
 }
 
 void Control::setToolTipText(const QString& text) {
