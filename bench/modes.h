@@ -12,4 +12,10 @@ int Listing(const QStringList& folders);
 // minimal Qt Widgets window; in FOLDER when one is given. Needs an X display.
 int Startup(const QStringList& arguments);
 
+// The full-screen view of each file, through the real window and the real
+// work service: the time from the click to the first frame (the preview's
+// drawing scaled up) and to the sharp one, beside `vipsthumbnail --size WxH`
+// of the same file when that tool is installed. Medians of interleaved rounds.
+int FullScreen(const QStringList& files);
+
 }  // namespace bench

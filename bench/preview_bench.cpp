@@ -6,6 +6,7 @@
 //   quorvane-bench [--png DIR] FILE|FOLDER...     preview mode
 //   quorvane-bench --list FOLDER...               listing mode
 //   quorvane-bench --startup [FOLDER]             start-up mode
+//   quorvane-bench --full-screen FILE|FOLDER...   full-screen mode
 
 #include "bench/bench_window.h"
 #include "bench/modes.h"
@@ -96,11 +97,13 @@ int main(int argc, char** argv) {
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
         std::fprintf(stderr, "usage: quorvane-bench [--png DIR] FILE|FOLDER...\n       quorvane-bench --list FOLDER...\n"
-                             "       quorvane-bench --startup [FOLDER]\n");
+                             "       quorvane-bench --startup [FOLDER]\n"
+                             "       quorvane-bench --full-screen FILE|FOLDER...\n");
         return 2;
     }
     if (arguments.first() == "--list") return bench::Listing(arguments.mid(1));
     if (arguments.first() == "--startup") return bench::Startup(arguments.mid(1));
+    if (arguments.first() == "--full-screen") return bench::FullScreen(FilesOf(arguments.mid(1)));
     Bench bench;
     QString pngFolder;
     if (arguments.size() >= 2 && arguments.first() == "--png") {
