@@ -128,7 +128,7 @@ private:
     xcb_atom_t pidAtom_ = XCB_NONE;
 };
 
-pid_t Spawn(const QString& program, const QString& folder, const QString& home) {
+pid_t Spawn(const QString& program, const char* argument, const QString& folder, const QString& home) {
     const QByteArray path = QFile::encodeName(program);
     const QByteArray cwd = QFile::encodeName(folder);
     const QByteArray config = QFile::encodeName(home + "/config");
@@ -139,14 +139,16 @@ pid_t Spawn(const QString& program, const QString& folder, const QString& home) 
     setenv("XDG_CONFIG_HOME", config.constData(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
-    execl(path.constData(), path.constData(), static_cast<char*>(nullptr));
+    execl(path.constData(), path.constData(), argument, static_cast<char*>(nullptr));
     _exit(127);
 }
 
-std::optional<Launch> Measure(Display& display, const QString& program, const QString& folder, const QString& home) {
+// `argument` may be null: no argument.
+std::optional<Launch> Measure(Display& display, const QString& program, const char* argument, const QString& folder,
+                              const QString& home) {
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + std::chrono::milliseconds(kTimeoutMs);
-    const pid_t pid = Spawn(program, folder, home);
+    const pid_t pid = Spawn(program, argument, folder, home);
     if (pid < 0) return std::nullopt;
     std::optional<Launch> launch;
     if (const std::optional<xcb_window_t> window = display.waitForMap(pid, deadline)) {
@@ -203,18 +205,20 @@ int Startup(const QStringList& arguments) {
     const QString empty = home.filePath("empty");
     QDir(home.path()).mkpath("empty");
     const QString folder = arguments.isEmpty() ? empty : QFileInfo(arguments.first()).absoluteFilePath();
-    Series minimal, program, programInFolder;
+    Series minimal, minimalText, program, programInFolder;
     for (int round = 0; round < kRounds; ++round) {
-        const std::optional<Launch> floor = Measure(display, QStringLiteral(QP_MINIMAL_WINDOW), empty, home.path());
-        const std::optional<Launch> own = Measure(display, QStringLiteral(QP_PROGRAM), empty, home.path());
-        if (!floor || !own) {
+        const std::optional<Launch> floor = Measure(display, QStringLiteral(QP_MINIMAL_WINDOW), nullptr, empty, home.path());
+        const std::optional<Launch> text = Measure(display, QStringLiteral(QP_MINIMAL_WINDOW), "--text", empty, home.path());
+        const std::optional<Launch> own = Measure(display, QStringLiteral(QP_PROGRAM), nullptr, empty, home.path());
+        if (!floor || !text || !own) {
             std::fprintf(stderr, "A window did not show within %d ms.\n", kTimeoutMs);
             return 1;
         }
         minimal.add(*floor);
+        minimalText.add(*text);
         program.add(*own);
         if (arguments.isEmpty()) continue;
-        const std::optional<Launch> inFolder = Measure(display, QStringLiteral(QP_PROGRAM), folder, home.path());
+        const std::optional<Launch> inFolder = Measure(display, QStringLiteral(QP_PROGRAM), nullptr, folder, home.path());
         if (!inFolder) {
             std::fprintf(stderr, "The program did not show within %d ms in %s.\n", kTimeoutMs, qPrintable(folder));
             return 1;
@@ -223,6 +227,7 @@ int Startup(const QStringList& arguments) {
     }
     std::printf("window\tmapped_ms\tmapped_ratio\tframe_ms\tframe_ratio\tidle_mib\tidle_over_minimal_mib\n");
     PrintRow("minimal", minimal, minimal);
+    PrintRow("minimal with text", minimalText, minimal);
     PrintRow("program", program, minimal);
     if (!arguments.isEmpty()) PrintRow(qPrintable("program in " + folder), programInFolder, minimal);
     return 0;

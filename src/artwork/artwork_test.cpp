@@ -202,6 +202,23 @@ TEST(ArtworkIcon, CarriesTheSameDrawingAtOneAndTwoTimes) {
     }
 }
 
+// At 1x the controls show the 1x file's own pixels, not the 2x drawing
+// scaled down; at 2x the 2x file's; other sizes scale, as any picture does.
+TEST(ArtworkPicture, DrawsEachDensityFromItsOwnFile) {
+    for (const Expected& e : kExpected) {
+        SCOPED_TRACE(Name(e.id));
+        const platform::PicturePtr picture = artwork::Picture(e.id);
+        EXPECT_EQ(picture->naturalTwips(), QSizeF(e.size * 15));
+        const QImage two = artwork::Image(e.id).convertToFormat(QImage::Format_ARGB32);
+        const QImage one = artwork::Icon(e.id).pixmap(e.size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(picture->render(e.size, {}).convertToFormat(QImage::Format_ARGB32), one);
+        QImage drawnTwice = picture->render(e.size * 2, {}).convertToFormat(QImage::Format_ARGB32);
+        drawnTwice.setDevicePixelRatio(2);
+        EXPECT_EQ(drawnTwice, two);
+        EXPECT_EQ(picture->render(e.size * 3, {}).size(), e.size * 3);
+    }
+}
+
 TEST(ArtworkIcon, AppIconOffersEveryDesktopSize) {
     const QIcon icon = artwork::Icon(Id::AppIcon);
     const QList<QSize> sizes = icon.availableSizes();
