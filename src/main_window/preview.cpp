@@ -2,6 +2,8 @@
 
 #include "main_window/file_info.h"
 #include "main_window/fit.h"
+#include "main_window/shown_picture.h"
+#include "platform/files/drive_table.h"
 #include "platform/core/error.h"
 #include "platform/core/paths.h"
 #include "platform/files/file_system.h"
@@ -16,7 +18,8 @@ void Form1::File1_Click() {
         const QString path = platform::JoinPath(File1.Path(), File1.FileName());
         Image1.setStretch(false);
         Image1.setVisible(false);
-        Image1.setPicture(platform::LoadPicture(services, path));
+        const QSizeF box(Picture1.ScaleWidth(), Picture1.ScaleHeight());
+        Image1.setPicture(LoadShownPicture(services.drives.fileToHost(path), box, Image1.DevicePixelRatio()));
         for (const auto& step : FileInformationSteps(File1.FileName(), path)) step();
     } catch (const platform::Error&) {
         platform::MsgBox(services, kNotSupported, platform::vbOKOnly, QStringLiteral("Quorvane Preview"));

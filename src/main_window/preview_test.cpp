@@ -164,6 +164,29 @@ QByteArray Encoded(const char* format) {
     return bytes;
 }
 
+// A picture full of detail, so that most of its file is pixel data.
+QByteArray Detailed(const char* format) {
+    QImage image(96, 64, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb(x * 37 % 256, y * 53 % 256, (x * y) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// The JPEG with its first scan's first component coded by Huffman tables
+// that were never defined: the header reads, the data cannot decode.
+QByteArray JpegScanWithUndefinedTables() {
+    QByteArray jpeg = Detailed("JPEG");
+    const qsizetype sos = jpeg.indexOf("\xFF\xDA");
+    jpeg[sos + 6] = '\x33';
+    return jpeg;
+}
+
+// One rule for every kind: a file that ends before its picture does is
+// broken, and is known to be at load, before any label names it.
 TEST_F(Preview, TruncatedFilesOfEveryKindAreReported) {
     const QByteArray placeableWmf = QByteArray::fromHex("d7cdc69a0000000000002003e8034000");
     const QByteArray emfHeader = QByteArray::fromHex("010000006c000000");
@@ -179,6 +202,9 @@ TEST_F(Preview, TruncatedFilesOfEveryKindAreReported) {
         {"cut.png", Encoded("PNG").left(20)},     {"cut.webp", Encoded("WEBP").left(16)},
         {"cut.tif", Encoded("TIFF").left(12)},    {"cut.heic", QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24)},
         {"cut.avif", QByteArray("\0\0\0\x14" "ftypavif\0\0\0\0mif1", 20)}, {"cut.jxl", QByteArray("\xFF\x0A\xFA", 3)},
+        {"cut-in-its-data.jpg", Detailed("JPEG").left(Detailed("JPEG").size() * 2 / 3)},
+        {"cut-in-its-pixels.bmp", Detailed("BMP").left(Detailed("BMP").size() * 2 / 3)},
+        {"jpeg-scan-with-undefined-tables.jpg", JpegScanWithUndefinedTables()},
     };
     for (const auto& c : cases) desktop.write(QString("C:\\Pics\\") + c.name, c.bytes);
     Start();
@@ -190,6 +216,7 @@ TEST_F(Preview, TruncatedFilesOfEveryKindAreReported) {
             << c.name;
         EXPECT_EQ(form->Image1.Picture(), nullptr) << c.name;
         EXPECT_EQ(form->Caption(), "Quorvane Preview by Dervin") << c.name;
+        EXPECT_EQ(form->Label4.Caption() + form->Label5.Caption() + form->Label6.Caption(), "") << c.name;
     }
 }
 

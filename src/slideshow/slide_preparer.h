@@ -14,16 +14,6 @@
 
 namespace slideshow {
 
-// The device pixels a picture of this natural size is drawn at once fitted
-// into a box of this inner size (all in twips), as the preview image draws it.
-QSize ShownPixels(QSizeF naturalTwips, QSizeF boxTwips, qreal devicePixelRatio);
-
-// Loads the picture at a host path and draws it once at the size it will be
-// shown, so the picture's own cache already holds that drawing. Raises
-// platform::Error as the loader does; a stop abandons the drawing.
-platform::PicturePtr PrepareSlide(const QString& hostPath, QSizeF boxTwips, qreal devicePixelRatio,
-                                  std::stop_token stop);
-
 // Readies the coming slide off the GUI thread while the current one stands.
 // One preparation is wanted at a time: a newer one, or Drop(), abandons the
 // one under way (asked to stop, its result dropped), so nothing piles up and

@@ -14,23 +14,6 @@ namespace {
 
 const QSizeF kBox(2295, 2295);
 
-TEST(ShownPixels, AsThePreviewDrawsTheFittedPicture) {
-    const struct {
-        QSizeF natural;
-        qreal ratio;
-        QSize pixels;
-    } cases[] = {
-        {{1500, 1200}, 1, {100, 80}},      // fits: natural size
-        {{9600, 7200}, 1, {149, 112}},     // 2235 x 1676.25 twips
-        {{9600, 7200}, 2, {298, 224}},     // at twice the density
-        {{4500, 9000}, 1.5, {113, 224}},   // 1117.5 x 2235 twips: 74.5 -> 75 pixels, then 112.5 -> 113
-        {{2295, 2295}, 1, {153, 153}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(ShownPixels(c.natural, kBox, c.ratio), c.pixels) << c.natural.width() << " @" << c.ratio;
-    }
-}
-
 class Preparer : public ::testing::Test {
 protected:
     SlidePreparer::Request Request(const QString& name) { return {"C:\\" + name, dir.file(name), kBox, 1}; }

@@ -1,6 +1,7 @@
 #include "slideshow/slide_show.h"
 
 #include "main_window/form1.h"
+#include "main_window/shown_picture.h"
 #include "platform/core/error.h"
 #include "platform/core/paths.h"
 #include "platform/core/resume.h"
@@ -218,7 +219,9 @@ void SlideShow::PrepareComing() {
 
 platform::PicturePtr SlideShow::LoadSlide(const QString& path) {
     if (platform::PicturePtr prepared = preparer_.Take(path)) return prepared;
-    return platform::LoadPicture(form_.services, path);
+    const main_window::Form1& f = form_;
+    const QSizeF box(f.Picture1.ScaleWidth(), f.Picture1.ScaleHeight());
+    return main_window::LoadShownPicture(f.services.drives.fileToHost(path), box, f.Image1.DevicePixelRatio());
 }
 
 void SlideShow::ShowNotRunning() { platform::MsgBox(form_.services, QStringLiteral("SlideShow is not running!")); }

@@ -346,32 +346,30 @@ TEST(BitmapScaling, HundredMegapixelBitmapRendersAtPreviewSize) {
     EXPECT_THROW(picture->render(QSize(10000, 10000), {}), Error);
 }
 
-TEST(BitmapDamage, TruncatedPixelsDecodeWhatIsThereAndTheRestBlack) {
+// A file that ends before its picture does is broken, like every kind cut
+// short; a bitmap whose last row lacks only its padding is whole.
+TEST(BitmapDamage, TruncatedPixelsAreRefusedButAMissingLastPaddingIsNot) {
     BitmapSpec s;
     s.width = 5;
     s.height = 4;
     s.pixels = PackRows(5, 4, 24, false, [](int, int) { return 0x00FF00u; });
     const int stride = 16;
-    s.pixels.truncate(stride + 7);  // the bottom row and two pixels and a byte of the next
-    const QImage image = LoadBytes(WriteBitmap(s))->render(QSize(5, 4), {});
-    for (int x = 0; x < 5; ++x) EXPECT_EQ(image.pixel(x, 3), qRgb(0, 255, 0)) << x;
-    EXPECT_EQ(image.pixel(1, 2), qRgb(0, 255, 0));
-    EXPECT_EQ(image.pixel(2, 2), kBlack);
-    EXPECT_EQ(image.pixel(0, 1), kBlack);
-    EXPECT_EQ(image.pixel(4, 0), kBlack);
+    BitmapSpec unpadded = s;
+    unpadded.pixels.chop(1);
+    EXPECT_EQ(LoadBytes(WriteBitmap(unpadded))->render(QSize(5, 4), {}).pixel(4, 0), qRgb(0, 255, 0));
+    for (const int cut : {stride + 7, 3 * stride + 14}) {
+        BitmapSpec truncated = s;
+        truncated.pixels.truncate(cut);
+        EXPECT_THROW(LoadBytes(WriteBitmap(truncated)), Error) << cut;
+    }
 }
 
-TEST(BitmapDamage, HugeClaimedSizeLoadsAndRendersSmallFromLittleData) {
+TEST(BitmapDamage, HugeClaimedSizeFromLittleDataIsRefused) {
     BitmapSpec s;
     s.width = 2000000000;
     s.height = -2000000000;
     s.pixels = QByteArray(64, '\xFF');
-    const PicturePtr picture = LoadBytes(WriteBitmap(s));
-    EXPECT_EQ(picture->naturalTwips(), QSizeF(3e10, 3e10));
-    const QImage image = picture->render(QSize(149, 149), {});
-    EXPECT_EQ(image.pixel(0, 0), kBlack);  // the data covers not even one sampled pixel
-    EXPECT_EQ(image.pixel(148, 148), kBlack);
-    EXPECT_THROW(picture->render(QSize(20000, 20000), {}), Error);
+    EXPECT_THROW(LoadBytes(WriteBitmap(s)), Error);
 }
 
 QByteArray WithField(QByteArray bytes, int offset, std::int64_t value, int width = 4) {

@@ -8,60 +8,50 @@
 #include "platform/picture/image_picture.h"
 #include "platform/picture/jpeg_picture.h"
 #include "platform/picture/jxl_picture.h"
-#include "platform/picture/orientation.h"
 #include "platform/picture/reader_picture.h"
 #include "platform/loader/picture_kind.h"
-
-#include <QFile>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/picture/picture_source.h"
 
 namespace platform {
 namespace {
 
-constexpr qint64 kMaxFileBytes = qint64{1} << 30;
+constexpr std::int64_t kMaxWholeFileBytes = std::int64_t{1} << 30;
+constexpr std::int64_t kHeadBytes = 16;
 
-// O_NONBLOCK: a named pipe put in a picture's place must not stall the
-// open; only a regular file is read.
-QByteArray ReadWholeFile(const QString& hostPath) {
-    const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw Error("The picture file cannot be opened");
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw Error("The picture file cannot be opened");
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) throw Error("The picture file is not a file");
-    const qint64 size = file.size();
-    if (size > kMaxFileBytes) throw Error("The picture file is too large");
-    QByteArray bytes = file.read(size);  // what was there when measured, however the file changes
-    if (bytes.size() != size) throw Error("The picture file cannot be read");
-    return bytes;
-}
-
-}  // namespace
-
-PicturePtr LoadPicture(const QString& hostPath) { return LoadPictureBytes(ReadWholeFile(hostPath)); }
-
-PicturePtr LoadPictureBytes(const QByteArray& bytes) {
+// The kinds decoded whole at load, from their bytes in memory.
+PicturePtr LoadWholePicture(const QByteArray& bytes) {
     switch (SniffPicture(bytes)) {
     case PictureKind::Bitmap: return LoadBitmapPicture(bytes, true);
     case PictureKind::HeaderlessDib: return LoadBitmapPicture(bytes, false);
     case PictureKind::Icon: return LoadIconPicture(bytes);
     case PictureKind::Gif: return LoadGifPicture(bytes);
-    case PictureKind::Jpeg: return Upright(LoadJpegPicture(bytes), JpegOrientation(BytesOf(bytes)));
     case PictureKind::Metafile: return LoadMetafile(bytes);
     case PictureKind::Png: return LoadPngPicture(bytes);
     case PictureKind::Webp: return LoadWebpPicture(bytes);
     case PictureKind::Tiff: return LoadTiffPicture(bytes);
     case PictureKind::Heif: return LoadHeifPicture(bytes);
     case PictureKind::Jxl: return LoadJxlPicture(bytes);
+    case PictureKind::Jpeg:
     case PictureKind::Unknown: break;
     }
     throw Error("The file is not a picture of a kind this program reads");
 }
+
+// A JPEG is known by its first bytes and read from its source at each
+// render; the other kinds are read whole, within a bound.
+PicturePtr LoadFrom(const PictureSource& source) {
+    PictureSource::Reading reading = source.open();
+    QByteArray head(kHeadBytes, Qt::Uninitialized);
+    head.resize(static_cast<qsizetype>(reading.read(0, head.data(), kHeadBytes)));
+    if (SniffPicture(head) == PictureKind::Jpeg) return LoadJpegPicture(source, reading);
+    if (source.size() > kMaxWholeFileBytes) throw Error("The picture file is too large");
+    return LoadWholePicture(reading.readAll());
+}
+
+}  // namespace
+
+PicturePtr LoadPicture(const QString& hostPath) { return LoadFrom(PictureSource::OpenFile(hostPath)); }
+
+PicturePtr LoadPictureBytes(const QByteArray& bytes) { return LoadFrom(PictureSource::FromBytes(bytes)); }
 
 }  // namespace platform

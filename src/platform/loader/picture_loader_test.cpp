@@ -128,6 +128,29 @@ TEST_F(LoaderTest, DamagedFilesFailCleanlyOrDecodeInPart) {
     EXPECT_GT(refused, 0);
 }
 
+// One rule for every kind: a file that ends before its picture does is
+// broken and refused at load, or at the latest by its first render.
+TEST_F(LoaderTest, EveryKindCutInItsPixelDataFails) {
+    QImage detail(120, 90, QImage::Format_RGB32);
+    for (int y = 0; y < detail.height(); ++y)
+        for (int x = 0; x < detail.width(); ++x) detail.setPixel(x, y, qRgb(x * 37 % 256, y * 53 % 256, (x * y) % 256));
+    const auto cut = [](const QByteArray& bytes) { return bytes.left(bytes.size() * 2 / 3); };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"cut-in-its-pixels.bmp", cut(Encode(detail, "BMP"))},
+        {"cut-in-its-pixels.dib", cut(Encode(detail, "BMP").mid(14))},
+        {"cut-in-its-data.jpg", cut(Encode(detail, "JPEG"))},
+        {"cut-in-its-data-progressive.jpg", cut(Encode(detail, "JPEG", true))},
+        {"cut-in-its-image.gif", cut(test_bitmaps::WriteGif(QSize(300, 200), {kRed, kBlue}, {0}))},
+        {"cut-in-its-image.ico", cut(WriteIcon(1, {IconDib(64, kRed)}))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_THROW(load(c.name, c.bytes)->render(QSize(40, 30), {}), Error) << c.name;
+    }
+}
+
 // A placeable WMF of one inch by half an inch that draws nothing.
 QByteArray EmptyPlaceableWmf() {
     using test_bitmaps::Put16;
@@ -156,28 +179,6 @@ TEST_F(LoaderTest, MetafilesGoToTheMetafileReaderWhateverTheirName) {
     EXPECT_EQ(picture->render(QSize(30, 15), {}).size(), QSize(30, 15));
 }
 
-TEST_F(LoaderTest, JpegRendersScaledInColourGreyAndProgressive) {
-    const struct {
-        const char* name;
-        QByteArray bytes;
-    } cases[] = {
-        {"colour.jpg", Jpeg(QSize(320, 240))},
-        {"progressive.jpg", Jpeg(QSize(320, 240), true)},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const PicturePtr picture = load(c.name, c.bytes);
-        EXPECT_EQ(picture->naturalTwips(), QSizeF(4800, 3600));
-        ExpectQuadrants(picture->render(QSize(40, 30), {}));
-        ExpectQuadrants(picture->render(QSize(320, 240), {}));
-        ExpectQuadrants(picture->render(QSize(400, 100), {}));
-    }
-    QImage grey(64, 32, QImage::Format_Grayscale8);
-    grey.fill(200);
-    const QImage image = load("grey.jpg", Encode(grey, "JPEG"))->render(QSize(16, 8), {});
-    EXPECT_TRUE(Near(image.pixel(8, 4), qRgb(200, 200, 200), 4));
-}
-
 TEST_F(LoaderTest, LargeJpegRendersAtPreviewSizeAndRefusesAFullDecodeOverTheBound) {
     const PicturePtr photo = load("photo.jpg", Jpeg(QSize(6000, 4000)));
     EXPECT_EQ(photo->naturalTwips(), QSizeF(90000, 60000));
@@ -191,24 +192,6 @@ TEST_F(LoaderTest, LargeJpegRendersAtPreviewSizeAndRefusesAFullDecodeOverTheBoun
     EXPECT_EQ(huge->naturalTwips(), QSizeF(135000, 120000));
     EXPECT_TRUE(Near(huge->render(QSize(149, 132), {}).pixel(70, 70), qRgb(90, 90, 90), 4));
     EXPECT_THROW(huge->render(QSize(9000, 8000), {}), Error);
-}
-
-// The JPEG with the size its frame header states (the file's first SOF marker).
-QByteArray WithJpegFrameSize(QByteArray jpeg, int width, int height) {
-    const qsizetype sof = std::max(jpeg.indexOf("\xFF\xC0"), jpeg.indexOf("\xFF\xC2"));
-    const char size[] = {char(height >> 8), char(height & 255), char(width >> 8), char(width & 255)};
-    return jpeg.replace(sof + 5, 4, size, 4);
-}
-
-// Scaled decoding bounds the output; a progressive decode also holds every
-// coefficient of the whole image, which a header must not be trusted with.
-TEST_F(LoaderTest, AHugeJpegFramePreviewsScaledOrIsRefusedBeforeDecoding) {
-    const PicturePtr baseline = load("huge.jpg", WithJpegFrameSize(Jpeg(QSize(64, 48)), 20000, 15000));
-    EXPECT_EQ(baseline->naturalTwips(), QSizeF(300000, 225000));
-    EXPECT_EQ(baseline->render(QSize(149, 112), {}).size(), QSize(149, 112));
-    EXPECT_THROW(load("huge-progressive.jpg", WithJpegFrameSize(Jpeg(QSize(64, 48), true), 20000, 15000)), Error);
-    const PicturePtr within = load("large-progressive.jpg", WithJpegFrameSize(Jpeg(QSize(64, 48), true), 4000, 3000));
-    EXPECT_EQ(within->render(QSize(40, 30), {}).size(), QSize(40, 30));
 }
 
 QByteArray Big16(int value) { return QByteArray({char(value & 255), char(value >> 8)}); }
@@ -270,27 +253,18 @@ TEST_F(LoaderTest, IconsShowTheLargestThenDeepestEntry) {
     }
 }
 
-TEST_F(LoaderTest, RendersAfterTheFileIsDeleted) {
-    for (const auto& [name, bytes] : {std::pair{"gone.jpg", Jpeg(QSize(64, 48))}, std::pair{"gone.bmp", Bmp(QSize(64, 48))}}) {
-        const QString path = dir_.write(name, bytes);
-        const PicturePtr picture = LoadPicture(path);
-        ASSERT_TRUE(QFile::remove(path));
-        ExpectQuadrants(picture->render(QSize(32, 24), {}));
-    }
-}
-
-// The file is read once, whole: one cut short after loading (a writer
-// truncating it between our header read and the decode) still renders whole,
-// where a mapped or re-read file would fault or decode garbage.
-TEST_F(LoaderTest, AFileThatShrinksAfterLoadingStillRendersWhole) {
-    for (const auto& [name, bytes] : {std::pair{"shrinks.jpg", Jpeg(QSize(64, 48))}, std::pair{"shrinks.bmp", Bmp(QSize(64, 48))}}) {
-        const QString path = dir_.write(name, bytes);
-        const PicturePtr picture = LoadPicture(path);
-        ASSERT_TRUE(QFile::resize(path, 20));
-        const QImage image = picture->render(QSize(32, 24), {});
-        ExpectQuadrants(image);
-        EXPECT_EQ(LoadPictureBytes(bytes)->render(QSize(32, 24), {}), image) << name;
-    }
+// A bitmap is read whole when loaded: deleting it or cutting it short
+// afterwards changes nothing it draws.
+TEST_F(LoaderTest, ABitmapRendersWholeAfterItsFileChanges) {
+    const QByteArray bytes = Bmp(QSize(64, 48));
+    const QString gone = dir_.write("gone.bmp", bytes);
+    const QString shrinks = dir_.write("shrinks.bmp", bytes);
+    const PicturePtr deleted = LoadPicture(gone);
+    const PicturePtr cut = LoadPicture(shrinks);
+    ASSERT_TRUE(QFile::remove(gone));
+    ASSERT_TRUE(QFile::resize(shrinks, 20));
+    ExpectQuadrants(deleted->render(QSize(32, 24), {}));
+    ExpectQuadrants(cut->render(QSize(32, 24), {}));
 }
 
 TEST_F(LoaderTest, RenderGivesExactlyTheSizeAskedForWithinTheBound) {

@@ -16,6 +16,15 @@ QSize PixelSize(const DibLayout& layout) {
     return {static_cast<int>(layout.width), static_cast<int>(layout.height)};
 }
 
+// A file that ends before its picture does is broken, of every kind; only
+// the last row may lack its padding. RLE streams end where they say.
+void CheckPixelsPresent(const DibLayout& layout, Bytes view) {
+    if (layout.encoding != DibEncoding::Plain) return;
+    const std::int64_t lastRow = (layout.width * layout.bitCount + 7) / 8;
+    const std::int64_t after = static_cast<std::int64_t>(view.size()) - layout.pixelOffset - lastRow;
+    if (after < 0 || after / layout.stride() < layout.height - 1) throw Error("The bitmap's file ends before its picture does");
+}
+
 class BitmapPicture final : public ScaledPicture {
 public:
     BitmapPicture(QByteArray bytes, const DibLayout& layout)
@@ -37,6 +46,7 @@ private:
 PicturePtr LoadBitmapPicture(const QByteArray& bytes, bool hasFileHeader) {
     const Bytes view = BytesOf(bytes);
     const DibLayout layout = hasFileHeader ? ParseBitmapFile(view) : ParseHeaderlessDib(view);
+    CheckPixelsPresent(layout, view);
     return std::make_shared<BitmapPicture>(bytes, layout);
 }
 

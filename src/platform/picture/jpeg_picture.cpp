@@ -1,41 +1,39 @@
 #include "platform/picture/jpeg_picture.h"
 
-#include "platform/core/error.h"
-#include "platform/picture/jpeg_frame.h"
-#include "platform/picture/qt_reading.h"
+#include "platform/picture/jpeg_decoder.h"
+#include "platform/picture/orientation.h"
 #include "platform/picture/scaled_picture.h"
 
-#include <utility>
+#include <algorithm>
 
 namespace platform {
 namespace {
 
+// Where the orientation is looked for: the segments before the first scan.
+constexpr std::int64_t kMaxHeaderBytes = std::int64_t{4} << 20;
+
 class JpegPicture final : public ScaledPicture {
 public:
-    JpegPicture(QByteArray bytes, QSize pixels) : ScaledPicture(pixels), bytes_(std::move(bytes)) {}
+    JpegPicture(PictureSource source, QSize pixels) : ScaledPicture(pixels), source_(std::move(source)) {}
 
 protected:
-    QImage decodeFor(QSize target, const std::stop_token&) const override {
-        const QSize natural = naturalPixels();
-        const QSize wanted = natural.boundedTo(target);
-        QtReading reading(bytes_, "jpeg");
-        if (wanted != natural) reading.reader.setScaledSize(wanted);
-        return reading.reader.read();
+    QImage decodeFor(QSize target, const std::stop_token& stop) const override {
+        PictureSource::Reading reading = source_.open();
+        return DecodeJpeg(reading, target, stop);
     }
 
 private:
-    QByteArray bytes_;
+    PictureSource source_;
 };
 
 }  // namespace
 
-PicturePtr LoadJpegPicture(const QByteArray& bytes) {
-    // Scaled decoding bounds the output, not what the decoder holds meanwhile.
-    if (ReadJpegFrame(BytesOf(bytes)).wholeImageBytes > kMaxDecodedBytes) throw Error("The JPEG is too large to decode");
-    QtReading reading(bytes, "jpeg");
-    const QSize pixels = reading.reader.size();
-    if (pixels.isEmpty()) throw Error("The JPEG's header does not decode");
-    return std::make_shared<JpegPicture>(bytes, pixels);
+PicturePtr LoadJpegPicture(const PictureSource& source, PictureSource::Reading& reading) {
+    const JpegHeader header = ReadJpegHeader(reading);
+    CheckJpegPlausible(header, JpegMemoryBound());
+    QByteArray head(static_cast<qsizetype>(std::min(header.headerBytes, kMaxHeaderBytes)), Qt::Uninitialized);
+    head.resize(static_cast<qsizetype>(reading.read(0, head.data(), head.size())));
+    return Upright(std::make_shared<JpegPicture>(source, header.pixels), JpegOrientation(BytesOf(head)));
 }
 
 }  // namespace platform

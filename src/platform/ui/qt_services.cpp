@@ -4,7 +4,6 @@
 #include "platform/core/paths.h"
 #include "platform/core/twips.h"
 #include "platform/files/drive_table.h"
-#include "platform/loader/picture_loader.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,10 +16,6 @@ namespace platform {
 
 void MsgBox(Services& services, const QString& text, int style, const QString& title) {
     services.messages.Show(text, style, title.isEmpty() ? services.applicationTitle : title);
-}
-
-PicturePtr LoadPicture(const Services& services, const QString& path) {
-    return LoadPicture(services.drives.fileToHost(path));
 }
 
 namespace {

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-#include "platform/picture_type/picture.h"
 
 namespace platform {
 
@@ -70,9 +69,6 @@ struct Services {
     WorkService& work;  // renders and other work kept off the GUI thread
     QString applicationTitle;  // the title of a message box that names none
 };
-
-// Loads the picture at a Windows path; raises Error as the loader does.
-PicturePtr LoadPicture(const Services& services, const QString& path);
 
 // A message box; without a title it carries the application title.
 void MsgBox(Services& services, const QString& text, int style = vbOKOnly, const QString& title = {});

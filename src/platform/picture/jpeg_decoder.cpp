@@ -1,0 +1,322 @@
+#include "platform/picture/jpeg_decoder.h"
+
+#include "platform/core/error.h"
+#include "platform/picture_type/picture.h"
+#include "platform/picture/colour_space.h"
+#include "platform/picture/row_shrinker.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::int64_t kCoefficientBytesPerBlock = 64 * 2;
+// A whole-image decode beyond the ordinary bound holds its coefficients only
+// when the file is at least this fraction of them (real photos are a tenth
+// or more; a bomb is a millionth).
+constexpr std::int64_t kMaxCoefficientsPerFileByte = 256;
+// Blocks visited per byte of scan data read; complete sequential Huffman
+// data codes at least two bits a block, so only data that is not there
+// (a scan cut off, or coded to almost nothing) comes near this.
+constexpr std::int64_t kMaxBlocksPerDataByte = 64;
+// Blocks any file may cost, however little data it has (a small picture
+// coded to almost nothing is no threat).
+constexpr std::int64_t kFreeBlocks = 1 << 19;
+
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr J_COLOR_SPACE kRgb32 = JCS_EXT_BGRX;
+#else
+constexpr J_COLOR_SPACE kRgb32 = JCS_EXT_XRGB;
+#endif
+
+std::int64_t RoundUp(std::int64_t value, std::int64_t unit) { return (value + unit - 1) / unit * unit; }
+
+// One decoder over one reading. Lives on the heap, so what the callbacks
+// change survives their long jump back to the caller.
+struct Session {
+    Session(PictureSource::Reading& r, const std::stop_token* s) : reading(r), stop(s), buffer(kBufferBytes) {}
+    ~Session() {
+        if (created) jpeg_destroy_decompress(&info);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    jpeg_source_mgr source{};
+    jpeg_progress_mgr progress{};
+    std::jmp_buf jump{};
+    bool created = false;
+
+    PictureSource::Reading& reading;
+    const std::stop_token* stop;
+    std::vector<JOCTET> buffer;
+    std::int64_t offset = 0;  // of the next byte to read into the buffer
+    bool headerRead = false;
+    bool ranOut = false;  // past the end of the file
+    std::int64_t dataStart = 0;
+    char failure[JMSG_LENGTH_MAX + 64] = {};
+    bool stopped = false;
+
+    // Work done, counted in blocks visited scan by scan.
+    std::int64_t visited = 0;
+    int lastScan = 0;
+    std::int64_t lastRow = 0;
+    std::int64_t lastBlocksPerRow = 0;
+
+    QByteArray profile;  // ICC, empty when none
+    std::optional<RowShrinker> shrinker;
+    std::vector<JSAMPLE> row;
+    std::vector<QRgb> pixels;
+
+    std::int64_t position() const { return offset - static_cast<std::int64_t>(source.bytes_in_buffer); }
+
+    // Nothing with a destructor may live in the frames a long jump leaves.
+    [[noreturn]] void fail(const char* reason) {
+        std::snprintf(failure, sizeof failure, "%s", reason);
+        std::longjmp(jump, 1);
+    }
+};
+
+Session& Of(j_common_ptr common) { return *static_cast<Session*>(common->client_data); }
+Session& Of(j_decompress_ptr info) { return *static_cast<Session*>(info->client_data); }
+
+void ErrorExit(j_common_ptr common) {
+    char text[JMSG_LENGTH_MAX];
+    (*common->err->format_message)(common, text);
+    char reason[JMSG_LENGTH_MAX + 64];
+    std::snprintf(reason, sizeof reason, "The JPEG does not decode: %s", text);
+    Of(common).fail(reason);
+}
+
+constexpr const char* kCutShort = "The JPEG file ends before its picture does";
+
+// Corrupt data is drawn as the decoder repairs it, but data missing at the
+// end of the file fails.
+void OnMessage(j_common_ptr common, int level) {
+    Session& s = Of(common);
+    if (level < 0 && s.ranOut && common->err->msg_code == JWRN_HIT_MARKER) s.fail(kCutShort);
+}
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+// A file may lack its end marker: a fake one answers the end of the file,
+// and the file is cut short only if the decoder then needs data it lacks
+// (the Huffman decoders say so). Arithmetic decoders pad silently, so an
+// arithmetic-coded file must end with its marker.
+boolean FillInputBuffer(j_decompress_ptr info) {
+    Session& s = Of(info);
+    std::int64_t got = -1;
+    try {
+        got = s.reading.read(s.offset, s.buffer.data(), static_cast<std::int64_t>(s.buffer.size()));
+    } catch (const Error&) {
+    }
+    if (got < 0) s.fail("The picture file cannot be read");
+    if (got == 0) {
+        if (!s.headerRead || info->arith_code) s.fail(kCutShort);
+        s.ranOut = true;
+        s.buffer[0] = 0xFF;
+        s.buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    s.offset += got;
+    info->src->next_input_byte = s.buffer.data();
+    info->src->bytes_in_buffer = static_cast<std::size_t>(got);
+    return TRUE;
+}
+
+// Skipped segments are never read.
+void SkipInputData(j_decompress_ptr info, long count) {
+    if (count <= 0) return;
+    jpeg_source_mgr& src = *info->src;
+    if (static_cast<std::size_t>(count) <= src.bytes_in_buffer) {
+        src.next_input_byte += count;
+        src.bytes_in_buffer -= static_cast<std::size_t>(count);
+        return;
+    }
+    Session& s = Of(info);
+    s.offset += count - static_cast<std::int64_t>(src.bytes_in_buffer);
+    src.bytes_in_buffer = 0;
+}
+
+std::int64_t BlocksPerRow(const jpeg_decompress_struct& info) {
+    std::int64_t blocks = 0;
+    for (int i = 0; i < info.comps_in_scan; ++i)
+        blocks += std::int64_t{info.cur_comp_info[i]->width_in_blocks} * info.cur_comp_info[i]->v_samp_factor;
+    return blocks;
+}
+
+// Called for every row of every scan: calls the decode off when its stop is
+// requested, or when it visits far more blocks than the data it has read.
+void Progress(j_common_ptr common) {
+    Session& s = Of(common);
+    if (s.stop != nullptr && s.stop->stop_requested()) {
+        s.stopped = true;
+        std::longjmp(s.jump, 1);
+    }
+    const jpeg_decompress_struct& info = s.info;
+    if (info.input_scan_number != s.lastScan) {
+        s.visited += (std::int64_t{info.total_iMCU_rows} - s.lastRow) * s.lastBlocksPerRow;
+        s.lastScan = info.input_scan_number;
+        s.lastRow = 0;
+        s.lastBlocksPerRow = BlocksPerRow(info);
+    }
+    s.visited += (std::int64_t{info.input_iMCU_row} - s.lastRow) * s.lastBlocksPerRow;
+    s.lastRow = info.input_iMCU_row;
+    const std::int64_t allowed = kMaxBlocksPerDataByte * (s.position() - s.dataStart) + 4 * s.lastBlocksPerRow + kFreeBlocks;
+    if (s.visited > allowed) s.fail("The JPEG's data is far too short for its picture");
+}
+
+void Begin(Session& s) {
+    s.info.err = jpeg_std_error(&s.errors);
+    s.errors.error_exit = ErrorExit;
+    s.errors.emit_message = OnMessage;
+    jpeg_create_decompress(&s.info);
+    s.created = true;
+    s.info.client_data = &s;
+    s.source.init_source = InitSource;
+    s.source.fill_input_buffer = FillInputBuffer;
+    s.source.skip_input_data = SkipInputData;
+    s.source.resync_to_restart = jpeg_resync_to_restart;
+    s.source.term_source = TermSource;
+    s.info.src = &s.source;
+    s.info.mem->max_memory_to_use = static_cast<long>(JpegMemoryBound());
+    jpeg_save_markers(&s.info, JPEG_APP0 + 2, 0xFFFF);  // the ICC profile's chunks
+    jpeg_read_header(&s.info, TRUE);
+    s.headerRead = true;
+    s.dataStart = s.position();
+}
+
+JpegHeader HeaderOf(const Session& s) {
+    const jpeg_decompress_struct& info = s.info;
+    JpegHeader header;
+    header.pixels = QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height));
+    header.headerBytes = s.dataStart;
+    header.dataBytes = s.reading.size() - s.dataStart;
+    std::int64_t coefficients = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        header.blocks += std::int64_t{component.width_in_blocks} * component.height_in_blocks;
+        coefficients += RoundUp(component.width_in_blocks, component.h_samp_factor) *
+                        RoundUp(component.height_in_blocks, component.v_samp_factor) * kCoefficientBytesPerBlock;
+    }
+    if (info.progressive_mode || info.comps_in_scan < info.num_components) header.wholeImageBytes = coefficients;
+    return header;
+}
+
+// The smallest of libjpeg's eighths that gives at least the target each way.
+unsigned ScaleInEighths(QSize natural, QSize target) {
+    for (unsigned eighths = 1; eighths < 8; ++eighths) {
+        const auto scaled = [&](int side) { return (std::int64_t{side} * eighths + 7) / 8; };
+        if (scaled(natural.width()) >= target.width() && scaled(natural.height()) >= target.height()) return eighths;
+    }
+    return 8;
+}
+
+void ChooseOutput(Session& s, QSize target) {
+    jpeg_decompress_struct& info = s.info;
+    switch (info.jpeg_color_space) {
+    case JCS_GRAYSCALE: info.out_color_space = JCS_GRAYSCALE; break;
+    case JCS_CMYK:
+    case JCS_YCCK: info.out_color_space = JCS_CMYK; break;
+    default: info.out_color_space = kRgb32; break;
+    }
+    info.scale_num = ScaleInEighths(QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height)), target);
+    info.scale_denom = 8;
+}
+
+// One output row as opaque 32-bit pixels; CMYK as Adobe writes it, inverted.
+const QRgb* AsPixels(Session& s) {
+    const jpeg_decompress_struct& info = s.info;
+    const JSAMPLE* in = s.row.data();
+    if (info.out_color_space == kRgb32) return reinterpret_cast<const QRgb*>(in);
+    for (JDIMENSION x = 0; x < info.output_width; ++x) {
+        if (info.out_color_space == JCS_GRAYSCALE) {
+            s.pixels[x] = qRgb(in[x], in[x], in[x]);
+        } else {
+            const JSAMPLE* p = in + 4 * x;
+            s.pixels[x] = qRgb(p[0] * p[3] / 255, p[1] * p[3] / 255, p[2] * p[3] / 255);
+        }
+    }
+    return s.pixels.data();
+}
+
+void ReadIccProfile(Session& s) {
+    JOCTET* data = nullptr;
+    unsigned length = 0;
+    if (!jpeg_read_icc_profile(&s.info, &data, &length)) return;
+    s.profile = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
+    std::free(data);
+}
+
+void DecodeRows(Session& s, QSize target) {
+    jpeg_decompress_struct& info = s.info;
+    ReadIccProfile(s);
+    ChooseOutput(s, target);
+    s.progress.progress_monitor = Progress;
+    info.progress = &s.progress;
+    jpeg_start_decompress(&info);
+    const QSize output(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    s.shrinker.emplace(output, target, QImage::Format_RGB32);
+    s.row.resize(std::size_t{info.output_width} * static_cast<std::size_t>(info.output_components));
+    s.pixels.resize(info.output_width);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[] = {s.row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        s.shrinker->addRow(AsPixels(s));
+    }
+}
+
+}  // namespace
+
+std::int64_t JpegMemoryBound() {
+    static const std::int64_t bound = [] {
+        const long pages = ::sysconf(_SC_PHYS_PAGES);
+        const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+        const std::int64_t share = pages > 0 && pageSize > 0 ? std::int64_t{pages} * pageSize / 8 : 0;
+        return std::max(share, kMaxDecodedBytes);
+    }();
+    return bound;
+}
+
+JpegHeader ReadJpegHeader(PictureSource::Reading& reading) {
+    const auto session = std::make_unique<Session>(reading, nullptr);
+    if (setjmp(session->jump) != 0) throw Error(session->failure);
+    Begin(*session);
+    return HeaderOf(*session);
+}
+
+void CheckJpegPlausible(const JpegHeader& header, std::int64_t memoryBound) {
+    if (header.dataBytes * 8 + kFreeBlocks < header.blocks) throw Error("The JPEG's data is far too short for its picture");
+    if (header.wholeImageBytes <= kMaxDecodedBytes) return;
+    if (header.wholeImageBytes > memoryBound || header.wholeImageBytes > header.dataBytes * kMaxCoefficientsPerFileByte)
+        throw Error("The JPEG is too large to decode");
+}
+
+QImage DecodeJpeg(PictureSource::Reading& reading, QSize target, const std::stop_token& stop) {
+    const auto session = std::make_unique<Session>(reading, &stop);
+    if (setjmp(session->jump) != 0) {
+        if (session->stopped) return {};
+        throw Error(session->failure);
+    }
+    Begin(*session);
+    DecodeRows(*session, target);
+    QImage image = session->shrinker->result();
+    TagWithIccProfile(image, session->profile);
+    return image;
+}
+
+}  // namespace platform

@@ -1,0 +1,93 @@
+#include "platform/picture/picture_source.h"
+
+#include "platform/core/error.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace platform {
+namespace {
+
+// O_NONBLOCK: a named pipe put in a picture's place must not stall the open.
+int OpenRegularFile(const QString& hostPath, struct stat& info) {
+    const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw Error("The picture file cannot be opened");
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw Error("The picture file is not a file");
+    }
+    return fd;
+}
+
+bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+}  // namespace
+
+PictureSource PictureSource::OpenFile(const QString& hostPath) {
+    struct stat info {};
+    ::close(OpenRegularFile(hostPath, info));
+    PictureSource source;
+    source.hostPath_ = hostPath;
+    source.size_ = info.st_size;
+    source.modified_ = info.st_mtim;
+    return source;
+}
+
+PictureSource PictureSource::FromBytes(QByteArray bytes) {
+    PictureSource source;
+    source.size_ = bytes.size();
+    source.bytes_ = std::move(bytes);
+    source.inMemory_ = true;
+    return source;
+}
+
+PictureSource::Reading PictureSource::open() const {
+    if (inMemory_) return Reading(-1, bytes_, size_);
+    struct stat info {};
+    const int fd = OpenRegularFile(hostPath_, info);
+    if (info.st_size != size_ || !SameTime(info.st_mtim, modified_)) {
+        ::close(fd);
+        throw Error("The picture file has changed since it was loaded");
+    }
+    return Reading(fd, {}, size_);
+}
+
+PictureSource::Reading::Reading(Reading&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), bytes_(std::move(other.bytes_)), size_(other.size_) {}
+
+PictureSource::Reading::~Reading() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::int64_t PictureSource::Reading::read(std::int64_t offset, void* into, std::int64_t length) {
+    const std::int64_t wanted = std::clamp<std::int64_t>(size_ - offset, 0, length);
+    if (fd_ < 0) {
+        std::copy_n(bytes_.constData() + offset, wanted, static_cast<char*>(into));
+        return wanted;
+    }
+    std::int64_t done = 0;
+    while (done < wanted) {
+        const ssize_t got = ::pread(fd_, static_cast<char*>(into) + done, static_cast<size_t>(wanted - done), offset + done);
+        if (got == 0) break;  // cut short since it was measured
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw Error("The picture file cannot be read");
+        done += got;
+    }
+    return done;
+}
+
+QByteArray PictureSource::Reading::readAll() {
+    if (fd_ < 0) return bytes_;
+    QByteArray bytes(static_cast<qsizetype>(size_), Qt::Uninitialized);
+    if (read(0, bytes.data(), size_) != size_) throw Error("The picture file cannot be read");
+    return bytes;
+}
+
+}  // namespace platform

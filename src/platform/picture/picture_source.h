@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <ctime>
+
+namespace platform {
+
+// Where a picture's bytes come from: a file, read anew for each decode so no
+// picture keeps its file's bytes, or bytes already in memory. A file source
+// keeps the file's identity (its size and date when loaded): a reading of a
+// file that is gone or has changed since fails rather than decoding
+// something else.
+class PictureSource {
+public:
+    class Reading;
+
+    // Opens a regular file (a named pipe in its place does not stall the
+    // open); raises Error when there is none to read.
+    static PictureSource OpenFile(const QString& hostPath);
+    static PictureSource FromBytes(QByteArray bytes);
+
+    // Raises Error when the file cannot be opened again or has changed.
+    Reading open() const;
+    std::int64_t size() const { return size_; }
+
+private:
+    PictureSource() = default;
+
+    QString hostPath_;
+    QByteArray bytes_;
+    bool inMemory_ = false;
+    std::int64_t size_ = 0;
+    timespec modified_{};
+};
+
+// One pass over the source's bytes. Not shared between threads.
+class PictureSource::Reading {
+public:
+    Reading(Reading&& other) noexcept;
+    Reading& operator=(Reading&&) = delete;
+    ~Reading();
+
+    std::int64_t size() const { return size_; }
+    // Up to `length` bytes from `offset` on; fewer at the end of the source
+    // (or of a file cut short meanwhile). Raises Error when the read fails.
+    std::int64_t read(std::int64_t offset, void* into, std::int64_t length);
+    // The whole source, for the kinds decoded whole at load.
+    QByteArray readAll();
+
+private:
+    friend class PictureSource;
+    Reading(int fd, QByteArray bytes, std::int64_t size) : fd_(fd), bytes_(std::move(bytes)), size_(size) {}
+
+    int fd_ = -1;
+    QByteArray bytes_;
+    std::int64_t size_ = 0;
+};
+
+}  // namespace platform

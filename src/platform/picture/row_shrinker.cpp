@@ -1,0 +1,56 @@
+#include "platform/picture/row_shrinker.h"
+
+#include "platform/core/error.h"
+
+#include <algorithm>
+
+namespace platform {
+namespace {
+
+int Factor(int source, int target) { return std::max(1, source / std::max(1, target)); }
+int CeilDiv(int a, int b) { return (a + b - 1) / b; }
+
+}  // namespace
+
+RowShrinker::RowShrinker(QSize source, QSize target, QImage::Format format)
+    : source_(source),
+      factorX_(Factor(source.width(), target.width())),
+      factorY_(Factor(source.height(), target.height())),
+      image_(CeilDiv(source.width(), factorX_), CeilDiv(source.height(), factorY_), format),
+      sums_(static_cast<std::size_t>(image_.width()) * 4) {
+    if (image_.isNull()) throw Error("Out of memory decoding the picture");
+    image_.fill(Qt::black);
+}
+
+void RowShrinker::addRow(const QRgb* row) {
+    if (rowsIn_ >= source_.height()) return;
+    std::uint64_t* sum = sums_.data();
+    for (int x = 0; x < source_.width(); x += factorX_, sum += 4) {
+        const int end = std::min(source_.width(), x + factorX_);
+        for (int i = x; i < end; ++i) {
+            const QRgb p = row[i];
+            sum[0] += qAlpha(p);
+            sum[1] += qRed(p);
+            sum[2] += qGreen(p);
+            sum[3] += qBlue(p);
+        }
+    }
+    ++rowsIn_;
+    if (rowsIn_ % factorY_ == 0 || rowsIn_ == source_.height()) flushRow();
+}
+
+void RowShrinker::flushRow() {
+    const int y = (rowsIn_ - 1) / factorY_;
+    const int boxHeight = rowsIn_ - y * factorY_;
+    auto* out = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    std::uint64_t* sum = sums_.data();
+    for (int x = 0; x < image_.width(); ++x, sum += 4) {
+        const int boxWidth = std::min(factorX_, source_.width() - x * factorX_);
+        const std::uint64_t count = static_cast<std::uint64_t>(boxWidth) * boxHeight;
+        const auto mean = [&](int channel) { return static_cast<int>((sum[channel] + count / 2) / count); };
+        out[x] = qRgba(mean(1), mean(2), mean(3), mean(0));
+        std::fill_n(sum, 4, 0);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QImage>
+#include <QRgb>
+#include <QSize>
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+// Shrinks a picture by whole factors as its rows arrive, each result pixel
+// the average of its box, so a large picture is reduced without ever being
+// held whole. The result is no smaller than the target each way and less than
+// twice it, for a smooth scale to finish.
+class RowShrinker {
+public:
+    // Pixels come premultiplied, and the result is of `format` (RGB32 for opaque pictures).
+    RowShrinker(QSize source, QSize target, QImage::Format format);
+
+    // The next row, source.width() pixels; rows beyond the source's height are ignored.
+    void addRow(const QRgb* row);
+    // The picture so far; rows never given stay black.
+    const QImage& result() const { return image_; }
+
+private:
+    void flushRow();
+
+    QSize source_;
+    int factorX_;
+    int factorY_;
+    QImage image_;
+    std::vector<std::uint64_t> sums_;  // alpha, red, green, blue per result pixel of the row being built
+    int rowsIn_ = 0;                   // source rows added so far
+};
+
+}  // namespace platform

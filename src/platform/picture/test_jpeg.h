@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+// A JPEG writer for the tests, through libjpeg itself, for the codings Qt's
+// writer does not offer.
+namespace test_jpeg {
+
+enum class Coding { Baseline, Progressive, Arithmetic };
+
+QByteArray WriteJpeg(const QImage& image, Coding coding, int quality = 90);
+
+struct Cmyk {
+    unsigned char c, m, y, k;
+};
+// A CMYK JPEG of one colour, with Adobe's marker; the values are stored as given.
+QByteArray WriteCmykJpeg(QSize size, Cmyk colour);
+
+// The JPEG with the size its frame header states changed.
+QByteArray WithFrameSize(QByteArray jpeg, int width, int height);
+
+}  // namespace test_jpeg
