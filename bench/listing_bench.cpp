@@ -1,10 +1,12 @@
 // The listing mode: what the user waits for in a big folder (the whole folder
-// refresh, and the main window's start-up there up to its first painted
-// frame) beside the floor: a plain readdir, extension match and sort of the
+// refresh, opening the folder from its parent in the folder list, leaving it
+// for the parent, and the main window's start-up there up to its first
+// painted frame) beside the floor: a plain readdir, extension match and sort of the
 // same folder in the same process. Rounds are interleaved; medians print.
 
 #include "bench/bench_window.h"
 #include "bench/modes.h"
+#include "platform/ui/testing/user_input.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -67,7 +69,8 @@ int Listing(const QStringList& folders) {
     Window window(services);
     main_window::Form1& form = window.form;
     // The three counts differ only where the folder holds links or names a path cannot carry.
-    std::printf("floor_files\trefresh_files\tstartup_files\tfloor_ms\trefresh_ms\trefresh_ratio\tstartup_ms\tstartup_ratio\tfolder\n");
+    std::printf("floor_files\trefresh_files\tstartup_files\tfloor_ms\trefresh_ms\trefresh_ratio\topen_ms\topen_ratio\t"
+                "leave_ms\tleave_ratio\tstartup_ms\tstartup_ratio\tfolder\n");
     for (const QString& host : folders) {
         const QString path = services.drives.fromHost(QFileInfo(host).absoluteFilePath());
         if (path.isEmpty()) {
@@ -76,18 +79,28 @@ int Listing(const QStringList& folders) {
         }
         form.Combo1.setText(main_window::kAllReadable);
         form.Dir1.setPath(path);
-        std::vector<double> floors, refreshes, startUps;
+        const qsizetype cut = path.lastIndexOf(u'\\');
+        const QString parent = cut == 2 ? path.left(3) : path.left(cut);  // a drive root keeps its "\"
+        if (path.size() <= 3) {
+            std::printf("failed: a drive root has no parent to leave for\t\t\t\t\t\t\t\t\t\t\t%s\n", qPrintable(host));
+            continue;
+        }
+        std::vector<double> floors, refreshes, leaves, opens, startUps;
         int floorCount = 0;
         int startUpCount = 0;
         for (int round = 0; round < kRounds; ++round) {
             floors.push_back(Milliseconds([&] { floorCount = PlainListing(host); }));
             refreshes.push_back(Milliseconds([&] { form.Dir1_Change(); }));
+            leaves.push_back(Milliseconds([&] { platform::testing::OpenFolder(form.Dir1, parent); }));
+            opens.push_back(Milliseconds([&] { platform::testing::OpenFolder(form.Dir1, path); }));
             startUps.push_back(StartUp(services, path, startUpCount));
         }
         const double floor = Median(floors);
-        std::printf("%d\t%d\t%d\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%s\n", floorCount, form.File1.ListCount(), startUpCount,
-                    floor, Median(refreshes), Median(refreshes) / floor, Median(startUps), Median(startUps) / floor,
-                    qPrintable(host));
+        std::printf("%d\t%d\t%d\t%.2f", floorCount, form.File1.ListCount(), startUpCount, floor);
+        for (const std::vector<double>* times : {&refreshes, &opens, &leaves, &startUps}) {
+            std::printf("\t%.2f\t%.2f", Median(*times), Median(*times) / floor);
+        }
+        std::printf("\t%s\n", qPrintable(host));
     }
     std::printf("peak_memory_kib\t%ld\n", PeakMemoryKiB());
     return 0;

@@ -41,12 +41,19 @@ void Form1::Combo1_Change() {
     }
 }
 
+// A file list still on the folder the folder list has just left follows it
+// in the last steps, and that replaces what a re-read of the folder left would
+// show: the re-read is kept only for when the new folder cannot be listed, so
+// that leaving a big folder does not read it once more.
 void Form1::Dir1_Change() {
     const auto once = services.files.ReadOnce();
+    const auto refresh = [&](platform::FileListBox& list) {
+        if (list.Path() == Dir1.Path() || !services.files.CanList(Dir1.Path())) list.Refresh();
+    };
     ResumeNext({
         [&] { Dir1.Refresh(); },
-        [&] { File1.Refresh(); },
-        [&] { File2.Refresh(); },
+        [&] { refresh(File1); },
+        [&] { refresh(File2); },
         [&] { Image1.setPicture(Picture1.Picture()); },
         [&] { Label4.setCaption({}); },
         [&] { Label5.setCaption({}); },

@@ -49,6 +49,14 @@ bool FileSystem::FolderExists(const QString& path) const {
     }
 }
 
+bool FileSystem::CanList(const QString& folder) const {
+    try {
+        return snapshots_.Readable(drives_.toHost(folder));
+    } catch (const Error&) {
+        return false;  // no such drive
+    }
+}
+
 QStringList FileSystem::SubFolders(const QString& folder) const { return snapshots_.Folders(drives_.toHost(folder)); }
 
 QStringList FileSystem::Files(const QString& folder, const QString& pattern) const {

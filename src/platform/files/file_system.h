@@ -37,6 +37,9 @@ public:
     QStringList SubFolders(const QString& folder) const;
     // Names of the plain files that match the pattern, sorted and filtered the same way.
     QStringList Files(const QString& folder, const QString& pattern) const;
+    // Whether Files and SubFolders can list the folder; under a hold this
+    // reads nothing more than they do.
+    bool CanList(const QString& folder) const;
     // While the hold lives, SubFolders and Files read each folder only once
     // (see FolderSnapshots). Taken by a handler for its whole run.
     [[nodiscard]] FolderSnapshots::Hold ReadOnce() const { return FolderSnapshots::Hold(snapshots_); }

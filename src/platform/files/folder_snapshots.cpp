@@ -36,6 +36,16 @@ FolderSnapshots::Read& FolderSnapshots::read(const QString& hostFolder) {
     return *reads_.insert(hostFolder, std::move(read));
 }
 
+bool FolderSnapshots::Readable(const QString& hostFolder) {
+    if (holds_ > 0) return read(hostFolder).snapshot.has_value();
+    try {
+        FolderSnapshot{hostFolder};
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 QStringList FolderSnapshots::Folders(const QString& hostFolder) {
     if (holds_ == 0) return FolderSnapshot(hostFolder).Folders();
     Read& folder = read(hostFolder);

@@ -36,6 +36,8 @@ public:
     FolderSnapshots(const FolderSnapshots&) = delete;
     FolderSnapshots& operator=(const FolderSnapshots&) = delete;
 
+    // Whether the folder can be read: under a hold, whether its snapshot was.
+    bool Readable(const QString& hostFolder);
     // Raise Error when the folder cannot be read.
     QStringList Folders(const QString& hostFolder);
     QStringList Files(const QString& hostFolder, const QString& pattern);

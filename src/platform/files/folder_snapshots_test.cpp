@@ -55,6 +55,7 @@ TEST_F(FolderSnapshotsTest, AHoldServesEveryListFromOneRead) {
     EXPECT_EQ(snapshots_.Folders(folder()), QStringList({"alpha", "beta", "Zeta"}));
 }
 
+// Whether a folder can be listed is answered from the same snapshot.
 TEST_F(FolderSnapshotsTest, AFailedReadFailsEveryListUnderTheHold) {
     FolderSnapshots::Hold hold(snapshots_);
     const QString gone = dir_.file("Gone");
@@ -62,6 +63,18 @@ TEST_F(FolderSnapshotsTest, AFailedReadFailsEveryListUnderTheHold) {
     dir_.write("Gone/a.bmp", "x");
     EXPECT_THROW(snapshots_.Files(gone, "*.bmp"), Error) << "the folder appeared after the snapshot";
     EXPECT_THROW(snapshots_.Folders(gone), Error);
+    EXPECT_FALSE(snapshots_.Readable(gone));
+
+    EXPECT_TRUE(snapshots_.Readable(folder()));
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    EXPECT_TRUE(snapshots_.Readable(folder()));
+    EXPECT_EQ(snapshots_.Files(folder(), "*.bmp"), QStringList({"b.bmp"}));
+}
+
+TEST_F(FolderSnapshotsTest, WithoutAHoldReadableLooksNow) {
+    EXPECT_TRUE(snapshots_.Readable(folder()));
+    ASSERT_TRUE(QDir(folder()).removeRecursively());
+    EXPECT_FALSE(snapshots_.Readable(folder()));
 }
 
 // A message box waits for the user, who may change the folder meanwhile.
