@@ -18,9 +18,11 @@ using test_bitmaps::WriteBitmap;
 
 const QRgb kBlack = qRgb(0, 0, 0);
 
+// Each file is kept, under a name of its own, for its picture reads it again at each render.
 PicturePtr LoadBytes(const QByteArray& bytes, const QString& name = "picture.bmp") {
-    test_support::TempDir dir;
-    return LoadPicture(dir.write(name, bytes));
+    static const test_support::TempDir dir;
+    static int count = 0;
+    return LoadPicture(dir.write(QString::number(++count) + "-" + name, bytes));
 }
 
 QImage RenderNatural(const Picture& picture) {

@@ -21,8 +21,11 @@ constexpr std::int64_t kHeadBytes = 16;
 // The kinds decoded whole at load, from their bytes in memory.
 PicturePtr LoadWholePicture(const QByteArray& bytes) {
     switch (SniffPicture(bytes)) {
-    case PictureKind::Bitmap: return LoadBitmapPicture(bytes, true);
-    case PictureKind::HeaderlessDib: return LoadBitmapPicture(bytes, false);
+    case PictureKind::HeaderlessDib: {
+        const PictureSource source = PictureSource::FromBytes(bytes);
+        PictureSource::Reading reading = source.open();
+        return LoadBitmapPicture(source, reading, false);
+    }
     case PictureKind::Icon: return LoadIconPicture(bytes);
     case PictureKind::Gif: return LoadGifPicture(bytes);
     case PictureKind::Metafile: return LoadMetafile(bytes);
@@ -31,19 +34,24 @@ PicturePtr LoadWholePicture(const QByteArray& bytes) {
     case PictureKind::Tiff: return LoadTiffPicture(bytes);
     case PictureKind::Heif: return LoadHeifPicture(bytes);
     case PictureKind::Jxl: return LoadJxlPicture(bytes);
+    case PictureKind::Bitmap:
     case PictureKind::Jpeg:
     case PictureKind::Unknown: break;
     }
     throw Error("The file is not a picture of a kind this program reads");
 }
 
-// A JPEG is known by its first bytes and read from its source at each
-// render; the other kinds are read whole, within a bound.
+// A BMP and a JPEG are known by their first bytes and read from their
+// source again at each render; the other kinds are read whole, within a bound.
 PicturePtr LoadFrom(const PictureSource& source) {
     PictureSource::Reading reading = source.open();
     QByteArray head(kHeadBytes, Qt::Uninitialized);
     head.resize(static_cast<qsizetype>(reading.read(0, head.data(), kHeadBytes)));
-    if (SniffPicture(head) == PictureKind::Jpeg) return LoadJpegPicture(source, reading);
+    switch (SniffPicture(head)) {
+    case PictureKind::Bitmap: return LoadBitmapPicture(source, reading, true);
+    case PictureKind::Jpeg: return LoadJpegPicture(source, reading);
+    default: break;
+    }
     if (source.size() > kMaxWholeFileBytes) throw Error("The picture file is too large");
     return LoadWholePicture(reading.readAll());
 }

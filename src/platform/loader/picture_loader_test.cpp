@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -253,18 +255,44 @@ TEST_F(LoaderTest, IconsShowTheLargestThenDeepestEntry) {
     }
 }
 
-// A bitmap is read whole when loaded: deleting it or cutting it short
-// afterwards changes nothing it draws.
-TEST_F(LoaderTest, ABitmapRendersWholeAfterItsFileChanges) {
-    const QByteArray bytes = Bmp(QSize(64, 48));
-    const QString gone = dir_.write("gone.bmp", bytes);
-    const QString shrinks = dir_.write("shrinks.bmp", bytes);
-    const PicturePtr deleted = LoadPicture(gone);
-    const PicturePtr cut = LoadPicture(shrinks);
-    ASSERT_TRUE(QFile::remove(gone));
-    ASSERT_TRUE(QFile::resize(shrinks, 20));
-    ExpectQuadrants(deleted->render(QSize(32, 24), {}));
-    ExpectQuadrants(cut->render(QSize(32, 24), {}));
+// No bytes are kept: each new render reads the file again, and a file that
+// has changed since it was loaded fails cleanly instead of drawing something else.
+TEST_F(LoaderTest, ANewRenderReadsTheFileAgainAndFailsWhenItHasChanged) {
+    const struct {
+        const char* kind;
+        QByteArray original, other;
+    } kinds[] = {
+        {"jpg", Jpeg(QSize(64, 48)), Jpeg(QSize(48, 64))},
+        {"bmp", Bmp(QSize(64, 48)), Bmp(QSize(48, 64))},
+    };
+    const struct {
+        const char* name;
+        std::function<void(const QString& path, const QByteArray& other)> change;
+    } changes[] = {
+        {"deleted", [](const QString& path, const QByteArray&) { QFile::remove(path); }},
+        {"cut short", [](const QString& path, const QByteArray&) { QFile::resize(path, 20); }},
+        {"rewritten", [](const QString& path, const QByteArray& other) {
+             QFile f(path);
+             f.open(QIODevice::WriteOnly);
+             f.write(other);
+         }},
+        {"touched", [](const QString& path, const QByteArray&) {
+             QFile f(path);
+             f.open(QIODevice::ReadWrite);
+             f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(-60), QFileDevice::FileModificationTime);
+         }},
+    };
+    for (const auto& k : kinds) {
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::string(k.kind) + ", " + c.name);
+            const QString path = dir_.write(QString(c.name) + "." + k.kind, k.original);
+            const PicturePtr picture = LoadPicture(path);
+            ExpectQuadrants(picture->render(QSize(32, 24), {}));
+            ExpectQuadrants(picture->render(QSize(16, 12), {}));
+            c.change(path, k.other);
+            EXPECT_THROW(picture->render(QSize(20, 15), {}), Error);
+        }
+    }
 }
 
 TEST_F(LoaderTest, RenderGivesExactlyTheSizeAskedForWithinTheBound) {

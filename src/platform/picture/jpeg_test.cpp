@@ -3,14 +3,10 @@
 #include "platform/loader/picture_loader.h"
 #include "platform/picture/test_bitmaps.h"
 #include "platform/picture/test_jpeg.h"
-#include "test_support/temp_dir.h"
 
-#include <QFile>
 #include <QPainter>
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <utility>
 
@@ -165,39 +161,6 @@ TEST(JpegDecode, AStopRequestedCallsTheDecodeOff) {
         EXPECT_TRUE(DecodeJpeg(reading, QSize(40, 30), stop.get_token()).isNull());
         PictureSource::Reading again = source.open();
         ExpectHalves(DecodeJpeg(again, QSize(40, 30), {}));
-    }
-}
-
-class JpegFile : public ::testing::Test {
-protected:
-    test_support::TempDir dir_;
-};
-
-// No bytes are kept: each new render reads the file again, and a file that
-// has changed since it was loaded fails cleanly instead of drawing something else.
-TEST_F(JpegFile, ANewRenderReadsTheFileAgainAndFailsWhenItHasChanged) {
-    const QByteArray original = WriteJpeg(Halves(QSize(64, 48)), Coding::Baseline);
-    const QByteArray other = WriteJpeg(Halves(QSize(48, 64)), Coding::Baseline, 91);
-    const struct {
-        const char* name;
-        std::function<void(const QString&)> change;
-    } cases[] = {
-        {"deleted", [](const QString& path) { QFile::remove(path); }},
-        {"cut short", [](const QString& path) { QFile::resize(path, 20); }},
-        {"rewritten", [&](const QString& path) { QFile f(path); f.open(QIODevice::WriteOnly); f.write(other); }},
-        {"touched", [](const QString& path) {
-             QFile f(path);
-             f.open(QIODevice::ReadWrite);
-             f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(-60), QFileDevice::FileModificationTime);
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString path = dir_.write(QString(c.name) + ".jpg", original);
-        const PicturePtr picture = LoadPicture(path);
-        ExpectHalves(picture->render(QSize(32, 24), {}));
-        c.change(path);
-        EXPECT_THROW(picture->render(QSize(16, 12), {}), Error);
     }
 }
 
