@@ -283,5 +283,23 @@ TEST_F(Preview, AFileInADriveRootJoinsWithOneSeparator) {
     EXPECT_TRUE(messages().empty());
 }
 
+// The preview is drawn off the GUI thread (held here, as a slow decode would
+// be); a click on another file abandons the drawing under way.
+TEST_F(Preview, ANewClickAbandonsTheDrawingUnderWay) {
+    desktop.write("C:\\Pics\\a.bmp", testing::Bmp(640, 480));
+    desktop.write("C:\\Pics\\b.bmp", testing::Bmp(40, 30));
+    Start();
+    desktop.work.Hold();
+    Show("a.bmp");
+    form->widget()->grab();
+    ASSERT_EQ(desktop.work.Waiting(), 1);
+    EXPECT_EQ(form->Label6.Caption(), "640 X 480") << "the click does not wait for the drawing";
+    Show("b.bmp");
+    EXPECT_EQ(desktop.work.StopsRequested(), 1);
+    EXPECT_EQ(form->Label6.Caption(), "40 X 30");
+    desktop.work.Release();
+    EXPECT_TRUE(messages().empty());
+}
+
 }  // namespace
 }  // namespace main_window
