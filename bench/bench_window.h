@@ -12,6 +12,7 @@
 #include "platform/ui/testing/synchronous_work.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -40,6 +41,21 @@ inline long PeakMemoryKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// The peak resident memory since the last ResetPeakMemory() (Linux's VmHWM),
+// so that each file of a run shows its own peak, not the run's so far.
+inline void ResetPeakMemory() {
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+}
+
+inline long PeakMemoryKiBSinceReset() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return PeakMemoryKiB();
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
+    return PeakMemoryKiB();
 }
 
 // The real drives and file system; settings, messages, shell and clock are

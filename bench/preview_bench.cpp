@@ -24,6 +24,8 @@ namespace {
 
 using bench::Milliseconds;
 using bench::PeakMemoryKiB;
+using bench::PeakMemoryKiBSinceReset;
+using bench::ResetPeakMemory;
 
 QStringList FilesOf(const QStringList& arguments) {
     QStringList files;
@@ -68,6 +70,7 @@ int Preview(Bench& bench, const QStringList& files, const QString& pngFolder) {
         bench.form.Combo1.setText(main_window::kAllReadable);
         bench.form.Dir1.setPath(folder);
         bench.messages.shown.clear();
+        ResetPeakMemory();
         const double load = Milliseconds([&] { platform::testing::ClickFileEntry(bench.form.File1, name); });
         const platform::PicturePtr picture = bench.form.Image1.Picture();
         if (!bench.messages.shown.empty() || !picture) {
@@ -79,7 +82,7 @@ int Preview(Bench& bench, const QStringList& files, const QString& pngFolder) {
                            static_cast<int>(std::lround(bench.form.Image1.Height() / 15)));
         QImage rendered;
         const double render = Milliseconds([&] { rendered = picture->render(fitted, {}); });
-        const long peak = PeakMemoryKiB();  // before the baseline's full decode raises it
+        const long peak = PeakMemoryKiBSinceReset();  // this file's own, before the baseline's full decode
         const double baseline = BaselineDecodeAndScale(host, fitted);
         std::printf("ok\t%.2fx%.2f\t%s\t%.2f\t%.2f\t%ld\t%.2f\t%s\n", natural.width(), natural.height(),
                     qPrintable(bench.form.Label6.Caption()), load, render, peak, baseline, qPrintable(host));

@@ -3,14 +3,37 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace metafile {
 namespace {
 
 constexpr std::size_t kMaxSavedStates = 1024;
 constexpr int kMaxPathElements = 1 << 22;
-constexpr double kMaxPenPixels = 1e5;  // wider pens are drawn this wide
 constexpr double kMaxPenWidth = 32767;  // QPen's own limit, in logical units
+
+// The work one picture may cost: a fixed part, enough for drawings of
+// ordinary detail, and a part that grows with the target, since a larger
+// target is worth more time. Spent, it has cost about what decoding a large
+// photo for the preview does (a pixel of a wide stroke takes some 30 ns).
+constexpr std::int64_t kBasePoints = std::int64_t{1} << 20;
+constexpr double kPointsPerTargetPixel = 1;
+constexpr double kBasePixels = 1 << 21;
+constexpr double kPixelsPerTargetPixel = 16;
+// Filling an area costs a fraction of stroking one; every edge that crosses a
+// row of pixels costs a lot more, as the rasterizer sorts the crossings.
+constexpr double kFillAreaWeight = 0.25;
+constexpr double kFillEdgeWeight = 16;
+constexpr double kMaxSmoothCrossings = 1 << 16;
+// A pen of one device pixel draws straight onto the pixels, without an outline to fill.
+constexpr double kCosmeticPenWeight = 0.25;
+constexpr double kMaxSegmentCover = 4;
+// Combining clips steps through each rectangle or path element of both, far
+// faster than drawing a point.
+constexpr std::int64_t kClipItemsPerPoint = 32;
+// A bitmap is decoded to at most this many times the target's pixels.
+constexpr double kBitmapPixelsPerTargetPixel = 4;
+constexpr double kMinBitmapPixels = 1 << 20;
 
 double MillimetresPerUnit(int mode) {
     switch (mode) {
@@ -80,10 +103,165 @@ double EllipseAngle(const QRectF& box, QPointF p) {
     return std::atan2(-(p.y() - c.y()) * box.width(), (p.x() - c.x()) * box.height()) * 180 / std::numbers::pi;
 }
 
+// The part of segment a-b inside `area` (Liang-Barsky), as the fractions
+// [t0, t1] of the segment; false when no part is.
+bool ClipSegment(QPointF a, QPointF b, const QRectF& area, double& t0, double& t1) {
+    const QPointF d = b - a;
+    t0 = 0;
+    t1 = 1;
+    const auto edge = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double r = q / p;
+        if (p < 0) {
+            if (r > t1) return false;
+            t0 = std::max(t0, r);
+        } else {
+            if (r < t0) return false;
+            t1 = std::min(t1, r);
+        }
+        return true;
+    };
+    return edge(-d.x(), a.x() - area.left()) && edge(d.x(), area.right() - a.x()) &&
+           edge(-d.y(), a.y() - area.top()) && edge(d.y(), area.bottom() - a.y());
+}
+
+// The path with its straight segments cut to what lies inside `area` (target
+// pixels): a pen walks every dash of a line, however far it reaches past the
+// picture. Curves stay whole.
+QPainterPath ClipLines(const QPainterPath& path, const QTransform& t, const QRectF& area) {
+    if (area.contains(t.mapRect(path.controlPointRect()))) return path;
+    QPainterPath out;
+    out.setFillRule(path.fillRule());
+    std::optional<QPointF> end;  // where `out` ends
+    const auto from = [&](QPointF start) {
+        if (end != start) out.moveTo(start);
+    };
+    QPointF last;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF p(e.x, e.y);
+        double t0 = 0, t1 = 1;
+        if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            const QPainterPath::Element c2 = path.elementAt(i + 1), to = path.elementAt(i + 2);
+            from(last);
+            out.cubicTo(p, QPointF(c2.x, c2.y), QPointF(to.x, to.y));
+            last = QPointF(to.x, to.y);
+            end = last;
+            i += 2;
+            continue;
+        }
+        if (e.isLineTo() && ClipSegment(t.map(last), t.map(p), area, t0, t1)) {
+            const QPointF d = p - last;
+            from(t0 == 0 ? last : last + d * t0);
+            end = t1 == 1 ? p : last + d * t1;
+            out.lineTo(*end);
+        }
+        last = p;
+    }
+    return out;
+}
+
+// How often a path's edges cross rows of pixels on the target, its curves taken by their control points.
+double RowCrossings(const QPainterPath& path, const QTransform& t, double height) {
+    double crossings = 0;
+    QPointF last;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF p = t.map(QPointF(e.x, e.y));
+        if (!e.isMoveTo()) crossings += std::min(std::abs(p.y() - last.y()), height);
+        last = p;
+    }
+    return crossings;
+}
+
+// The first `count` elements of a path.
+QPainterPath Prefix(const QPainterPath& path, int count) {
+    if (count >= path.elementCount()) return path;
+    QPainterPath out;
+    out.setFillRule(path.fillRule());
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            out.moveTo(e.x, e.y);
+        } else if (e.isLineTo()) {
+            out.lineTo(e.x, e.y);
+        } else if (e.isCurveTo() && i + 2 < count) {
+            const QPainterPath::Element c2 = path.elementAt(i + 1), end = path.elementAt(i + 2);
+            out.cubicTo(QPointF(e.x, e.y), QPointF(c2.x, c2.y), QPointF(end.x, end.y));
+            i += 2;
+        }
+    }
+    return out;
+}
+
+double Area(const QRectF& r) { return r.isValid() ? r.width() * r.height() : 0; }
+
 }  // namespace
 
+WorkBudget::WorkBudget(QSize target) {
+    const double area = std::max(0.0, double(target.width()) * target.height());
+    points_ = kBasePoints + static_cast<std::int64_t>(kPointsPerTargetPixel * area);
+    pixels_ = kBasePixels + kPixelsPerTargetPixel * area;
+}
+
+bool WorkBudget::take(std::int64_t points, double pixels) {
+    if (spent_) return false;
+    points_ -= points;
+    pixels_ -= std::isfinite(pixels) ? pixels : pixels_ + 1;
+    spent_ = points_ < 0 || pixels_ < 0;
+    return !spent_;
+}
+
 Dc::Dc(QPainter& painter, const QTransform& base, QSizeF pixelsPerMm)
-    : painter_(painter), base_(base), pixelsPerMm_(pixelsPerMm) {}
+    : painter_(painter),
+      budget_(QSize(painter.device()->width(), painter.device()->height())),
+      base_(base),
+      pixelsPerMm_(pixelsPerMm) {}
+
+QRect Dc::deviceRect() const { return QRect(0, 0, painter_.device()->width(), painter_.device()->height()); }
+
+// Clips are kept this far around the target, so an offset clip moves in what lay beside it.
+QRect Dc::clipLimit() const {
+    const QRect device = deviceRect();
+    return device.adjusted(-device.width(), -device.height(), device.width(), device.height());
+}
+
+double Dc::penPixels() const {
+    if ((state_.pen.style & gdi::kPsStyleMask) == gdi::kPsNull) return 0;
+    const double scale = std::sqrt(std::abs(Determinant(transform())));
+    return std::max(1.0, qpen().widthF() * (qpen().isCosmetic() ? 1 : scale));
+}
+
+// A fill costs its area and a walk down each edge; a stroke its length times
+// the pen's width, and a join per point. The budget pays element by element.
+int Dc::affordable(const QPainterPath& path, bool fill) {
+    const QTransform t = transform();
+    const QRectF device(deviceRect());
+    const double pen = fill ? 0 : penPixels();
+    const double weight = fill ? 1 : qpen().isCosmetic() ? kCosmeticPenWeight : 1;
+    // However wide the pen, a segment covers the target a few times at most (its dashes overlapping).
+    const double segmentCap = kMaxSegmentCover * Area(device);
+    const double reach = 2 * std::hypot(device.width(), device.height()) + 2 * pen;
+    if (fill && !budget_.take(0, kFillAreaWeight * Area(t.mapRect(path.controlPointRect()) & device))) return 0;
+    QPointF last;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF p = t.map(QPointF(e.x, e.y));
+        double pixels = 0;
+        if (!e.isMoveTo()) {
+            const QPointF d = p - last;
+            pixels = fill ? kFillEdgeWeight * std::min(std::abs(d.y()), device.height())
+                          : weight * std::min((std::min(std::hypot(d.x(), d.y()), reach) + pen) * pen, segmentCap);
+        }
+        if (!budget_.take(1, pixels)) return e.type == QPainterPath::CurveToDataElement ? std::max(0, i - 2) : i;
+        last = p;
+    }
+    return path.elementCount();
+}
+
+bool Dc::affordArea(const QRectF& target, std::int64_t points) {
+    return budget_.take(points, Area(target.normalized() & QRectF(deviceRect())));
+}
 
 QTransform Dc::pageTransform() const {
     const Mapping& m = state_.mapping;
@@ -228,14 +406,16 @@ void Dc::shape(QPainterPath path) {
     paint(path, true, true);
 }
 
-void Dc::fillRegion(const QPainterPath& logical, const BrushSpec& brush) {
+void Dc::fillRegion(const Rects& logical, const BrushSpec& brush) {
     if (recording_ || !beginDraw()) return;
+    QPainterPath path;
+    for (const QRectF& r : logical) path.addRect(r.normalized());
     painter_.setTransform(transform());
-    painter_.fillPath(logical, qbrush(brush));
+    painter_.fillPath(Prefix(path, affordable(path, true)), qbrush(brush));
 }
 
 void Dc::setPixel(QPointF p, QColor color) {
-    if (recording_ || !Drawable(transform())) return;
+    if (recording_ || !Drawable(transform()) || !budget_.take(1, 1)) return;
     applyClip();
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter_.resetTransform();
@@ -246,7 +426,7 @@ void Dc::setPixel(QPointF p, QColor color) {
 // ---- paths ----
 
 void Dc::record(const QPainterPath& path, bool extendFigure) {
-    if (path_.elementCount() + path.elementCount() > kMaxPathElements) return;
+    if (path_.elementCount() + path.elementCount() > kMaxPathElements || !budget_.take(path.elementCount(), 0)) return;
     if (extendFigure && figureOpen_ && path_.currentPosition() == path.elementAt(0)) {
         path_.connectPath(path);
     } else {
@@ -291,67 +471,75 @@ void Dc::strokeAndFillPath() {
 
 void Dc::selectClipPath(std::uint32_t mode) {
     path_.setFillRule(state_.fillMode == gdi::kWinding ? Qt::WindingFill : Qt::OddEvenFill);
-    combineClip(transform().map(path_), mode);
+    const QPainterPath target = transform().map(path_);
+    const QRectF bounds = target.boundingRect();
+    if (std::isfinite(bounds.x() + bounds.y() + bounds.width() + bounds.height()))
+        combineClip(ClipArea::OfPath(target), mode);
     abortPath();
 }
 
 // ---- clipping ----
 
-void Dc::setClip(std::optional<QPainterPath> clip) {
+void Dc::setClip(std::optional<ClipArea> clip) {
     state_.clip = std::move(clip);
     state_.clipId = nextClipId_++;
 }
 
-void Dc::combineClip(const QPainterPath& target, std::uint32_t mode) {
-    const QRectF bounds = target.boundingRect();
-    if (!std::isfinite(bounds.x() + bounds.y() + bounds.width() + bounds.height())) return;
-    QPainterPath all;
-    all.addRect(QRectF(0, 0, painter_.device()->width(), painter_.device()->height()));
-    const QPainterPath current = state_.clip.value_or(all);
-    switch (mode) {
-    case gdi::kRgnAnd: setClip(current.intersected(target)); break;
-    case gdi::kRgnOr: setClip(current.united(target)); break;
-    case gdi::kRgnXor: setClip(current.united(target).subtracted(current.intersected(target))); break;
-    case gdi::kRgnDiff: setClip(current.subtracted(target)); break;
-    case gdi::kRgnCopy: setClip(target); break;
-    default: break;
+// Each combination costs what both shapes hold, so a file that rebuilds a
+// growing clip pays as it grows until the budget stops it.
+void Dc::combineClip(const ClipArea& target, std::uint32_t mode) {
+    const ClipArea all = ClipArea::OfRects({QRectF(deviceRect())}, clipLimit());
+    ClipArea clip = state_.clip.value_or(all);
+    if (!budget_.take((clip.complexity() + target.complexity()) / kClipItemsPerPoint, 0)) return;
+    clip.combine(target, mode, clipLimit());
+    setClip(std::move(clip));
+}
+
+// Rectangles stay rectangles on the target unless the mapping turns them.
+void Dc::combineLogicalRects(const Rects& logical, std::uint32_t mode) {
+    const QTransform t = transform();
+    if (!Drawable(t)) return;
+    if (t.type() <= QTransform::TxScale) {
+        Rects target;
+        target.reserve(logical.size());
+        for (const QRectF& r : logical) target.push_back(t.mapRect(r.normalized()));
+        combineClip(ClipArea::OfRects(target, clipLimit()), mode);
+        return;
     }
-}
-
-void Dc::intersectClip(const QRectF& logical) {
     QPainterPath path;
-    path.addRect(logical.normalized());
-    combineClip(transform().map(path), gdi::kRgnAnd);
+    for (const QRectF& r : logical) path.addRect(r.normalized());
+    combineClip(ClipArea::OfPath(t.map(path)), mode);
 }
 
-void Dc::excludeClip(const QRectF& logical) {
-    QPainterPath path;
-    path.addRect(logical.normalized());
-    combineClip(transform().map(path), gdi::kRgnDiff);
-}
+void Dc::intersectClip(const QRectF& logical) { combineLogicalRects({logical}, gdi::kRgnAnd); }
 
-void Dc::combineDeviceClip(const std::optional<QPainterPath>& device, std::uint32_t mode) {
+void Dc::excludeClip(const QRectF& logical) { combineLogicalRects({logical}, gdi::kRgnDiff); }
+
+void Dc::combineDeviceClip(const std::optional<Rects>& device, std::uint32_t mode) {
     if (!device) {
         if (mode == gdi::kRgnCopy) setClip(std::nullopt);
         return;
     }
-    combineClip(base_.map(*device), mode);
+    Rects target;
+    target.reserve(device->size());
+    for (const QRectF& r : *device) target.push_back(base_.mapRect(r));
+    combineClip(ClipArea::OfRects(target, clipLimit()), mode);
 }
 
-void Dc::selectLogicalClip(const QPainterPath& logical) { combineClip(transform().map(logical), gdi::kRgnCopy); }
+void Dc::selectLogicalClip(const Rects& logical) { combineLogicalRects(logical, gdi::kRgnCopy); }
 
 void Dc::offsetClip(QPointF logical) {
     if (!state_.clip) return;
     const QTransform t = transform();
     const QPointF shift = t.map(logical) - t.map(QPointF());
-    setClip(state_.clip->translated(shift));
+    if (std::isfinite(shift.x() + shift.y())) setClip(state_.clip->translated(shift));
 }
 
 void Dc::applyClip() {
     if (appliedClipId_ == state_.clipId) return;
     painter_.resetTransform();
     if (state_.clip) {
-        painter_.setClipPath(*state_.clip);
+        state_.clip->applyTo(painter_);
     } else {
         painter_.setClipping(false);
     }
@@ -369,11 +557,28 @@ bool Dc::beginDraw() {
     return true;
 }
 
+// A draw the budget pays for only in part is drawn that far.
 void Dc::paint(const QPainterPath& path, bool fill, bool stroke) {
     if (path.isEmpty() || !beginDraw()) return;
-    painter_.setTransform(transform());
-    if (fill && state_.brush.style != gdi::kBsNull) painter_.fillPath(path, qbrush(state_.brush));
-    if (stroke && (state_.pen.style & gdi::kPsStyleMask) != gdi::kPsNull) painter_.strokePath(path, qpen());
+    const QTransform t = transform();
+    painter_.setTransform(t);
+    if (fill && state_.brush.style != gdi::kBsNull) {
+        const int paid = affordable(path, true);
+        const QPainterPath shown = Prefix(path, paid);
+        // Smoothing the edges of a fill whose edges cross the rows of pixels
+        // very often costs more than linearly in the crossings; such a shape
+        // is drawn with hard edges.
+        const bool smooth = RowCrossings(shown, t, deviceRect().height()) <= kMaxSmoothCrossings;
+        painter_.setRenderHint(QPainter::Antialiasing, smooth);
+        painter_.fillPath(shown, qbrush(state_.brush));
+        painter_.setRenderHint(QPainter::Antialiasing, true);
+        if (paid < path.elementCount()) return;
+    }
+    if (stroke && (state_.pen.style & gdi::kPsStyleMask) != gdi::kPsNull) {
+        const double margin = 2 * penPixels() + 2;  // miter joins reach twice the pen's width
+        const QPainterPath visible = ClipLines(path, t, QRectF(deviceRect()).adjusted(-margin, -margin, margin, margin));
+        if (!visible.isEmpty()) painter_.strokePath(Prefix(visible, affordable(visible, false)), qpen());
+    }
 }
 
 QPen Dc::qpen() const {
@@ -383,7 +588,10 @@ QPen Dc::qpen() const {
     // Nothing is drawn thinner than one pixel of the target.
     const bool cosmetic = penSpec.width * scale < 1;
     pen.setCosmetic(cosmetic);
-    pen.setWidthF(cosmetic ? 1 : std::min({penSpec.width, kMaxPenPixels / scale, kMaxPenWidth}));
+    // A pen twice as wide as the target's diagonal covers it wherever it passes.
+    const QRect device = deviceRect();
+    const double maxPixels = 2 * std::hypot(device.width(), device.height()) + 1;
+    pen.setWidthF(cosmetic ? 1 : std::min({penSpec.width, maxPixels / scale, kMaxPenWidth}));
     switch (penSpec.style & gdi::kPsEndCapMask) {
     case gdi::kPsEndCapSquare: pen.setCapStyle(Qt::SquareCap); break;
     case gdi::kPsEndCapFlat: pen.setCapStyle(Qt::FlatCap); break;
@@ -426,7 +634,7 @@ QBrush Dc::qbrush(const BrushSpec& brush) const {
 // ---- bitmaps ----
 
 void Dc::fillRect(const QRectF& logical, const QBrush& brush, QPainter::CompositionMode mode) {
-    if (!Drawable(transform())) return;
+    if (!Drawable(transform()) || !affordArea(transform().mapRect(logical), 4)) return;
     applyClip();
     painter_.setCompositionMode(mode);
     painter_.setBackgroundMode(state_.bkMode == gdi::kOpaque ? Qt::OpaqueMode : Qt::TransparentMode);
@@ -447,21 +655,51 @@ void Dc::patBlt(const QRectF& dest, std::uint32_t rop) {
     }
 }
 
-void Dc::blit(const QRectF& dest, const QImage& image, const QRectF& source, std::uint32_t rop, double opacity) {
+namespace {
+
+// The size to decode a bitmap at: no finer than twice the pixels its source
+// covers on the target, and within a multiple of the target's own pixels.
+QSize DecodeSize(QSize full, const QRectF& source, const QRectF& shown, double maxPixels) {
+    const auto side = [](int whole, double sourceSide, double shownSide) {
+        const double scale = std::min(1.0, 2 * std::abs(shownSide) / std::abs(sourceSide));
+        return std::clamp(static_cast<int>(std::ceil(whole * scale)), 1, whole);
+    };
+    QSize size(side(full.width(), source.width(), shown.width()), side(full.height(), source.height(), shown.height()));
+    const double pixels = double(size.width()) * size.height();
+    if (pixels > maxPixels) {
+        const double shrink = std::sqrt(maxPixels / pixels);
+        size = QSize(std::max(1, static_cast<int>(size.width() * shrink)), std::max(1, static_cast<int>(size.height() * shrink)));
+    }
+    return size;
+}
+
+}  // namespace
+
+void Dc::blit(const QRectF& dest, const std::optional<DibBits>& bitmap, const QRectF& source, std::uint32_t rop,
+              double opacity) {
     const int code = RopCode(rop);
-    if (image.isNull() || !UsesSource(code)) {
+    if (!bitmap || !UsesSource(code)) {
         patBlt(dest, rop);
         return;
     }
     if (recording_ || source.width() == 0 || source.height() == 0 || !Drawable(transform())) return;
-    applyClip();
-    QImage picture = image;
-    if (code == 0x33) picture.invertPixels();  // NOTSRCCOPY
-    painter_.setCompositionMode(SourceRopMode(code));
     const QTransform place(dest.width() / source.width(), 0, 0, dest.height() / source.height(), dest.x(), dest.y());
-    painter_.setTransform(place * transform());
+    const QTransform toTarget = place * transform();
+    const QRectF shown = toTarget.mapRect(QRectF(QPointF(), source.size()));
+    const QSize full = bitmap->size();
+    const double maxPixels = std::max(kMinBitmapPixels, kBitmapPixelsPerTargetPixel * Area(QRectF(deviceRect())));
+    const QSize size = DecodeSize(full, source, shown, maxPixels);
+    if (!budget_.take(4, Area(shown & QRectF(deviceRect())) + double(size.width()) * size.height())) return;
+    QImage picture = bitmap->decode(size);
+    if (picture.isNull()) return;
+    applyClip();
+    if (code == 0x33) picture.invertPixels();  // NOTSRCCOPY
+    const double fx = double(size.width()) / full.width(), fy = double(size.height()) / full.height();
+    painter_.setCompositionMode(SourceRopMode(code));
+    painter_.setTransform(toTarget);
     painter_.setOpacity(opacity);
-    painter_.drawImage(QRectF(QPointF(), source.size()), picture, source);
+    painter_.drawImage(QRectF(QPointF(), source.size()), picture,
+                       QRectF(source.x() * fx, source.y() * fy, source.width() * fx, source.height() * fy));
     painter_.setOpacity(1);
 }
 

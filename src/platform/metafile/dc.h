@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/metafile/bitmaps.h"
+#include "platform/metafile/clip.h"
 #include "platform/metafile/gdi_constants.h"
 #include "platform/metafile/gdi_objects.h"
 
@@ -35,7 +37,7 @@ struct DcState {
     std::uint32_t textAlign = 0;
     bool clockwise = false;
     QPointF position;
-    std::optional<QPainterPath> clip;  // in target pixels; none while unclipped
+    std::optional<ClipArea> clip;  // none while unclipped
     std::uint64_t clipId = 0;
 };
 
@@ -48,6 +50,25 @@ struct TextRun {
 };
 
 enum class ArcKind { Arc, ArcTo, Chord, Pie };
+
+// What playing one picture may cost, from the size it is drawn at: points
+// handed to the painter (and clip rectangles combined), and pixels its draws
+// may cover. Once it is spent the players stop; what was drawn stays.
+class WorkBudget {
+public:
+    explicit WorkBudget(QSize target);
+    // Takes a draw's cost; false, and the budget spent, when it does not cover it.
+    bool take(std::int64_t points, double pixels);
+    bool spent() const { return spent_; }
+
+private:
+    std::int64_t points_;
+    double pixels_;
+    bool spent_ = false;
+};
+
+// No record hands more points than this to the painter (nor reads them).
+inline constexpr std::size_t kMaxRecordPoints = std::size_t{1} << 20;
 
 // The drawing state shared by the WMF and EMF players: maps logical units
 // through the world transform, the mapping mode and `base` onto the target
@@ -77,7 +98,7 @@ public:
     void angleArc(QPointF centre, double radius, double startDegrees, double sweepDegrees);
     // A closed shape, filled with the brush and outlined with the pen.
     void shape(QPainterPath path);
-    void fillRegion(const QPainterPath& logical, const BrushSpec& brush);
+    void fillRegion(const Rects& logical, const BrushSpec& brush);
     void setPixel(QPointF p, QColor color);
 
     void beginPath();
@@ -92,19 +113,31 @@ public:
     void intersectClip(const QRectF& logical);
     void excludeClip(const QRectF& logical);
     // Combines a region given in device units; none with kRgnCopy removes the clip.
-    void combineDeviceClip(const std::optional<QPainterPath>& device, std::uint32_t mode);
-    void selectLogicalClip(const QPainterPath& logical);
+    void combineDeviceClip(const std::optional<Rects>& device, std::uint32_t mode);
+    void selectLogicalClip(const Rects& logical);
     void offsetClip(QPointF logical);
 
-    void blit(const QRectF& dest, const QImage& image, const QRectF& source, std::uint32_t rop, double opacity = 1);
+    // `source` is in the bitmap's pixels, top row first; no bitmap paints the brush.
+    void blit(const QRectF& dest, const std::optional<DibBits>& bitmap, const QRectF& source, std::uint32_t rop,
+              double opacity = 1);
     void patBlt(const QRectF& dest, std::uint32_t rop);
 
     void text(const TextRun& run);
 
+    // Whether the work budget is spent: nothing more is drawn.
+    bool spent() const { return budget_.spent(); }
+
 private:
     QTransform pageTransform() const;
-    void combineClip(const QPainterPath& target, std::uint32_t mode);
-    void setClip(std::optional<QPainterPath> clip);
+    void combineClip(const ClipArea& target, std::uint32_t mode);
+    void combineLogicalRects(const Rects& logical, std::uint32_t mode);
+    void setClip(std::optional<ClipArea> clip);
+    QRect deviceRect() const;
+    QRect clipLimit() const;
+    // How many of a path's elements (logical units) the budget pays for, filled or stroked.
+    int affordable(const QPainterPath& path, bool fill);
+    bool affordArea(const QRectF& target, std::int64_t points);
+    double penPixels() const;
     void applyClip();
     bool beginDraw();  // false when the raster operation draws nothing
     void paint(const QPainterPath& path, bool fill, bool stroke);
@@ -115,6 +148,7 @@ private:
     QBrush qbrush(const BrushSpec& brush) const;
 
     QPainter& painter_;
+    WorkBudget budget_;
     QTransform base_;
     QSizeF pixelsPerMm_;
     DcState state_;

@@ -11,6 +11,9 @@ namespace {
 constexpr double kDefaultHeight = 12;       // logical units, for a font asking for height 0
 constexpr double kMaxTextPixels = 20000;    // larger text is not drawn, nor text over twice the picture's side
 constexpr double kMinTextPixels = 0.25;
+constexpr std::int64_t kPointsPerGlyph = 32;  // a glyph's outline, as work
+
+double Area(const QRect& r) { return double(r.width()) * r.height(); }
 
 // Beyond this a single glyph covers the whole picture, and Qt may cache it as
 // an image of its own size.
@@ -67,6 +70,8 @@ void Dc::text(const TextRun& run) {
     const QPointF along = Normalized(t.map(ref + QPointF(std::cos(angle), up * std::sin(angle))) - origin);
     const double em = EmHeight(state_.font, painter_.device()) * std::hypot(down.x(), down.y());
     if (along.isNull() || em < kMinTextPixels || em > MaxTextPixels(painter_.device())) return;
+    const double glyphs = static_cast<double>(run.text.size());
+    if (!budget_.take(run.text.size() * kPointsPerGlyph, std::min(glyphs * em * em, Area(deviceRect())))) return;
     const QTransform frame(along.x(), along.y(), -along.y(), along.x(), origin.x(), origin.y());
     const QTransform toFrame = t * frame.inverted();
 

@@ -30,7 +30,7 @@ QRectF Rect32(ByteReader& r) {
 
 QPolygonF Points(ByteReader& r, std::size_t count, bool wide) {
     QPolygonF points;
-    if (count > r.remaining() / (wide ? 8 : 4)) return points;
+    if (count > r.remaining() / (wide ? 8 : 4) || count > kMaxRecordPoints) return points;
     points.reserve(static_cast<qsizetype>(count));
     for (std::size_t i = 0; i < count; ++i) points.append(wide ? Point32(r) : Point16(r));
     return points;
@@ -50,21 +50,22 @@ Bytes Part(const Record& rec, std::uint32_t offset, std::uint32_t size) {
     return rec.params.subspan(offset - kRecordHeader, size);
 }
 
-QImage RecordDib(const Record& rec, ByteReader& r, platform::DibAlpha alpha = platform::DibAlpha::Ignore) {
+std::optional<DibBits> RecordDib(const Record& rec, ByteReader& r, platform::DibAlpha alpha = platform::DibAlpha::Ignore) {
     const std::uint32_t offInfo = r.u32(), sizeInfo = r.u32(), offBits = r.u32(), sizeBits = r.u32();
-    if (!r.ok() || sizeInfo == 0) return {};
-    return DibImage(Part(rec, offInfo, sizeInfo), Part(rec, offBits, sizeBits), alpha);
+    if (!r.ok() || sizeInfo == 0) return std::nullopt;
+    return ReadDib(Part(rec, offInfo, sizeInfo), Part(rec, offBits, sizeBits), alpha);
 }
 
 // Region data: a 32-byte header with the rectangle count, then the rectangles.
-std::optional<QPainterPath> ReadRegion(ByteReader r) {
+std::optional<Rects> ReadRegion(ByteReader r) {
     r.skip(8);
     const std::uint32_t count = r.u32();
     r.skip(20);
     if (!r.ok() || count > r.remaining() / 16) return std::nullopt;
-    QPainterPath path;
-    for (std::uint32_t i = 0; i < count; ++i) path.addRect(Rect32(r).normalized());
-    return path;
+    Rects rects;
+    rects.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) rects.push_back(Rect32(r).normalized());
+    return rects;
 }
 
 FontSpec ReadFont(ByteReader& r) {
@@ -220,7 +221,7 @@ void EmfPlayer::playObject(const Record& rec, ByteReader& r) {
     case emf::kCreateDibPatternBrushPt: {
         const std::uint32_t index = r.u32();
         r.u32();
-        BrushSpec brush{gdi::kBsDibPatternPt, Qt::gray, 0, RecordDib(rec, r)};
+        BrushSpec brush{gdi::kBsDibPatternPt, Qt::gray, 0, PatternTile(RecordDib(rec, r))};
         if (r.ok()) create(index, brush);
         break;
     }
@@ -369,10 +370,10 @@ void EmfPlayer::playBitmap(const Record& rec, ByteReader& r) {
         r.skip(24 + 4 + 4);
         // A blend keeps the bitmap's own alpha when its format says so, and a constant alpha.
         const bool blend = rec.type == emf::kAlphaBlend;
-        const QImage image = RecordDib(rec, r, blend && (rop >> 24) & 1 ? platform::DibAlpha::Premultiplied : platform::DibAlpha::Ignore);
+        const auto bitmap = RecordDib(rec, r, blend && (rop >> 24) & 1 ? platform::DibAlpha::Premultiplied : platform::DibAlpha::Ignore);
         const QPointF srcSize = rec.type == emf::kBitBlt ? size : Point32(r);
         if (!r.ok()) break;
-        dc_.blit(QRectF(at, QSizeF(size.x(), size.y())), image, QRectF(src, QSizeF(srcSize.x(), srcSize.y())),
+        dc_.blit(QRectF(at, QSizeF(size.x(), size.y())), bitmap, QRectF(src, QSizeF(srcSize.x(), srcSize.y())),
                  blend ? gdi::kSrcCopy : rop, blend ? ((rop >> 16) & 0xFF) / 255.0 : 1.0);
         break;
     }
@@ -380,13 +381,13 @@ void EmfPlayer::playBitmap(const Record& rec, ByteReader& r) {
     case emf::kSetDiBitsToDevice: {
         r.skip(16);
         const QPointF at = Point32(r), src = Point32(r), srcSize = Point32(r);
-        const QImage image = RecordDib(rec, r);
+        const auto bitmap = RecordDib(rec, r);
         r.u32();
         const std::uint32_t rop = rec.type == emf::kStretchDiBits ? r.u32() : gdi::kSrcCopy;
         const QPointF size = rec.type == emf::kStretchDiBits ? Point32(r) : srcSize;
-        if (!r.ok() || image.isNull()) break;
-        const QRectF source(src.x(), image.height() - src.y() - srcSize.y(), srcSize.x(), srcSize.y());
-        dc_.blit(QRectF(at, QSizeF(size.x(), size.y())), image, source, rop);
+        if (!r.ok() || !bitmap) break;
+        const QRectF source(src.x(), bitmap->size().height() - src.y() - srcSize.y(), srcSize.x(), srcSize.y());
+        dc_.blit(QRectF(at, QSizeF(size.x(), size.y())), bitmap, source, rop);
         break;
     }
     default: break;
@@ -449,10 +450,14 @@ void EmfPlayer::select(std::uint32_t index) {
 
 }  // namespace
 
-void PlayEmf(const EmfFile& file, QPainter& painter, QSize target) {
+void PlayEmf(const EmfFile& file, QPainter& painter, QSize target, const std::stop_token& stop) {
     Dc dc(painter, RectToRect(file.frame, QRectF(QPointF(), target)), file.pixelsPerMm);
     EmfPlayer player(dc);
-    for (const Record& rec : file.records) player.play(rec);
+    RecordWalk records(file.records, Format::Emf);
+    while (const auto rec = records.next()) {
+        if (dc.spent() || stop.stop_requested()) return;
+        player.play(*rec);
+    }
 }
 
 }  // namespace metafile

@@ -2,7 +2,7 @@
 
 #include <QColor>
 #include <QImage>
-#include <QPainterPath>
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
@@ -40,9 +40,9 @@ struct FontSpec {
     bool strikeOut = false;
 };
 
-// A region, already in the logical units of the records that made it.
+// A region: rectangles in the logical units of the records that made it.
 struct RegionSpec {
-    QPainterPath path;
+    std::vector<QRectF> rects;
 };
 
 // What the object tables hold; palettes and unknown kinds take their slot

@@ -25,7 +25,7 @@ public:
         return std::visit([](const auto& f) { return f.twips; }, file_);
     }
 
-    QImage render(QSize pixels, std::stop_token) const override {
+    QImage render(QSize pixels, std::stop_token stop) const override {
         if (pixels.isEmpty() || std::int64_t{pixels.width()} * pixels.height() * 4 > kMaxDecodedBytes) return {};
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) return {};
@@ -37,9 +37,10 @@ public:
             QPainter painter(&image);
             painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                                    QPainter::SmoothPixmapTransform);
-            if (const auto* wmf = std::get_if<metafile::WmfFile>(&file_)) metafile::PlayWmf(*wmf, painter, pixels);
-            if (const auto* emf = std::get_if<metafile::EmfFile>(&file_)) metafile::PlayEmf(*emf, painter, pixels);
+            if (const auto* wmf = std::get_if<metafile::WmfFile>(&file_)) metafile::PlayWmf(*wmf, painter, pixels, stop);
+            if (const auto* emf = std::get_if<metafile::EmfFile>(&file_)) metafile::PlayEmf(*emf, painter, pixels, stop);
         }
+        if (stop.stop_requested()) return {};
         image.setDotsPerMeterX(dpmX);
         image.setDotsPerMeterY(dpmY);
         return image;

@@ -1,42 +1,11 @@
 #include "platform/metafile/players.h"
 
-#include "platform/core/error.h"
-
-#include <climits>
-
 namespace metafile {
 
 QTransform RectToRect(const QRectF& from, const QRectF& to) {
     const double sx = from.width() == 0 ? 1 : to.width() / from.width();
     const double sy = from.height() == 0 ? 1 : to.height() / from.height();
     return QTransform(sx, 0, 0, sy, to.x() - from.x() * sx, to.y() - from.y() * sy);
-}
-
-namespace {
-
-QImage DecodeWhole(const platform::DibLayout& layout, Bytes pixels, platform::DibAlpha alpha) {
-    if (layout.width > INT_MAX || layout.height > INT_MAX) return {};
-    const QSize size(static_cast<int>(layout.width), static_cast<int>(layout.height));
-    return platform::DecodeDib(layout, pixels, size, alpha);
-}
-
-}  // namespace
-
-QImage DibImage(Bytes info, Bytes bits, platform::DibAlpha alpha) {
-    try {
-        return DecodeWhole(platform::ParseDibInfo(info), bits, alpha);
-    } catch (const platform::Error&) {
-        return {};
-    }
-}
-
-QImage PackedDibImage(Bytes dib, platform::DibAlpha alpha) {
-    try {
-        const platform::DibLayout layout = platform::ParseHeaderlessDib(dib);
-        return DecodeWhole(layout, platform::Slice(dib, static_cast<std::uint64_t>(layout.pixelOffset)), alpha);
-    } catch (const platform::Error&) {
-        return {};
-    }
 }
 
 QString AnsiText(Bytes bytes) {

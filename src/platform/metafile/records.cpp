@@ -23,19 +23,6 @@ bool IsWmfHeader(ByteReader r) {
     return r.ok() && (type == 1 || type == 2) && words == 9 && (version == 0x0100 || version == 0x0300);
 }
 
-std::vector<Record> SplitWmf(Bytes file, std::size_t offset) {
-    std::vector<Record> out;
-    ByteReader r(file);
-    r.seek(offset);
-    while (r.remaining() >= 6) {
-        const std::uint64_t bytes = std::uint64_t{r.u32()} * 2;
-        const std::uint16_t type = r.u16();
-        if (type == wmf::kEof || bytes < 6 || bytes - 6 > r.remaining()) break;
-        out.push_back({type, r.bytes(bytes - 6)});
-    }
-    return out;
-}
-
 // Twips per logical unit that a mapping mode fixes; the others are taken as
 // 96-dpi pixels, the usual screen a picture without a placeable header was made on.
 double TwipsPerUnit(int mapMode) {
@@ -50,18 +37,19 @@ double TwipsPerUnit(int mapMode) {
 }
 
 // The picture's rectangle from its first window origin and extent records.
-std::optional<QRectF> WindowFromRecords(const std::vector<Record>& records, double* twipsPerUnit) {
+std::optional<QRectF> WindowFromRecords(Bytes records, double* twipsPerUnit) {
     std::optional<QPointF> origin;
     std::optional<QSizeF> extent;
     int mapMode = gdi::kMmText;
-    for (const Record& rec : records) {
-        ByteReader r(rec.params);
+    RecordWalk walk(records, Format::Wmf);
+    while (const std::optional<Record> rec = walk.next()) {
+        ByteReader r(rec->params);
         const std::int16_t first = r.i16();
-        if (rec.type == wmf::kSetMapMode && !extent && r.ok()) mapMode = static_cast<std::uint16_t>(first);
+        if (rec->type == wmf::kSetMapMode && !extent && r.ok()) mapMode = static_cast<std::uint16_t>(first);
         const std::int16_t x = r.i16();  // the points of these records are stored y first
         if (!r.ok()) continue;
-        if (rec.type == wmf::kSetWindowOrg && !origin) origin = QPointF(x, first);
-        if (rec.type == wmf::kSetWindowExt && !extent) extent = QSizeF(x, first);
+        if (rec->type == wmf::kSetWindowOrg && !origin) origin = QPointF(x, first);
+        if (rec->type == wmf::kSetWindowExt && !extent) extent = QSizeF(x, first);
     }
     if (!extent || extent->width() == 0 || extent->height() == 0) return std::nullopt;
     *twipsPerUnit = TwipsPerUnit(mapMode);
@@ -69,6 +57,25 @@ std::optional<QRectF> WindowFromRecords(const std::vector<Record>& records, doub
 }
 
 }  // namespace
+
+std::optional<Record> RecordWalk::next() {
+    if (done_) return std::nullopt;
+    const bool isWmf = format_ == Format::Wmf;
+    const std::uint64_t head = isWmf ? 6 : 8;
+    if (reader_.remaining() >= head) {
+        // A WMF record gives its size in words, then its type; an EMF record its type, then its size in bytes.
+        const std::uint32_t emfType = isWmf ? 0 : reader_.u32();
+        const std::uint64_t size = isWmf ? std::uint64_t{reader_.u32()} * 2 : reader_.u32();
+        const std::uint32_t type = isWmf ? reader_.u16() : emfType;
+        const bool fits = size >= head && size - head <= reader_.remaining() && (isWmf || size % 4 == 0);
+        if (fits && !(isWmf && type == wmf::kEof)) {
+            done_ = !isWmf && type == emf::kEof;
+            return Record{type, reader_.bytes(static_cast<std::size_t>(size - head))};
+        }
+    }
+    done_ = true;
+    return std::nullopt;
+}
 
 Format Sniff(Bytes head) {
     ByteReader r(head);
@@ -101,7 +108,7 @@ WmfFile ParseWmf(Bytes file) {
     header.seek(offset);
     if (!IsWmfHeader(header) || file.size() < offset + kWmfHeaderSize)
         throw platform::Error("The file is not a WMF metafile.");
-    out.records = SplitWmf(file, offset + kWmfHeaderSize);
+    out.records = file.subspan(offset + kWmfHeaderSize);
     if (!bbox) bbox = WindowFromRecords(out.records, &twipsPerUnit);
     if (!bbox) throw platform::Error("The WMF file has no usable size.");
     out.window = *bbox;
@@ -110,19 +117,6 @@ WmfFile ParseWmf(Bytes file) {
 }
 
 namespace {
-
-std::vector<Record> SplitEmf(Bytes file) {
-    std::vector<Record> out;
-    ByteReader r(file);
-    while (r.remaining() >= 8) {
-        const std::uint32_t type = r.u32();
-        const std::uint32_t size = r.u32();
-        if (size < 8 || size % 4 != 0 || size - 8 > r.remaining()) break;
-        out.push_back({type, r.bytes(size - 8)});
-        if (type == emf::kEof) break;
-    }
-    return out;
-}
 
 // A rectangle's edges as stored, kept wide: QRect's size of hostile edges overflows.
 struct Edges {
@@ -174,7 +168,7 @@ EmfFile ParseEmf(Bytes file) {
     } else {
         throw platform::Error("The EMF file has no usable size.");
     }
-    out.records = SplitEmf(file);
+    out.records = file;
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <QSizeF>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -26,22 +27,35 @@ enum class Format { None, Wmf, Emf };
 // What kind of metafile these first bytes start, if any.
 Format Sniff(Bytes head);
 
+// The records of a file one after the other, read where they lie: walking
+// them costs no memory. The walk ends at the end record, or at a damaged
+// record, so that such a file draws less.
+class RecordWalk {
+public:
+    RecordWalk(Bytes records, Format format) : reader_(records), format_(format) {}
+    std::optional<Record> next();
+
+private:
+    ByteReader reader_;
+    Format format_;
+    bool done_ = false;
+};
+
 struct WmfFile {
     QRectF window;  // logical rectangle that the picture occupies
     QSizeF twips;   // natural size
-    std::vector<Record> records;
+    Bytes records;  // from the first record after the header on
 };
 
 struct EmfFile {
     QRectF frame;        // the picture's frame in reference-device pixels
     QSizeF pixelsPerMm;  // reference device resolution, for the metric mapping modes
     QSizeF twips;        // natural size
-    std::vector<Record> records;
+    Bytes records;       // the whole file: its header is its first record
 };
 
-// Split a whole file into records; they raise platform::Error when the file is
-// not of that kind or tells no usable size. Records after a damaged one are
-// dropped, so such a file draws less.
+// Read a whole file's header; they raise platform::Error when the file is not
+// of that kind or tells no usable size.
 WmfFile ParseWmf(Bytes file);
 EmfFile ParseEmf(Bytes file);
 

@@ -28,7 +28,7 @@ QRectF Box(ByteReader& r) {
 
 QPolygonF Points(ByteReader& r, std::size_t count) {
     QPolygonF points;
-    if (count > r.remaining() / 4) return points;
+    if (count > r.remaining() / 4 || count > kMaxRecordPoints) return points;
     points.reserve(static_cast<qsizetype>(count));
     for (std::size_t i = 0; i < count; ++i) points.append(XY(r));
     return points;
@@ -38,11 +38,11 @@ QPolygonF Points(ByteReader& r, std::size_t count) {
 bool WithoutBitmap(const Record& rec) { return rec.params.size() == 2 * (rec.type >> 8); }
 
 // The source rectangle of a bitmap stored bottom row first, given from its bottom.
-QRectF FromBottom(const QImage& image, double x, double y, double w, double h) {
-    return QRectF(x, image.height() - y - h, w, h);
+QRectF FromBottom(const DibBits& bitmap, double x, double y, double w, double h) {
+    return QRectF(x, bitmap.size().height() - y - h, w, h);
 }
 
-QPainterPath ReadRegion(ByteReader r) {
+Rects ReadRegion(ByteReader r) {
     r.skip(10);
     const std::uint16_t scans = r.u16();
     r.skip(2);
@@ -50,18 +50,18 @@ QPainterPath ReadRegion(ByteReader r) {
         const double left = r.i16(), top = r.i16(), right = r.i16(), bottom = r.i16();
         return QRectF(QPointF(left, top), QPointF(right, bottom));
     }();
-    QPainterPath path;
+    Rects rects;
     for (std::uint16_t s = 0; s < scans && r.ok(); ++s) {
         const std::uint16_t count = r.u16();
         const double top = r.i16(), bottom = r.i16();
         for (std::uint16_t i = 0; i + 1 < count && r.ok(); i += 2) {
             const double left = r.i16(), right = r.i16();
-            if (r.ok()) path.addRect(QRectF(QPointF(left, top), QPointF(right, bottom)));
+            if (r.ok()) rects.push_back(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized());
         }
         r.u16();
     }
-    if (scans == 0) path.addRect(bounds);
-    return path;
+    if (scans == 0) rects.push_back(bounds.normalized());
+    return rects;
 }
 
 FontSpec ReadFont(ByteReader& r) {
@@ -138,7 +138,7 @@ void WmfPlayer::playState(const Record& rec, ByteReader& r) {
     case wmf::kIntersectClipRect: dc_.intersectClip(Box(r)); break;
     case wmf::kOffsetClipRgn: dc_.offsetClip(YX(r)); break;
     case wmf::kSelectClipRegion:
-        if (const auto* region = std::get_if<RegionSpec>(object(r.u16()))) dc_.selectLogicalClip(region->path);
+        if (const auto* region = std::get_if<RegionSpec>(object(r.u16()))) dc_.selectLogicalClip(region->rects);
         break;
     default: break;
     }
@@ -167,7 +167,7 @@ void WmfPlayer::playObject(const Record& rec, ByteReader& r) {
     }
     case wmf::kDibCreatePatternBrush: {
         r.skip(4);
-        BrushSpec brush{gdi::kBsDibPattern, Qt::gray, 0, PackedDibImage(r.bytes(r.remaining()))};
+        BrushSpec brush{gdi::kBsDibPattern, Qt::gray, 0, PatternTile(ReadPackedDib(r.bytes(r.remaining())))};
         create(brush);
         break;
     }
@@ -271,8 +271,8 @@ void WmfPlayer::playBitmap(const Record& rec, ByteReader& r) {
         const double h = r.i16(), w = r.i16();
         const QPointF at = YX(r);
         if (!r.ok()) break;
-        const QImage image = bare || rec.type == wmf::kBitBlt ? QImage() : PackedDibImage(r.bytes(r.remaining()));
-        if (bare || !image.isNull()) dc_.blit(QRectF(at, QSizeF(w, h)), image, QRectF(src, QSizeF(w, h)), rop);
+        const auto bitmap = bare || rec.type == wmf::kBitBlt ? std::nullopt : ReadPackedDib(r.bytes(r.remaining()));
+        if (bare || bitmap) dc_.blit(QRectF(at, QSizeF(w, h)), bitmap, QRectF(src, QSizeF(w, h)), rop);
         break;
     }
     case wmf::kStretchBlt:
@@ -287,11 +287,11 @@ void WmfPlayer::playBitmap(const Record& rec, ByteReader& r) {
         const double h = r.i16(), w = r.i16();
         const QPointF at = YX(r);
         if (!r.ok()) break;
-        const QImage image = bare || rec.type == wmf::kStretchBlt ? QImage() : PackedDibImage(r.bytes(r.remaining()));
-        if (!bare && image.isNull()) break;
-        const QRectF source = rec.type == wmf::kStretchDib ? FromBottom(image, src.x(), src.y(), sw, sh)
+        const auto bitmap = bare || rec.type == wmf::kStretchBlt ? std::nullopt : ReadPackedDib(r.bytes(r.remaining()));
+        if (!bare && !bitmap) break;
+        const QRectF source = rec.type == wmf::kStretchDib ? FromBottom(*bitmap, src.x(), src.y(), sw, sh)
                                                             : QRectF(src, QSizeF(sw, sh));
-        dc_.blit(QRectF(at, QSizeF(w, h)), image, source, rop);
+        dc_.blit(QRectF(at, QSizeF(w, h)), bitmap, source, rop);
         break;
     }
     case wmf::kSetDibToDev: {
@@ -299,9 +299,9 @@ void WmfPlayer::playBitmap(const Record& rec, ByteReader& r) {
         const QPointF src = YX(r);
         const double h = r.i16(), w = r.i16();
         const QPointF at = YX(r);
-        const QImage image = PackedDibImage(r.bytes(r.remaining()));
-        if (r.ok() && !image.isNull())
-            dc_.blit(QRectF(at, QSizeF(w, h)), image, FromBottom(image, src.x(), src.y(), w, h), gdi::kSrcCopy);
+        const auto bitmap = ReadPackedDib(r.bytes(r.remaining()));
+        if (r.ok() && bitmap)
+            dc_.blit(QRectF(at, QSizeF(w, h)), bitmap, FromBottom(*bitmap, src.x(), src.y(), w, h), gdi::kSrcCopy);
         break;
     }
     default: break;
@@ -356,7 +356,7 @@ void WmfPlayer::select(std::uint16_t index) {
     if (const auto* pen = std::get_if<PenSpec>(selected)) s.pen = *pen;
     if (const auto* brush = std::get_if<BrushSpec>(selected)) s.brush = *brush;
     if (const auto* font = std::get_if<FontSpec>(selected)) s.font = *font;
-    if (const auto* region = std::get_if<RegionSpec>(selected)) dc_.selectLogicalClip(region->path);
+    if (const auto* region = std::get_if<RegionSpec>(selected)) dc_.selectLogicalClip(region->rects);
 }
 
 void WmfPlayer::remove(std::uint16_t index) {
@@ -367,7 +367,7 @@ void WmfPlayer::remove(std::uint16_t index) {
 
 }  // namespace
 
-void PlayWmf(const WmfFile& file, QPainter& painter, QSize target) {
+void PlayWmf(const WmfFile& file, QPainter& painter, QSize target, const std::stop_token& stop) {
     Dc dc(painter, RectToRect(file.window, QRectF(QPointF(), target)), QSizeF(1, 1));
     // The picture's window is laid onto its own rectangle: the records move and
     // scale the window, and the mapping mode is taken as anisotropic throughout.
@@ -376,7 +376,11 @@ void PlayWmf(const WmfFile& file, QPainter& painter, QSize target) {
     m.windowOrg = m.viewportOrg = file.window.topLeft();
     m.windowExt = m.viewportExt = file.window.size();
     WmfPlayer player(dc);
-    for (const Record& rec : file.records) player.play(rec);
+    RecordWalk records(file.records, Format::Wmf);
+    while (const auto rec = records.next()) {
+        if (dc.spent() || stop.stop_requested()) return;
+        player.play(*rec);
+    }
 }
 
 }  // namespace metafile

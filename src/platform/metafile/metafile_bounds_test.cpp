@@ -1,0 +1,58 @@
+#include "platform/metafile/metafile.h"
+#include "platform/metafile/test_writer.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <stop_token>
+
+namespace {
+
+using metafile::testing::InkBox;
+using metafile::testing::Near;
+
+QByteArray Fixture(const char* name) {
+    QFile file(QDir(QStringLiteral(QP_METAFILE_TESTDATA)).filePath(QString::fromUtf8(name)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// Files that once held the window for seconds to minutes, named after the
+// bound they broke. Played within the work budget they still load, and draw
+// at least what comes first, at the preview's size and at a screen's.
+TEST(MetafileWorkBounds, HostileFilesLoadAndDrawWhatTheBudgetPaysFor) {
+    struct Case {
+        const char* file;
+        QColor centre;  // what the first records paint at the centre
+    };
+    const Case cases[] = {
+        {"wmf-thousands-of-exclude-clips.wmf", Qt::red},  // the clips are specks; the fill after them shows
+        {"emf-huge-point-count.emf", Qt::red},
+        {"emf-very-wide-pens.emf", Qt::blue},
+        {"emf-absurd-miter-limit.emf", QColor(0, 128, 0)},
+        {"emf-huge-compressed-bitmap.emf", Qt::black},  // rows that end at once leave the bitmap black
+        {"wmf-many-full-picture-fills.wmf", Qt::green},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const platform::PicturePtr picture = platform::LoadMetafile(Fixture(c.file));
+        for (const int side : {100, 1000}) {
+            const QImage image = picture->render(QSize(side, side), {});
+            ASSERT_EQ(image.size(), QSize(side, side));
+            EXPECT_TRUE(InkBox(image).isValid()) << side;
+        }
+        EXPECT_TRUE(Near(picture->render(QSize(100, 100), {}).pixel(50, 50), c.centre));
+    }
+}
+
+TEST(MetafileWorkBounds, ARenderWhoseStopIsRequestedGivesNothing) {
+    const platform::PicturePtr picture = platform::LoadMetafile(Fixture("wmf-many-full-picture-fills.wmf"));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(picture->render(QSize(100, 100), stop.get_token()).isNull());
+    EXPECT_FALSE(picture->render(QSize(100, 100), {}).isNull());
+}
+
+}  // namespace
