@@ -41,9 +41,9 @@ QFont SansSerif(int pointSize, QFont::Weight weight) {
 
 }  // namespace
 
-Form3::Form3(platform::Services& services)
+Form3::Form3(platform::Services& desktop)
     : Form(QStringLiteral("Form3"), AboutDesign()),
-      services(services),
+      services(desktop),
       frame1Element0_(*this, "Frame1(0)", Place{0, 0, 5295, 4095}),
       frame1Element1_(frame1Element0_, "Frame1(1)", Place{1560, 1440, 3375, 1575}),
       Command2(frame1Element1_, "Command2", Place{2400, 360, 855, 855}, QString()),

@@ -31,9 +31,9 @@ Form::Design CopyDialogDesign() {
 
 }  // namespace
 
-Form7::Form7(main_window::Form1& form1)
+Form7::Form7(main_window::Form1& mainWindow)
     : Form(QStringLiteral("Form7"), CopyDialogDesign()),
-      form1(form1),
+      form1(mainWindow),
       registry(form1.services.registry),
       Frame1(*this, "Frame1", Place{0, 0, 3495, 4695}, QStringLiteral("To")),
       Picture1(Frame1, "Picture1", Place{240, 600, 300, 300}, 0),

@@ -27,11 +27,11 @@ Form::Design MainWindowDesign() {
 }  // namespace
 
 // The lists' first reads of the start folder share one read.
-Form1::Form1(platform::Services& services) : Form1(services, services.files.ReadOnce()) {}
+Form1::Form1(platform::Services& desktop) : Form1(desktop, desktop.files.ReadOnce()) {}
 
-Form1::Form1(platform::Services& services, const platform::FolderSnapshots::Hold&)
+Form1::Form1(platform::Services& desktop, const platform::FolderSnapshots::Hold&)
     : Form(QStringLiteral("Form1"), MainWindowDesign()),
-      services(services),
+      services(desktop),
       registry(services.registry),
       Frame3(*this, "Frame3", Place{0, 0, 5655, 450}),
       Frame4(Frame3, "Frame4", Place{3840, 0, 1815, 450}),

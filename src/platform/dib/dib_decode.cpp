@@ -37,8 +37,8 @@ struct Channel {
 struct MaskColour {
     Channel red, green, blue, alpha;
     bool premultiplied;
-    MaskColour(const std::array<quint32, 4>& m, bool premultiplied)
-        : red(m[0]), green(m[1]), blue(m[2]), alpha(m[3]), premultiplied(premultiplied) {}
+    MaskColour(const std::array<quint32, 4>& m, bool isPremultiplied)
+        : red(m[0]), green(m[1]), blue(m[2]), alpha(m[3]), premultiplied(isPremultiplied) {}
     QRgb operator()(quint32 v) const {
         const int a = alpha.extract(v, 255);
         // A channel above its alpha is not a premultiplied colour; clamp it.

@@ -154,7 +154,7 @@ TEST_P(BitmapVariants, KeepsQuadrantsWhenRenderedSmaller) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, BitmapVariants, ::testing::ValuesIn(Variants()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct ChannelCase {
     const char* name;
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(, BitmapChannels,
                                          qRgb(255, 0, 0)},
                              ChannelCase{"v5_rgb_with_alpha_mask_uses_alpha", 124, 32, 0,
                                          {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 0x80FF0000, qRgba(255, 0, 0, 0x80)}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BitmapPalette, IndicesBeyondThePaletteAreBlack) {
     BitmapSpec s;
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
         RleCase{"rle4_absolute_odd_count", 2, 5, 2, Bytes({0, 3, 0x56, 0x70, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1}),
                 {"12345", "567.."}},
         RleCase{"rle4_delta", 2, 5, 2, Bytes({1, 0xA0, 0, 2, 3, 1, 1, 0xB0, 0, 1}), {"....B", "A...."}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // Runs of one colour per quadrant, each at most 250 long.
 QByteArray QuadrantRle(int width, int height) {

@@ -98,7 +98,7 @@ QImage Decode(const heif_image_handle* handle) {
     QImage image(pixels, heif_image_get_width(decoded, heif_channel_interleaved),
                  heif_image_get_height(decoded, heif_channel_interleaved), stride,
                  alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
-                 [](void* image) { heif_image_release(static_cast<heif_image*>(image)); }, decoded);
+                 [](void* held) { heif_image_release(static_cast<heif_image*>(held)); }, decoded);
     TagWithColourProfile(image, handle);
     return image;
 }
