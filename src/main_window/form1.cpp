@@ -26,10 +26,7 @@ Form::Design MainWindowDesign() {
 
 }  // namespace
 
-// The lists' first reads of the start folder share one read.
-Form1::Form1(platform::Services& desktop) : Form1(desktop, desktop.files.ReadOnce()) {}
-
-Form1::Form1(platform::Services& desktop, const platform::FolderSnapshots::Hold&)
+Form1::Form1(platform::Services& desktop)
     : Form(QStringLiteral("Form1"), MainWindowDesign()),
       services(desktop),
       registry(services.registry),

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "main_window/file_info.h"
-#include "platform/files/folder_snapshots.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_controls.h"
@@ -108,7 +107,6 @@ public:
     platform::Label Label11;
 
 private:
-    Form1(platform::Services& services, const platform::FolderSnapshots::Hold& firstReads);
     void design();
     void placeValueColumn();
     std::array<platform::Control*, 10> toolbarControls();

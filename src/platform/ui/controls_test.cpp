@@ -18,6 +18,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <QImage>
+#include <QListView>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -167,6 +169,33 @@ TEST_F(Controls, FileListOfAMissingFolderFailsAndKeepsItsList) {
     EXPECT_THROW(form.File1.setPath("C:\\Nowhere"), Error);
     EXPECT_EQ(form.File1.Path(), "C:\\Pics");
     EXPECT_EQ(form.File1.ListCount(), 1);
+}
+
+class ListsForm : public Form {
+public:
+    explicit ListsForm(testing::FakeDesktop& desktop)
+        : Form("ListsForm", TestDesign()),
+          Dir1(*this, "Dir1", Place{120, 240, 2355, 2115}, desktop.files),
+          File1(*this, "File1", Place{2640, 240, 2850, 2235}, desktop.files, false) {}
+    DirListBox Dir1;
+    FileListBox File1;
+};
+
+// Lists read their start folder only when it is needed; a list shown before
+// anything asked for its entries still shows them.
+TEST_F(Controls, ListsShowTheirStartFolderWhenFirstShown) {
+    desktop.write("C:\\a.bmp", "x");
+    desktop.write("C:\\b.gif", "x");
+    desktop.mkdir("C:\\Sub");
+    ListsForm form(desktop);
+    form.finishDesign();
+    form.Show();
+    EXPECT_EQ(static_cast<QListView*>(form.File1.widget())->model()->rowCount(), 2);
+    auto* tree = static_cast<QTreeWidget*>(form.Dir1.widget());
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "Sub");
+    EXPECT_EQ(form.File1.ListCount(), 2);
 }
 
 TEST_F(Controls, FormInstanceLoadsOnceAndUnloadsToItsDesign) {

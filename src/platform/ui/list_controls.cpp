@@ -14,6 +14,7 @@
 #include <QStylePainter>
 #include <QTreeWidget>
 
+#include <functional>
 #include <utility>
 
 namespace platform {
@@ -70,14 +71,29 @@ private:
     bool hitsEntry(const QMouseEvent* event) const { return this->indexAt(event->position().toPoint()).isValid(); }
 };
 
-class FileView : public KeepsSelection<QListView> {
+// A list reads its start folder only when something needs its entries or it
+// first shows: a window that lists another folder or pattern before it shows
+// (as the main window does at start-up) never reads it for nothing.
+template <class View>
+class ReadsWhenShown : public View {
+public:
+    std::function<void()> onShow;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        if (onShow) onShow();
+        View::showEvent(event);
+    }
+};
+
+class FileView : public ReadsWhenShown<KeepsSelection<QListView>> {
 public:
     FileView(const Event& dblClick, bool& clickRaised) : dblClick_(dblClick), clickRaised_(clickRaised) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         clickRaised_ = false;
-        KeepsSelection::mousePressEvent(event);
+        ReadsWhenShown::mousePressEvent(event);
     }
     // Enter opens the selected file like a double-click does.
     void keyPressEvent(QKeyEvent* event) override {
@@ -85,7 +101,7 @@ protected:
             dblClick_.RaiseFromUser();
             return;
         }
-        KeepsSelection::keyPressEvent(event);
+        ReadsWhenShown::keyPressEvent(event);
     }
 
 private:
@@ -95,7 +111,7 @@ private:
 
 // The folder list is always open down to the current folder: there is no
 // branch to fold, so none is drawn.
-class FolderTree : public KeepsSelection<QTreeWidget> {
+class FolderTree : public ReadsWhenShown<KeepsSelection<QTreeWidget>> {
 protected:
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 };
@@ -171,14 +187,19 @@ DirListBox::DirListBox(Container& parent, QString name, Place place, FileSystem&
         }
     };
     QObject::connect(tree, &QTreeWidget::itemActivated, [open](QTreeWidgetItem* item, int) { open(item); });
-    const QString start = files_.drives().currentDirectory();
+    path_ = files_.drives().currentDirectory();
+    static_cast<FolderTree*>(tree)->onShow = [this] { showStart(); };
+}
+
+void DirListBox::showStart() {
+    if (shown_) return;
     QStringList subFolders;
     try {
-        subFolders = files_.SubFolders(start);
+        subFolders = files_.SubFolders(path_);
     } catch (const Error&) {
         // an unreadable start folder is shown without its sub-folders
     }
-    show(start, subFolders);
+    show(path_, subFolders);
 }
 
 void DirListBox::setPath(const QString& path) {
@@ -193,6 +214,7 @@ void DirListBox::Refresh() { show(path_, files_.SubFolders(path_)); }
 
 void DirListBox::show(const QString& path, const QStringList& subFolders) {
     path_ = path;
+    shown_ = true;
     auto* tree = static_cast<QTreeWidget*>(widget());
     const QIcon openIcon = OpenFolderIcon();
     const QIcon closedIcon = ClosedFolderIcon();
@@ -250,11 +272,20 @@ FileListBox::FileListBox(Container& parent, QString name, Place place, FileSyste
     });
     QObject::connect(view, &QListView::doubleClicked, [this](const QModelIndex&) { DblClick.RaiseFromUser(); });
     path_ = files_.drives().currentDirectory();
+    static_cast<FileView*>(view)->onShow = [this] { listStart(); };
+}
+
+// Entries are read on demand only once, from a const accessor too: the list
+// shows the same entries whenever they are read, so reading late changes
+// nothing a caller can tell.
+void FileListBox::listStart() const {
+    if (listed_) return;
     try {
-        list(path_);
+        const_cast<FileListBox*>(this)->list(path_);
     } catch (const Error&) {
         // an unreadable start folder lists nothing
     }
+    listed_ = true;
 }
 
 void FileListBox::setPath(const QString& path) {
@@ -272,6 +303,7 @@ void FileListBox::Refresh() { list(path_); }
 
 void FileListBox::list(const QString& path) {
     QStringList names = files_.Files(path, pattern_);
+    listed_ = true;
     Busy busy(listing_);
     path_ = path;
     names_ = std::move(names);
@@ -281,8 +313,14 @@ void FileListBox::list(const QString& path) {
 
 QString FileListBox::FileName() const {
     if (multiSelect_) return {};
+    listStart();
     const QModelIndexList selected = static_cast<QListView*>(widget())->selectionModel()->selectedIndexes();
     return selected.isEmpty() ? QString() : names_.at(selected.first().row());
+}
+
+int FileListBox::ListCount() const {
+    listStart();
+    return static_cast<int>(names_.size());
 }
 
 void FileListBox::checkIndex(int index) const {

@@ -57,9 +57,11 @@ public:
     Event Change;
 
 private:
+    void showStart();
     void show(const QString& path, const QStringList& subFolders);
     FileSystem& files_;
     QString path_;
+    bool shown_ = false;  // the tree shows path_; until then it is still to read
 };
 
 // The files of one folder that match a pattern. With multi-select each entry
@@ -76,7 +78,7 @@ public:
 
     // The selected name, "" when none.
     QString FileName() const;
-    int ListCount() const { return static_cast<int>(names_.size()); }
+    int ListCount() const;
     // Raise Error for an index outside the list.
     QString List(int index) const;
     bool Selected(int index) const;
@@ -89,6 +91,7 @@ public:
     Event DblClick;
 
 private:
+    void listStart() const;
     void list(const QString& path);
     void checkIndex(int index) const;
 
@@ -99,6 +102,7 @@ private:
     QStringList names_;
     std::vector<bool> marks_;
     bool multiSelect_;
+    mutable bool listed_ = false;  // the start folder is read when first needed
     bool listing_ = false;
     bool clickRaised_ = false;  // by the press of the click under way
 };
