@@ -78,7 +78,8 @@ FontSpec ReadFont(ByteReader& r) {
     font.italic = r.u8() != 0;
     font.underline = r.u8() != 0;
     font.strikeOut = r.u8() != 0;
-    r.skip(5);
+    font.charset = r.u8();
+    r.skip(4);
     const Bytes face = r.bytes(std::min<std::size_t>(64, r.remaining()));
     QString name;
     for (std::size_t i = 0; i + 1 < face.size(); i += 2) {
@@ -412,11 +413,12 @@ void EmfPlayer::playText(const Record& rec, ByteReader& r) {
     if (wide) {
         for (std::size_t i = 0; i + 1 < text.size(); i += 2) run.text.append(QChar(char16_t(text[i] | (text[i + 1] << 8))));
     } else {
-        run.text = AnsiText(text);
+        run.text = DecodeText(text, dc_.state().font.charset);
     }
     const std::uint32_t step = run.options & kEtoPdy ? 2 : 1;
     ByteReader dx(Part(rec, offDx, static_cast<std::uint32_t>(run.text.size()) * 4 * step));
-    if (offDx != 0 && dx.size() > 0) {
+    // 8-bit text of two-byte code pages gives an advance per byte, not per character.
+    if (offDx != 0 && dx.size() > 0 && run.text.size() == static_cast<qsizetype>(count)) {
         for (qsizetype i = 0; i < run.text.size(); ++i) {
             const double x = dx.i32();
             const double y = step == 2 ? dx.i32() : 0;

@@ -141,6 +141,22 @@ inline constexpr std::uint32_t kAlphaBlend = 114;
 }  // namespace metafile::emf
 
 namespace metafile::gdi {
+
+// Character sets of fonts, which choose the code page of 8-bit text.
+inline constexpr int kSymbolCharset = 2;
+inline constexpr int kShiftJisCharset = 128;
+inline constexpr int kHangulCharset = 129;
+inline constexpr int kGb2312Charset = 134;
+inline constexpr int kBig5Charset = 136;
+inline constexpr int kGreekCharset = 161;
+inline constexpr int kTurkishCharset = 162;
+inline constexpr int kVietnameseCharset = 163;
+inline constexpr int kHebrewCharset = 177;
+inline constexpr int kArabicCharset = 178;
+inline constexpr int kBalticCharset = 186;
+inline constexpr int kRussianCharset = 204;
+inline constexpr int kThaiCharset = 222;
+inline constexpr int kEastEuropeCharset = 238;
 inline constexpr int kMmText = 1;
 inline constexpr int kMmLoMetric = 2;
 inline constexpr int kMmHiMetric = 3;

@@ -38,6 +38,7 @@ struct FontSpec {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
+    int charset = 0;  // selects the code page of 8-bit text
 };
 
 // A region: rectangles in the logical units of the records that made it.

@@ -205,3 +205,21 @@ TEST(MetafileEmfRecords, UnknownRecordsAreSkipped) {
 }
 
 }  // namespace
+
+// The header's description fills the place of its later fields; a drawing
+// reaching past the frame is cut at it; a frame under a pixel gives way to
+// the bounds.
+TEST(MetafileEmfHeader, DescriptionFrameAndBounds) {
+    const QColor red = Qt::red, white = Qt::white;
+    const auto square = [](int left, int top, int right, int bottom) { return EmfWriter().brush(1, Qt::red).select(1).rect(left, top, right, bottom); };
+    const QRect frame(QPoint(0, 0), QPoint(2500, 2500));  // 25 mm: 100 pixels of the 4-pixel-a-mm device
+    ExpectPixels({
+        {"description after 88 bytes", square(10, 10, 90, 90).description(QStringLiteral(u"Drawer 1.0\0Picture\0\0")).file(frame, {}, {1000, 1000}, {250, 250}),
+         {{{50, 50}, red}, {{5, 5}, white}, {{95, 95}, white}}},
+        {"drawing above and left of the frame",
+         square(-40, -40, 50, 50).file(frame, QRect(QPoint(-50, -50), QPoint(99, 99)), {1000, 1000}, {250, 250}),
+         {{{25, 25}, red}, {{2, 2}, red}, {{75, 75}, white}}},
+        {"frame under a pixel", square(10, 10, 90, 90).file(QRect(QPoint(0, 0), QPoint(1, 1)), QRect(QPoint(0, 0), QPoint(99, 99)), {1000, 1000}, {250, 250}),
+         {{{50, 50}, red}, {{5, 5}, white}}},
+    });
+}

@@ -171,3 +171,83 @@ TEST(MetafileText, EmfTextStaysUprightWhenTheMappingFlips) {
 }
 
 }  // namespace
+
+namespace codepages {
+
+constexpr std::uint32_t kEmfExtTextOutA = 83;
+
+QByteArray FaceW(const char* name) {
+    QByteArray face;
+    for (const char* c = name; *c; ++c) face += Fields().u16(static_cast<std::uint8_t>(*c)).data();
+    face.resize(64, '\0');
+    return face;
+}
+
+// One line of text at (10, 30) in a 30-pixel font of this character set,
+// 8-bit or UTF-16.
+QByteArray EmfText(int charset, const QByteArray& text, bool wide) {
+    EmfWriter w;
+    w.record(kEmfExtCreateFontIndirectW, Fields().u32(1).i32s({-30, 0, 0, 0, 400}).u32(std::uint32_t(charset) << 24).u32(0)
+                                             .bytes(FaceW("DejaVu Sans")))
+        .select(1);
+    const auto count = static_cast<std::uint32_t>(wide ? text.size() / 2 : text.size());
+    w.record(wide ? kEmfExtTextOutW : kEmfExtTextOutA, Fields().i32s({0, 0, 0, 0}).u32(1).f32(1).f32(1).i32s({10, 30})
+                                                           .u32(count).u32(76).u32(0).i32s({0, 0, -1, -1}).u32(0)
+                                                           .bytes(Fields().bytes(text).pad(4)));
+    return Emf(w);
+}
+
+QByteArray Utf16(const QString& text) {
+    QByteArray bytes;
+    for (QChar c : text) bytes += Fields().u16(c.unicode()).data();
+    return bytes;
+}
+
+QByteArray WmfText(int charset, const QByteArray& text) {
+    WmfWriter w;
+    QByteArray face = QByteArrayLiteral("DejaVu Sans");
+    face.resize(32, '\0');
+    w.record(kCreateFontIndirect, Fields().i16s({-30, 0, 0, 0, 400}).bytes(QByteArray(3, '\0'))
+                                      .bytes(QByteArray(1, static_cast<char>(charset))).bytes(QByteArray(4, '\0')).bytes(face));
+    w.select(0);
+    return Wmf(TextOut(w, text, 10, 30));
+}
+
+}  // namespace codepages
+
+// 8-bit text is in the code page of its font's character set: drawn, it is
+// the same picture as the same letters given in UTF-16, and not the picture
+// of the bytes read as Western text.
+TEST(MetafileText, EightBitTextFollowsTheCodePageOfTheFontsCharacterSet) {
+    using codepages::EmfText;
+    struct Case {
+        const char* name;
+        int charset;
+        QByteArray bytes;
+        QString letters;
+    };
+    const Case cases[] = {
+        {"Russian", 204, "\xcf\xf0\xe8\xe2\xe5\xf2", QStringLiteral(u"Привет")},
+        {"Greek", 161, "\xe1\xe2\xe3\xd6", QStringLiteral(u"αβγΦ")},
+        {"Hebrew", 177, "\xf9\xec\xe5\xed", QStringLiteral(u"שלום")},
+        {"Eastern Europe", 238, "\x8a\xe8\xf8\xb9", QStringLiteral(u"Ščřą")},
+        {"Turkish", 162, "\xdd\xfe\xf0", QStringLiteral(u"İşğ")},
+        {"Baltic", 186, "\xe0\xe8\xeb", QStringLiteral(u"ąčė")},
+        {"Shift-JIS", 128, "\x82\xa0\x93\xfa", QStringLiteral(u"あ日")},
+        {"GB2312", 134, "\xc4\xe3\xba\xc3", QStringLiteral(u"你好")},
+        {"Big5", 136, "\xa4\xa4\xa4\xe5", QStringLiteral(u"中文")},
+        {"Hangul", 129, "\xc7\xd1\xb1\xdb", QStringLiteral(u"한글")},
+        {"Arabic", 178, "\xc7\xe1\xda", QStringLiteral(u"الع")},
+        {"Thai", 222, "\xa1\xa2", QStringLiteral(u"กข")},
+        {"symbol", 2, "\x61\x62", QStringLiteral(u"\uF061\uF062")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage eightBit = Render(EmfText(c.charset, c.bytes, false), {100, 100});
+        EXPECT_FALSE(InkBox(eightBit).isEmpty());
+        EXPECT_EQ(eightBit, Render(EmfText(c.charset, codepages::Utf16(c.letters), true), {100, 100}));
+        EXPECT_NE(eightBit, Render(EmfText(0, c.bytes, false), {100, 100}));
+    }
+    const QImage russian = Render(EmfText(204, codepages::Utf16(QStringLiteral(u"Привет")), true), {100, 100});
+    EXPECT_EQ(Render(codepages::WmfText(204, "\xcf\xf0\xe8\xe2\xe5\xf2"), {100, 100}), russian) << "WMF";
+}

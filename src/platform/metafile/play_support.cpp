@@ -1,5 +1,11 @@
 #include "platform/metafile/players.h"
 
+#include "platform/metafile/gdi_constants.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+
 namespace metafile {
 
 QTransform RectToRect(const QRectF& from, const QRectF& to) {
@@ -8,19 +14,41 @@ QTransform RectToRect(const QRectF& from, const QRectF& to) {
     return QTransform(sx, 0, 0, sy, to.x() - from.x() * sx, to.y() - from.y() * sy);
 }
 
-QString AnsiText(Bytes bytes) {
-    // Code page 1252 differs from Latin-1 only in 0x80-0x9F.
-    static constexpr char16_t kHigh[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString text;
-    text.reserve(static_cast<qsizetype>(bytes.size()));
-    for (std::uint8_t b : bytes) {
-        if (b == 0) break;
-        text.append(QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t{b}));
+namespace {
+
+// The code page of a font's character set, by the names the converters know.
+const char* CodePage(int charset) {
+    switch (charset) {
+    case gdi::kShiftJisCharset: return "windows-932";
+    case gdi::kHangulCharset: return "windows-949";
+    case gdi::kGb2312Charset: return "windows-936";
+    case gdi::kBig5Charset: return "windows-950";
+    case gdi::kGreekCharset: return "windows-1253";
+    case gdi::kTurkishCharset: return "windows-1254";
+    case gdi::kVietnameseCharset: return "windows-1258";
+    case gdi::kHebrewCharset: return "windows-1255";
+    case gdi::kArabicCharset: return "windows-1256";
+    case gdi::kBalticCharset: return "windows-1257";
+    case gdi::kRussianCharset: return "windows-1251";
+    case gdi::kThaiCharset: return "windows-874";
+    case gdi::kEastEuropeCharset: return "windows-1250";
+    default: return "windows-1252";
     }
-    return text;
+}
+
+}  // namespace
+
+QString DecodeText(Bytes bytes, int charset) {
+    const Bytes text = bytes.first(std::find(bytes.begin(), bytes.end(), 0) - bytes.begin());
+    if (charset == gdi::kSymbolCharset) {
+        // Symbol fonts have no code page: their glyphs sit where Unicode keeps them, at U+F000 and up.
+        QString symbols;
+        for (const std::uint8_t b : text) symbols.append(QChar(char16_t(0xF000 + b)));
+        return symbols;
+    }
+    QStringDecoder decoder(CodePage(charset));
+    const QByteArray raw(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size()));
+    return decoder.isValid() ? decoder.decode(raw) : QString::fromLatin1(raw);
 }
 
 }  // namespace metafile

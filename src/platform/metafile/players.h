@@ -17,7 +17,8 @@ void PlayEmf(const EmfFile& file, QPainter& painter, QSize target, const std::st
 // The transform that lays one rectangle onto another (either may be flipped).
 QTransform RectToRect(const QRectF& from, const QRectF& to);
 
-// Text in the Windows ANSI code page (1252), as 8-bit records carry it; stops at a NUL.
-QString AnsiText(Bytes bytes);
+// 8-bit text in the code page of a font's character set (the symbol set as
+// symbol fonts map it); stops at a NUL.
+QString DecodeText(Bytes bytes, int charset);
 
 }  // namespace metafile

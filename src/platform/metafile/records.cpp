@@ -3,6 +3,7 @@
 #include "platform/core/error.h"
 #include "platform/metafile/gdi_constants.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -139,6 +140,8 @@ EmfFile ParseEmf(Bytes file) {
     const std::uint32_t headerSize = r.u32();
     const Edges bounds = ReadEdges(r);
     const Edges frame = ReadEdges(r);
+    r.seek(60);
+    const std::uint32_t descriptionChars = r.u32(), descriptionAt = r.u32();
     r.seek(72);
     const double devX = r.i32(), devY = r.i32(), mmX = r.i32(), mmY = r.i32();
     if (!r.ok() || headerSize < 88 || headerSize > file.size())
@@ -146,7 +149,11 @@ EmfFile ParseEmf(Bytes file) {
     EmfFile out;
     out.pixelsPerMm = QSizeF(96 / 25.4, 96 / 25.4);
     if (devX > 0 && devY > 0 && mmX > 0 && mmY > 0) out.pixelsPerMm = QSizeF(devX / mmX, devY / mmY);
-    if (headerSize >= 108) {
+    // The fields after the first 88 bytes are there only where the header's
+    // description does not already fill that place.
+    const bool described = descriptionChars > 0 && descriptionAt >= 88;
+    const std::uint32_t fieldsEnd = described ? std::min(headerSize, descriptionAt) : headerSize;
+    if (fieldsEnd >= 108) {
         r.seek(100);
         const double umX = r.i32(), umY = r.i32();
         if (r.ok() && devX > 0 && devY > 0 && umX > 0 && umY > 0)
@@ -157,11 +164,16 @@ EmfFile ParseEmf(Bytes file) {
     // Bounds are inclusive device pixels.
     const double boundsW = bounds.right - bounds.left + 1;
     const double boundsH = bounds.bottom - bounds.top + 1;
-    if (frameW > 0 && frameH > 0) {
-        const double sx = out.pixelsPerMm.width() / 100, sy = out.pixelsPerMm.height() / 100;
+    // The frame is the picture's extent, wherever its drawing lies (bounds
+    // reaching above or left of it are cut off), unless it is no picture at
+    // all: empty, or less than a pixel of its device either way.
+    const double sx = out.pixelsPerMm.width() / 100, sy = out.pixelsPerMm.height() / 100;
+    const bool boundsUsable = boundsW > 0 && boundsH > 0;
+    const bool frameUsable = frameW > 0 && frameH > 0 && ((frameW * sx >= 1 && frameH * sy >= 1) || !boundsUsable);
+    if (frameUsable) {
         out.frame = QRectF(frame.left * sx, frame.top * sy, frameW * sx, frameH * sy);
         out.twips = QSizeF(frameW, frameH) * (kTwipsPerInch / 2540);
-    } else if (boundsW > 0 && boundsH > 0) {
+    } else if (boundsUsable) {
         out.frame = QRectF(bounds.left, bounds.top, boundsW, boundsH);
         out.twips = QSizeF(boundsW / out.pixelsPerMm.width(), boundsH / out.pixelsPerMm.height()) *
                     (kTwipsPerInch / 25.4);

@@ -97,14 +97,18 @@ EmfWriter& EmfWriter::rawRecord(std::uint32_t type, std::uint32_t size, const QB
 
 QByteArray EmfWriter::file(QRect frame, QRect bounds, QSize devicePixels, QSize deviceMm) const {
     const QByteArray eof = Fields().u32(14).u32(20).u32(0).u32(0).u32(20);
-    constexpr int kHeaderSize = 108;
+    Fields text;
+    for (QChar c : description_) text.u16(c.unicode());
+    text.pad(4);
+    const int headerSize = description_.isEmpty() ? 108 : 88 + text.size();
     Fields h;
-    h.u32(1).u32(kHeaderSize);
+    h.u32(1).u32(headerSize);
     h.i32s({bounds.left(), bounds.top(), bounds.right(), bounds.bottom()});
     h.i32s({frame.left(), frame.top(), frame.right(), frame.bottom()});
-    h.u32(0x464D4520).u32(0x10000).u32(kHeaderSize + records_.size() + eof.size()).u32(0).u16(64).u16(0);
-    h.u32(0).u32(0).u32(0);
+    h.u32(0x464D4520).u32(0x10000).u32(headerSize + records_.size() + eof.size()).u32(0).u16(64).u16(0);
+    h.u32(description_.size()).u32(description_.isEmpty() ? 0 : 88).u32(0);
     h.i32s({devicePixels.width(), devicePixels.height(), deviceMm.width(), deviceMm.height()});
+    if (!description_.isEmpty()) return h.data() + text.data() + records_ + eof;
     h.u32(0).u32(0).u32(0);
     h.i32s({deviceMm.width() * 1000, deviceMm.height() * 1000});
     return h.data() + records_ + eof;

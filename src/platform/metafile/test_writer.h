@@ -67,6 +67,12 @@ public:
     // frame in 0.01 mm; the reference device is 96 dpi unless told otherwise.
     QByteArray file(QRect frame, QRect bounds = {}, QSize devicePixels = {1000, 1000},
                     QSize deviceMm = {264, 264}) const;
+    // A description in the header, right after its first 88 bytes, as many
+    // programs write it: the header then has none of its later fields.
+    EmfWriter& description(const QString& text) {
+        description_ = text;
+        return *this;
+    }
 
     EmfWriter& brush(std::uint32_t index, QColor c, std::uint32_t style = 0, std::uint32_t hatch = 0);
     EmfWriter& pen(std::uint32_t index, QColor c, int width, std::uint32_t style = 0);
@@ -75,6 +81,7 @@ public:
 
 private:
     QByteArray records_;
+    QString description_;
 };
 
 // Pixel rows of a DIB from top to bottom; `bits` 1, 4, 8 (palette of the

@@ -74,8 +74,9 @@ FontSpec ReadFont(ByteReader& r) {
     font.italic = r.u8() != 0;
     font.underline = r.u8() != 0;
     font.strikeOut = r.u8() != 0;
-    r.skip(5);
-    font.face = AnsiText(r.bytes(std::min<std::size_t>(32, r.remaining())));
+    font.charset = r.u8();
+    r.skip(4);
+    font.face = DecodeText(r.bytes(std::min<std::size_t>(32, r.remaining())), font.charset);
     return font;
 }
 
@@ -312,7 +313,7 @@ void WmfPlayer::playText(const Record& rec, ByteReader& r) {
     TextRun run;
     if (rec.type == wmf::kTextOut) {
         const std::uint16_t length = r.u16();
-        run.text = AnsiText(r.bytes(length));
+        run.text = DecodeText(r.bytes(length), dc_.state().font.charset);
         r.skip(length % 2);
         run.reference = YX(r);
         if (r.ok()) dc_.text(run);
@@ -326,7 +327,7 @@ void WmfPlayer::playText(const Record& rec, ByteReader& r) {
         }
         if (!r.ok() || length < 0) return;
         const Bytes text = r.bytes(static_cast<std::size_t>(length));
-        run.text = AnsiText(text);
+        run.text = DecodeText(text, dc_.state().font.charset);
         r.skip(static_cast<std::size_t>(length) % 2);
         if (r.remaining() >= 2 * text.size() && static_cast<qsizetype>(text.size()) == run.text.size()) {
             for (std::size_t i = 0; i < text.size(); ++i) run.advances.emplace_back(r.i16(), 0);
