@@ -10,6 +10,7 @@
 #include "platform/ui/testing/fake_desktop.h"
 #include "platform/ui/testing/fakes.h"
 #include "platform/ui/testing/synchronous_work.h"
+#include "platform/ui/testing/user_input.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,20 +44,32 @@ inline long PeakMemoryKiB() {
     return usage.ru_maxrss;
 }
 
-// The peak resident memory since the last ResetPeakMemory() (Linux's VmHWM),
-// so that each file of a run shows its own peak, not the run's so far.
-inline void ResetPeakMemory() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+// A field of /proc/self/status in KiB (VmRSS, VmHWM), 0 when unreadable.
+inline long StatusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').front().toLong();
+    return 0;
 }
 
-inline long PeakMemoryKiBSinceReset() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return PeakMemoryKiB();
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
-    return PeakMemoryKiB();
-}
+// The peak memory of the work done while it lives, over what the process
+// held when it began: Linux's high-water mark (VmHWM), reset first, so each
+// file of a run shows its own peak, and neither earlier work nor a later
+// baseline decode counts.
+class MemoryWatch {
+public:
+    MemoryWatch() {
+        QFile refs(QStringLiteral("/proc/self/clear_refs"));
+        if (refs.open(QIODevice::WriteOnly)) refs.write("5");
+        idleKiB_ = StatusKiB("VmRSS:");
+    }
+    long overIdleKiB() const { return StatusKiB("VmHWM:") - idleKiB_; }
+    double overIdleMiB() const { return static_cast<double>(overIdleKiB()) / 1024; }
+
+private:
+    long idleKiB_ = 0;
+};
 
 // The real drives and file system; settings, messages, shell and clock are
 // the tests' stand-ins, so a run changes nothing of the user's.
@@ -86,6 +99,27 @@ struct Window {
         form.Show();
     }
     main_window::Form1 form;
+};
+
+// The main window over the real drives, clicking files as a user would.
+struct Previewer {
+    // Shows a host file in the preview as a click in its folder does; the
+    // message shown when that fails, else "".
+    QString Click(const QString& host) {
+        const QString path = services.drives.fromHost(host);
+        if (path.isEmpty()) return QStringLiteral("not on any drive");
+        const qsizetype cut = path.lastIndexOf('\\');
+        const QString folder = cut == 2 ? path.left(3) : path.left(cut);  // a drive root keeps its "\"
+        window.form.Combo1.setText(main_window::kAllReadable);
+        window.form.Dir1.setPath(folder);
+        services.messages.shown.clear();
+        platform::testing::ClickFileEntry(window.form.File1, path.mid(cut + 1));
+        if (!services.messages.shown.empty()) return services.messages.shown.front().text;
+        return window.form.Image1.Picture() ? QString() : QStringLiteral("no picture");
+    }
+
+    Services services;
+    Window window{services};
 };
 
 }  // namespace bench

@@ -18,4 +18,10 @@ int Startup(const QStringList& arguments);
 // of the same file when that tool is installed. Medians of interleaved rounds.
 int FullScreen(const QStringList& files);
 
+// The loader's goals on fixtures made at bench time in FIXTURE_DIR (kept
+// there for the next run) or a scratch folder: 100 MP JPEGs and a BMP, their
+// preview's and full-screen drawing's peak memory over idle, the load time,
+// and hostile JPEGs beside a 24 MP photo; each goal's ratio printed.
+int Loader(const QStringList& arguments);
+
 }  // namespace bench

@@ -1,16 +1,18 @@
 // Times the real preview path: the main window over the real drive table,
-// a click on each file (load, natural size, fit), then the render at the
-// fitted size, beside a plain full decode and scale of the same file. The
+// a click on each file (load, natural size, the drawing at the shown size,
+// fit), then the render at the fitted size (the picture's own cache by then),
+// beside a plain full decode and scale of the same file. The
 // other modes are in modes.h.
 //
 //   quorvane-bench [--png DIR] FILE|FOLDER...     preview mode
 //   quorvane-bench --list FOLDER...               listing mode
 //   quorvane-bench --startup [FOLDER]             start-up mode
 //   quorvane-bench --full-screen FILE|FOLDER...   full-screen mode
+//   quorvane-bench --loader [FIXTURE_DIR]         the loader's goals, on fixtures it makes
 
 #include "bench/bench_window.h"
 #include "bench/modes.h"
-#include "platform/ui/testing/user_input.h"
+#include "platform/core/error.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,8 +26,6 @@ namespace {
 
 using bench::Milliseconds;
 using bench::PeakMemoryKiB;
-using bench::PeakMemoryKiBSinceReset;
-using bench::ResetPeakMemory;
 
 QStringList FilesOf(const QStringList& arguments) {
     QStringList files;
@@ -51,41 +51,38 @@ double BaselineDecodeAndScale(const QString& path, QSize fitted) {
     });
 }
 
-struct Bench {
-    bench::Services services;
-    bench::Window window{services};
-    platform::DriveTable& drives = services.drives;
-    platform::testing::RecordingMessageBox& messages = services.messages;
-    main_window::Form1& form = window.form;
-};
-
-int Preview(Bench& bench, const QStringList& files, const QString& pngFolder) {
-    std::printf("status\tnatural_twips\tpixel_text\tload_ms\trender_ms\tpeak_kib\tbaseline_ms\tfile\n");
+// Each file's peak is over the memory held before its click, and taken
+// before the baseline's full decode; a file that fails prints a failed row.
+int Preview(bench::Previewer& bench, const QStringList& files, const QString& pngFolder) {
+    std::printf("status\tnatural_twips\tpixel_text\tclick_ms\trender_ms\tpeak_over_idle_kib\tbaseline_ms\tfile\n");
     for (const QString& host : files) {
-        const QString path = bench.drives.fromHost(host);
-        if (path.isEmpty()) continue;
-        const qsizetype cut = path.lastIndexOf('\\');
-        const QString folder = cut == 2 ? path.left(3) : path.left(cut);  // a drive root keeps its "\"
-        const QString name = path.mid(cut + 1);
-        bench.form.Combo1.setText(main_window::kAllReadable);
-        bench.form.Dir1.setPath(folder);
-        bench.messages.shown.clear();
-        ResetPeakMemory();
-        const double load = Milliseconds([&] { platform::testing::ClickFileEntry(bench.form.File1, name); });
-        const platform::PicturePtr picture = bench.form.Image1.Picture();
-        if (!bench.messages.shown.empty() || !picture) {
-            std::printf("failed: %s\t\t\t%.2f\t\t\t\t%s\n", qPrintable(bench.messages.shown.empty() ? QString("no picture") : bench.messages.shown.front().text), load, qPrintable(host));
+        const bench::MemoryWatch watch;
+        QString failure;
+        const double load = Milliseconds([&] { failure = bench.Click(host); });
+        const platform::PicturePtr picture = bench.window.form.Image1.Picture();
+        if (!failure.isEmpty()) {
+            std::printf("failed: %s\t\t\t%.2f\t\t\t\t%s\n", qPrintable(failure), load, qPrintable(host));
             continue;
         }
         const QSizeF natural = picture->naturalTwips();
-        const QSize fitted(static_cast<int>(std::lround(bench.form.Image1.Width() / 15)),
-                           static_cast<int>(std::lround(bench.form.Image1.Height() / 15)));
+        const QSize fitted(static_cast<int>(std::lround(bench.window.form.Image1.Width() / 15)),
+                           static_cast<int>(std::lround(bench.window.form.Image1.Height() / 15)));
         QImage rendered;
-        const double render = Milliseconds([&] { rendered = picture->render(fitted, {}); });
-        const long peak = PeakMemoryKiBSinceReset();  // this file's own, before the baseline's full decode
+        const double render = Milliseconds([&] {
+            try {
+                rendered = picture->render(fitted, {});
+            } catch (const platform::Error& error) {
+                failure = error.what();
+            }
+        });
+        const long peak = watch.overIdleKiB();
+        if (!failure.isEmpty()) {
+            std::printf("failed: %s\t\t\t%.2f\t%.2f\t%ld\t\t%s\n", qPrintable(failure), load, render, peak, qPrintable(host));
+            continue;
+        }
         const double baseline = BaselineDecodeAndScale(host, fitted);
         std::printf("ok\t%.2fx%.2f\t%s\t%.2f\t%.2f\t%ld\t%.2f\t%s\n", natural.width(), natural.height(),
-                    qPrintable(bench.form.Label6.Caption()), load, render, peak, baseline, qPrintable(host));
+                    qPrintable(bench.window.form.Label6.Caption()), load, render, peak, baseline, qPrintable(host));
         if (!pngFolder.isEmpty()) rendered.save(QDir(pngFolder).filePath(QFileInfo(host).fileName() + ".png"));
     }
     std::printf("peak_memory_kib\t%ld\n", PeakMemoryKiB());
@@ -101,13 +98,15 @@ int main(int argc, char** argv) {
     if (arguments.isEmpty()) {
         std::fprintf(stderr, "usage: quorvane-bench [--png DIR] FILE|FOLDER...\n       quorvane-bench --list FOLDER...\n"
                              "       quorvane-bench --startup [FOLDER]\n"
-                             "       quorvane-bench --full-screen FILE|FOLDER...\n");
+                             "       quorvane-bench --full-screen FILE|FOLDER...\n"
+                             "       quorvane-bench --loader [FIXTURE_DIR]\n");
         return 2;
     }
     if (arguments.first() == "--list") return bench::Listing(arguments.mid(1));
     if (arguments.first() == "--startup") return bench::Startup(arguments.mid(1));
     if (arguments.first() == "--full-screen") return bench::FullScreen(FilesOf(arguments.mid(1)));
-    Bench bench;
+    if (arguments.first() == "--loader") return bench::Loader(arguments.mid(1));
+    bench::Previewer bench;
     QString pngFolder;
     if (arguments.size() >= 2 && arguments.first() == "--png") {
         pngFolder = arguments.at(1);

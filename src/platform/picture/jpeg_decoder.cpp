@@ -31,9 +31,10 @@ constexpr std::int64_t kMaxCoefficientsPerFileByte = 256;
 // data codes at least two bits a block, so only data that is not there
 // (a scan cut off, or coded to almost nothing) comes near this.
 constexpr std::int64_t kMaxBlocksPerDataByte = 64;
-// Blocks any file may cost, however little data it has (a small picture
-// coded to almost nothing is no threat).
-constexpr std::int64_t kFreeBlocks = 1 << 19;
+// Blocks any frame may claim, and any decode may visit, however little data
+// the file has: a small picture coded to almost nothing is no threat.
+constexpr std::int64_t kFreeFrameBlocks = 1 << 19;
+constexpr std::int64_t kFreeWorkBlocks = 1 << 16;
 
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
 constexpr J_COLOR_SPACE kRgb32 = JCS_EXT_BGRX;
@@ -176,7 +177,7 @@ void Progress(j_common_ptr common) {
     }
     s.visited += (std::int64_t{info.input_iMCU_row} - s.lastRow) * s.lastBlocksPerRow;
     s.lastRow = info.input_iMCU_row;
-    const std::int64_t allowed = kMaxBlocksPerDataByte * (s.position() - s.dataStart) + 4 * s.lastBlocksPerRow + kFreeBlocks;
+    const std::int64_t allowed = kMaxBlocksPerDataByte * (s.position() - s.dataStart) + 4 * s.lastBlocksPerRow + kFreeWorkBlocks;
     if (s.visited > allowed) s.fail("The JPEG's data is far too short for its picture");
 }
 
@@ -300,7 +301,7 @@ JpegHeader ReadJpegHeader(PictureSource::Reading& reading) {
 }
 
 void CheckJpegPlausible(const JpegHeader& header, std::int64_t memoryBound) {
-    if (header.dataBytes * 8 + kFreeBlocks < header.blocks) throw Error("The JPEG's data is far too short for its picture");
+    if (header.dataBytes * 8 + kFreeFrameBlocks < header.blocks) throw Error("The JPEG's data is far too short for its picture");
     if (header.wholeImageBytes <= kMaxDecodedBytes) return;
     if (header.wholeImageBytes > memoryBound || header.wholeImageBytes > header.dataBytes * kMaxCoefficientsPerFileByte)
         throw Error("The JPEG is too large to decode");
@@ -315,7 +316,7 @@ QImage DecodeJpeg(PictureSource::Reading& reading, QSize target, const std::stop
     Begin(*session);
     DecodeRows(*session, target);
     QImage image = session->shrinker->result();
-    TagWithIccProfile(image, session->profile);
+    if (!session->profile.isEmpty()) TagWithIccProfile(image, session->profile);
     return image;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/picture/test_jpeg.h"
 
+#include <QFile>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -11,16 +13,27 @@ namespace test_jpeg {
 
 namespace {
 
-// Compresses rows given by `row(y)`, after `configure` has set the coding.
-QByteArray Compress(QSize size, J_COLOR_SPACE space, const std::function<void(jpeg_compress_struct&)>& configure,
-                    const std::function<const JSAMPLE*(int y)>& row) {
+using Configure = std::function<void(jpeg_compress_struct&)>;
+using RowOf = std::function<const JSAMPLE*(int y)>;
+
+constexpr J_COLOR_SPACE kRgb32 = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+
+Configure Coded(Coding coding, int quality) {
+    return [=](jpeg_compress_struct& info) {
+        jpeg_set_quality(&info, quality, TRUE);
+        if (coding == Coding::Progressive) jpeg_simple_progression(&info);
+        info.arith_code = coding == Coding::Arithmetic ? TRUE : FALSE;
+    };
+}
+
+// Compresses rows given by `row(y)` into the destination `destine` sets,
+// after `configure` has set the coding.
+void Compress(QSize size, J_COLOR_SPACE space, const Configure& destine, const Configure& configure, const RowOf& row) {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     info.err = jpeg_std_error(&errors);
     jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long length = 0;
-    jpeg_mem_dest(&info, &out, &length);
+    destine(info);
     info.image_width = static_cast<JDIMENSION>(size.width());
     info.image_height = static_cast<JDIMENSION>(size.height());
     info.input_components = 4;
@@ -34,6 +47,12 @@ QByteArray Compress(QSize size, J_COLOR_SPACE space, const std::function<void(jp
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
+}
+
+QByteArray CompressToMemory(QSize size, J_COLOR_SPACE space, const Configure& configure, const RowOf& row) {
+    unsigned char* out = nullptr;
+    unsigned long length = 0;
+    Compress(size, space, [&](jpeg_compress_struct& info) { jpeg_mem_dest(&info, &out, &length); }, configure, row);
     QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(length));
     std::free(out);
     return bytes;
@@ -43,21 +62,21 @@ QByteArray Compress(QSize size, J_COLOR_SPACE space, const std::function<void(jp
 
 QByteArray WriteJpeg(const QImage& image, Coding coding, int quality) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    const J_COLOR_SPACE space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB;
-    return Compress(
-        rgb.size(), space,
-        [&](jpeg_compress_struct& info) {
-            jpeg_set_quality(&info, quality, TRUE);
-            if (coding == Coding::Progressive) jpeg_simple_progression(&info);
-            info.arith_code = coding == Coding::Arithmetic ? TRUE : FALSE;
-        },
-        [&](int y) { return rgb.constScanLine(y); });
+    return CompressToMemory(rgb.size(), kRgb32, Coded(coding, quality), [&](int y) { return rgb.constScanLine(y); });
+}
+
+bool WriteJpegFile(const QString& path, QSize size, Coding coding, const std::function<const QRgb*(int y)>& row) {
+    std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (file == nullptr) return false;
+    Compress(size, kRgb32, [&](jpeg_compress_struct& info) { jpeg_stdio_dest(&info, file); }, Coded(coding, 90),
+             [&](int y) { return reinterpret_cast<const JSAMPLE*>(row(y)); });
+    return std::fclose(file) == 0;
 }
 
 QByteArray WriteCmykJpeg(QSize size, Cmyk colour) {
     std::vector<JSAMPLE> row;
     for (int x = 0; x < size.width(); ++x) row.insert(row.end(), {colour.c, colour.m, colour.y, colour.k});
-    return Compress(size, JCS_CMYK, [](jpeg_compress_struct&) {}, [&](int) { return row.data(); });
+    return CompressToMemory(size, JCS_CMYK, [](jpeg_compress_struct&) {}, [&](int) { return row.data(); });
 }
 
 QByteArray WithFrameSize(QByteArray jpeg, int width, int height) {

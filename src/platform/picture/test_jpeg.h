@@ -2,7 +2,11 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QRgb>
 #include <QSize>
+#include <QString>
+
+#include <functional>
 
 // A JPEG writer for the tests, through libjpeg itself, for the codings Qt's
 // writer does not offer.
@@ -11,6 +15,10 @@ namespace test_jpeg {
 enum class Coding { Baseline, Progressive, Arithmetic };
 
 QByteArray WriteJpeg(const QImage& image, Coding coding, int quality = 90);
+
+// Writes a JPEG of `size` to a file, row by row, each asked of `row(y)`, so
+// a huge picture is never held whole (a progressive one is, by libjpeg).
+bool WriteJpegFile(const QString& path, QSize size, Coding coding, const std::function<const QRgb*(int y)>& row);
 
 struct Cmyk {
     unsigned char c, m, y, k;
