@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -346,6 +347,25 @@ TEST(BitmapScaling, HundredMegapixelBitmapRendersAtPreviewSize) {
     EXPECT_EQ(image.pixel(10, 140), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(140, 140), qRgb(255, 0, 0));
     EXPECT_THROW(picture->render(QSize(10000, 10000), {}), Error);
+}
+
+// Each shown pixel averages the bitmap's pixels under it, so a line one pixel
+// thick shows, faint, wherever it lies.
+TEST(BitmapScaling, AThinLineStaysVisibleWhenShrunk) {
+    BitmapSpec s;
+    s.width = 3000;
+    s.height = 3000;
+    s.bitCount = 1;
+    s.palette = {qRgb(255, 255, 255), qRgb(0, 0, 0)};
+    s.pixels = PackRows(s.width, s.height, 1, false, [](int x, int y) { return x == 1013 || y == 2207 ? 1u : 0u; });
+    const QImage image = LoadBytes(WriteBitmap(s))->render(QSize(149, 149), {});
+    int darkestColumn = 255, darkestRow = 255;
+    for (int i = 0; i < 149; ++i) {
+        darkestColumn = std::min(darkestColumn, qGray(image.pixel(i, 10)));
+        darkestRow = std::min(darkestRow, qGray(image.pixel(10, i)));
+    }
+    EXPECT_LT(darkestColumn, 250) << "the vertical line";
+    EXPECT_LT(darkestRow, 250) << "the horizontal line";
 }
 
 // A file that ends before its picture does is broken, like every kind cut

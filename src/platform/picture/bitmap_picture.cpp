@@ -63,12 +63,13 @@ public:
 protected:
     QImage decodeFor(QSize target, const std::stop_token& stop) const override {
         PictureSource::Reading reading = source_.open();
-        const QSize sampled = SamplingSize(naturalPixels(), target);
         if (layout_.encoding != DibEncoding::Plain) {
             const QByteArray stream = ReadAt(reading, layout_.pixelOffset, reading.size() - layout_.pixelOffset);
-            return DecodeDib(layout_, BytesOf(stream), sampled);
+            return DecodeDib(layout_, BytesOf(stream), SamplingSize(naturalPixels(), target));
         }
-        return decodeRows(reading, sampled, target, stop);
+        // Every pixel is read and averaged into the one it is shown in, so a
+        // thin line or fine text stays visible however far it is shrunk.
+        return decodeRows(reading, naturalPixels(), target, stop);
     }
 
 private:
