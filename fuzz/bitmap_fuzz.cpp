@@ -7,7 +7,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes = fuzz::Bytes(data, size);
     try {
-        fuzz::RenderAsShown(*platform::LoadBitmapPicture(bytes, bytes.startsWith("BM")));
+        const platform::PictureSource source = platform::PictureSource::FromBytes(bytes);
+        platform::PictureSource::Reading reading = source.open();
+        fuzz::RenderAsShown(*platform::LoadBitmapPicture(source, reading, bytes.startsWith("BM")));
     } catch (const platform::Error&) {
     }
     return 0;
