@@ -24,4 +24,8 @@ int FullScreen(const QStringList& files);
 // and hostile JPEGs beside a 24 MP photo; each goal's ratio printed.
 int Loader(const QStringList& arguments);
 
+// Today's picture kinds previewed beside their floors (a library's own tool,
+// a plain Qt decode, the unrotated JPEG); pictures written into FOLDER once.
+int Kinds(const QStringList& arguments);
+
 }  // namespace bench

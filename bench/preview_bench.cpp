@@ -9,6 +9,7 @@
 //   quorvane-bench --startup [FOLDER]             start-up mode
 //   quorvane-bench --full-screen FILE|FOLDER...   full-screen mode
 //   quorvane-bench --loader [FIXTURE_DIR]         the loader's goals, on fixtures it makes
+//   quorvane-bench --kinds FOLDER                 today's picture kinds
 
 #include "bench/bench_window.h"
 #include "bench/modes.h"
@@ -99,13 +100,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: quorvane-bench [--png DIR] FILE|FOLDER...\n       quorvane-bench --list FOLDER...\n"
                              "       quorvane-bench --startup [FOLDER]\n"
                              "       quorvane-bench --full-screen FILE|FOLDER...\n"
-                             "       quorvane-bench --loader [FIXTURE_DIR]\n");
+                             "       quorvane-bench --loader [FIXTURE_DIR]\n"
+                             "       quorvane-bench --kinds FOLDER\n");
         return 2;
     }
     if (arguments.first() == "--list") return bench::Listing(arguments.mid(1));
     if (arguments.first() == "--startup") return bench::Startup(arguments.mid(1));
     if (arguments.first() == "--full-screen") return bench::FullScreen(FilesOf(arguments.mid(1)));
     if (arguments.first() == "--loader") return bench::Loader(arguments.mid(1));
+    if (arguments.first() == "--kinds") return bench::Kinds(arguments.mid(1));
     bench::Previewer bench;
     QString pngFolder;
     if (arguments.size() >= 2 && arguments.first() == "--png") {

@@ -6,8 +6,10 @@
 #include "platform/metafile/gdi_constants.h"
 #include "platform/metafile/test_writer.h"
 #include "platform/picture/test_bitmaps.h"
+#include "platform/picture/test_kinds.h"
 #include "platform/registry/hive_format.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -195,13 +197,48 @@ QByteArray BitmapEmf() {
 
 Seeds EmfSeeds() { return {{"shapes.emf", ShapesEmf()}, {"font-and-text.emf", TextEmf()}, {"bitmap.emf", BitmapEmf()}}; }
 
+QImage Quarters() { return test_bitmaps::Quadrants(QSize(16, 8)); }
+
+Seeds HeifSeeds() {
+    using test_kinds::HeifCodec;
+    using test_kinds::HeifSpec;
+    HeifSpec rotated;
+    rotated.orientation = 6;
+    HeifSpec av1;
+    av1.codec = HeifCodec::Av1;
+    av1.orientation = 5;
+    HeifSpec withThumbnail;
+    withThumbnail.thumbnail = test_bitmaps::Quadrants(QSize(8, 4));
+    HeifSpec tagged;
+    tagged.iccProfile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+    tagged.otherImages = {Quarters()};
+    return {{"rotated.heic", test_kinds::WriteHeif(Quarters(), rotated)},
+            {"transposed.avif", test_kinds::WriteHeif(Quarters(), av1)},
+            {"thumbnail.heic", test_kinds::WriteHeif(test_bitmaps::Quadrants(QSize(32, 16)), withThumbnail)},
+            {"display-p3-two-images.heic", test_kinds::WriteHeif(Quarters(), tagged)}};
+}
+
+Seeds JxlSeeds() {
+    return {{"plain.jxl", test_kinds::WriteJxl({Quarters()})},
+            {"rotated.jxl", test_kinds::WriteJxl({Quarters()}, 8)},
+            {"display-p3.jxl", test_kinds::WriteJxl({Quarters()}, 1, QColorSpace(QColorSpace::DisplayP3).iccProfile())},
+            {"two-frames.jxl", test_kinds::WriteJxl({Quarters(), Checkerboard().scaled(16, 8)})}};
+}
+
+Seeds TiffSeeds() {
+    return {{"qt-rotated.tif", test_kinds::EncodeWithQt(Quarters(), "tiff", 6)},
+            {"two-pages.tif", test_kinds::WriteTiffPages({Quarters(), Checkerboard()})}};
+}
+
 Seeds PictureSeeds() {
     Seeds seeds = {
         {"checker.jpg", test_bitmaps::Encode(Checkerboard(), "JPEG")},
         {"checker-progressive.jpg", test_bitmaps::Encode(Checkerboard(), "JPEG", true)},
         {"two-frames.gif", test_bitmaps::WriteGif(QSize(6, 4), {kPalette[0], kPalette[2]}, {0, 1})},
     };
-    for (const Seeds& kind : {BitmapSeeds(), IconSeeds(), WmfSeeds(), EmfSeeds()}) {
+    seeds["quarters.png"] = test_kinds::EncodeWithQt(Quarters(), "png");
+    seeds["rotated.webp"] = test_kinds::WithWebpOrientation(test_kinds::EncodeWithQt(Quarters(), "webp"), 6);
+    for (const Seeds& kind : {BitmapSeeds(), IconSeeds(), WmfSeeds(), EmfSeeds(), HeifSeeds(), JxlSeeds(), TiffSeeds()}) {
         const auto first = kind.begin();
         seeds[first->first] = first->second;
     }
@@ -244,6 +281,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, Seeds> corpora[] = {
         {"bitmap", BitmapSeeds()}, {"icon", IconSeeds()}, {"picture", PictureSeeds()},
         {"wmf", WmfSeeds()},       {"emf", EmfSeeds()},   {"hive", HiveSeeds()},
+        {"heif", HeifSeeds()},     {"jxl", JxlSeeds()},   {"tiff", TiffSeeds()},
     };
     for (const auto& [target, seeds] : corpora) {
         if (!WriteSeeds(root + "/" + target, seeds)) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <functional>
+#include <stop_token>
 
 namespace platform {
 namespace {
@@ -70,6 +71,17 @@ TEST_F(KindsTest, EachKindPreviewsByContentWhateverItsName) {
             ExpectQuadrants(picture->render(QSize(64, 32), {}));
             ExpectQuadrants(picture->render(QSize(16, 8), {}));
         }
+    }
+}
+
+TEST_F(KindsTest, ARenderWhoseStopIsRequestedGivesUpWithANullImage) {
+    std::stop_source stopped;
+    stopped.request_stop();
+    for (const Sample& sample : Samples(Quadrants(QSize(64, 32)), 6)) {
+        SCOPED_TRACE(sample.kind);
+        const PicturePtr picture = load("stopped", sample.bytes);
+        EXPECT_TRUE(picture->render(QSize(16, 32), stopped.get_token()).isNull());
+        EXPECT_FALSE(picture->render(QSize(16, 32), {}).isNull());
     }
 }
 

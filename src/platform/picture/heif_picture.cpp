@@ -20,6 +20,7 @@ struct HeifFree {
     void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
     void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
     void operator()(heif_color_profile_nclx* profile) const { heif_nclx_color_profile_free(profile); }
+    void operator()(heif_image* image) const { heif_image_release(image); }
 };
 using Context = std::unique_ptr<heif_context, HeifFree>;
 using Handle = std::unique_ptr<heif_image_handle, HeifFree>;
@@ -75,30 +76,34 @@ void TagWithColourProfile(QImage& image, const heif_image_handle* handle) {
             TagWithIccProfile(image, profile);
         return;
     }
+    // libheif may hand out a profile along with an error: it is ours to free either way.
     heif_color_profile_nclx* raw = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok) return;
+    const bool read = heif_image_handle_get_nclx_color_profile(handle, &raw).code == heif_error_Ok;
     const std::unique_ptr<heif_color_profile_nclx, HeifFree> nclx(raw);
-    if (nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1) image.setColorSpace(QColorSpace::DisplayP3);
+    if (read && nclx && nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1) image.setColorSpace(QColorSpace::DisplayP3);
 }
 
 // Decodes into 8-bit RGB(A) and wraps libheif's pixels without copying them.
+// libheif may hand out an image along with an error, and Qt takes no image
+// whose plane it refuses: until the QImage holds it, the image is ours to free.
 QImage Decode(const heif_image_handle* handle) {
     const std::unique_ptr<heif_decoding_options, HeifFree> options(heif_decoding_options_alloc());
     options->convert_hdr_to_8bit = 1;
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
-    heif_image* decoded = nullptr;
-    Check(heif_decode_image(handle, &decoded, heif_colorspace_RGB,
-                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()));
+    heif_image* raw = nullptr;
+    const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_RGB,
+                                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                                               options.get());
+    std::unique_ptr<heif_image, HeifFree> decoded(raw);
+    Check(error);
     int stride = 0;
-    const uint8_t* pixels = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
-    if (!pixels) {
-        heif_image_release(decoded);
-        throw Error("The HEIF picture does not decode");
-    }
-    QImage image(pixels, heif_image_get_width(decoded, heif_channel_interleaved),
-                 heif_image_get_height(decoded, heif_channel_interleaved), stride,
+    const uint8_t* pixels = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
+    QImage image(pixels, heif_image_get_width(decoded.get(), heif_channel_interleaved),
+                 heif_image_get_height(decoded.get(), heif_channel_interleaved), stride,
                  alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
-                 [](void* held) { heif_image_release(static_cast<heif_image*>(held)); }, decoded);
+                 [](void* held) { heif_image_release(static_cast<heif_image*>(held)); }, decoded.get());
+    if (!pixels || image.isNull()) throw Error("The HEIF picture does not decode");
+    decoded.release();
     TagWithColourProfile(image, handle);
     return image;
 }

@@ -29,30 +29,23 @@ private:
     const char* format_;
 };
 
-// The stored size, checked against the bound, and the orientation Qt's reader
-// reports; the decode leaves the pixels as stored.
-PicturePtr LoadReaderPicture(const QByteArray& bytes, const char* format, Orientation orientation) {
+// The stored size, checked against the bound, and the orientation; the
+// decode leaves the pixels as stored. Qt's WebP reader reports no
+// orientation, so a WebP's is read from its EXIF chunk.
+PicturePtr LoadReaderPicture(const QByteArray& bytes, const char* format) {
     QtReading reading(bytes, format);
     const QSize pixels = reading.reader.size();
     if (pixels.isEmpty()) throw Error("The picture's header does not decode");
     CheckDecodedSize(pixels);
-    if (orientation == QImageIOHandler::TransformationNone) orientation = reading.reader.transformation();
+    const Orientation orientation =
+        qstrcmp(format, "webp") == 0 ? WebpOrientation(BytesOf(bytes)) : reading.reader.transformation();
     return Upright(std::make_shared<ReaderPicture>(bytes, format, pixels), orientation);
 }
 
 }  // namespace
 
-PicturePtr LoadPngPicture(const QByteArray& bytes) {
-    return LoadReaderPicture(bytes, "png", QImageIOHandler::TransformationNone);
-}
-
-// Qt's WebP reader does not report orientation: it is read from the EXIF chunk.
-PicturePtr LoadWebpPicture(const QByteArray& bytes) {
-    return LoadReaderPicture(bytes, "webp", WebpOrientation(BytesOf(bytes)));
-}
-
-PicturePtr LoadTiffPicture(const QByteArray& bytes) {
-    return LoadReaderPicture(bytes, "tiff", QImageIOHandler::TransformationNone);
-}
+PicturePtr LoadPngPicture(const QByteArray& bytes) { return LoadReaderPicture(bytes, "png"); }
+PicturePtr LoadWebpPicture(const QByteArray& bytes) { return LoadReaderPicture(bytes, "webp"); }
+PicturePtr LoadTiffPicture(const QByteArray& bytes) { return LoadReaderPicture(bytes, "tiff"); }
 
 }  // namespace platform

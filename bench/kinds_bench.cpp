@@ -1,0 +1,172 @@
+// The kinds mode: today's picture kinds through the real preview path (a
+// click in the file list, then the render at the fitted size), each beside
+// its floor in the same run, rounds interleaved, medians printed:
+//   a 12 MP HEIC            beside heif-convert decoding it (to raw Y4M)
+//   a 24 MP WebP and PNG    beside a plain QImageReader decode of the file
+//   a rotated 24 MP JPEG    beside the same JPEG without its orientation
+//   a TIFF, AVIF and JPEG XL beside their own tools' or Qt's plain decode.
+// The pictures are written once into FOLDER, by Qt and by heif-enc and cjxl,
+// and kept for later runs.
+
+#include "bench/bench_window.h"
+#include "bench/modes.h"
+#include "platform/picture/test_kinds.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <cmath>
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+
+constexpr int kRounds = 5;
+
+// Smooth light with a little sensor noise, as photos have: neither the flat
+// colour that compresses to nothing nor the noise no camera gives.
+QImage PhotoLike(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, size.width(), size.height());
+    sky.setColorAt(0, QColor(40, 90, 170));
+    sky.setColorAt(0.5, QColor(230, 200, 150));
+    sky.setColorAt(1, QColor(30, 80, 40));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor(200, 60, 40));
+    painter.drawEllipse(QRect(QPoint(size.width() / 5, size.height() / 4), size / 3));
+    painter.end();
+    QRandomGenerator noise(12);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int n = static_cast<int>(noise.bounded(9)) - 4;
+            const QRgb p = row[x];
+            row[x] = qRgb(std::clamp(qRed(p) + n, 0, 255), std::clamp(qGreen(p) + n, 0, 255), std::clamp(qBlue(p) + n, 0, 255));
+        }
+    }
+    return image;
+}
+
+bool Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+bool Save(const QByteArray& bytes, const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Writes the picture unless an earlier run did; false when it cannot be made.
+bool Make(const QString& path, const std::function<bool()>& write) {
+    if (QFileInfo::exists(path)) return true;
+    std::fprintf(stderr, "writing %s\n", qPrintable(path));
+    return write() && QFileInfo::exists(path);
+}
+
+struct Row {
+    QString name;      // the file in the folder
+    QString floor;     // what it is compared with
+    std::function<void()> floorWork;
+    std::vector<double> ours;
+    std::vector<double> floors;
+    QString pixelText;
+};
+
+std::function<void()> PlainQtDecode(const QString& path) {
+    return [path] {
+        QImageReader reader(path);
+        reader.setAllocationLimit(0);
+        (void)reader.read();
+    };
+}
+
+std::function<void()> Tool(const QString& program, const QStringList& arguments) {
+    return [program, arguments] {
+        if (!Run(program, arguments)) std::fprintf(stderr, "%s failed\n", qPrintable(program));
+    };
+}
+
+// The real preview of one file: the click, then the render at the fitted
+// size. Gives the pixel-size text, or "" when the preview failed.
+double Preview(Previewer& previewer, const QString& host, QString& pixelText) {
+    return Milliseconds([&] {
+        pixelText.clear();
+        if (!previewer.Click(host).isEmpty()) return;
+        const main_window::Form1& form = previewer.window.form;
+        const QSize fitted(static_cast<int>(std::lround(form.Image1.Width() / 15)),
+                           static_cast<int>(std::lround(form.Image1.Height() / 15)));
+        if (!form.Image1.Picture()->render(fitted, {}).isNull()) pixelText = form.Label6.Caption();
+    });
+}
+
+}  // namespace
+
+int Kinds(const QStringList& arguments) {
+    if (arguments.size() != 1) {
+        std::fprintf(stderr, "usage: quorvane-bench --kinds FOLDER\n");
+        return 2;
+    }
+    const QDir folder(arguments.first());
+    QDir().mkpath(folder.path());
+    const auto at = [&](const char* name) { return folder.absoluteFilePath(QString::fromLatin1(name)); };
+    const bool made =
+        Make(at("source-12mp.png"), [&] { return PhotoLike(QSize(4032, 3024)).save(at("source-12mp.png")); }) &&
+        Make(at("photo-24mp.png"), [&] { return PhotoLike(QSize(6000, 4000)).save(at("photo-24mp.png")); }) &&
+        Make(at("photo-24mp.webp"), [&] { return QImage(at("photo-24mp.png")).save(at("photo-24mp.webp"), "webp", 85); }) &&
+        Make(at("photo-24mp.jpg"), [&] { return QImage(at("photo-24mp.png")).save(at("photo-24mp.jpg"), "jpeg", 90); }) &&
+        Make(at("photo-24mp-rotated.jpg"), [&] {
+            QFile plain(at("photo-24mp.jpg"));
+            return plain.open(QIODevice::ReadOnly) &&
+                   Save(test_kinds::WithJpegOrientation(plain.readAll(), 6), at("photo-24mp-rotated.jpg"));
+        }) &&
+        Make(at("photo-12mp.heic"), [&] { return Run("heif-enc", {"-q", "85", at("source-12mp.png"), "-o", at("photo-12mp.heic")}); }) &&
+        Make(at("photo-12mp.avif"), [&] {
+            return Run("heif-enc", {"-A", "-q", "70", "-p", "speed=8", at("source-12mp.png"), "-o", at("photo-12mp.avif")});
+        }) &&
+        Make(at("photo-12mp.jxl"), [&] { return Run("cjxl", {at("source-12mp.png"), at("photo-12mp.jxl"), "-d", "1", "-e", "3"}); }) &&
+        Make(at("photo-12mp.tif"), [&] { return QImage(at("source-12mp.png")).save(at("photo-12mp.tif"), "tiff"); });
+    if (!made) {
+        std::fprintf(stderr, "the pictures could not be written (heif-enc and cjxl are needed)\n");
+        return 1;
+    }
+    const QString y4m = QDir(folder.path()).absoluteFilePath("decoded.y4m");
+    std::vector<Row> rows = {
+        {"photo-12mp.heic", "heif-convert", Tool("heif-convert", {at("photo-12mp.heic"), y4m}), {}, {}, {}},
+        {"photo-24mp.webp", "QImageReader", PlainQtDecode(at("photo-24mp.webp")), {}, {}, {}},
+        {"photo-24mp.png", "QImageReader", PlainQtDecode(at("photo-24mp.png")), {}, {}, {}},
+        {"photo-24mp-rotated.jpg", "unrotated preview", {}, {}, {}, {}},
+        {"photo-12mp.avif", "heif-convert", Tool("heif-convert", {at("photo-12mp.avif"), y4m}), {}, {}, {}},
+        {"photo-12mp.jxl", "djxl", Tool("djxl", {at("photo-12mp.jxl"), at("decoded.ppm")}), {}, {}, {}},
+        {"photo-12mp.tif", "QImageReader", PlainQtDecode(at("photo-12mp.tif")), {}, {}, {}},
+    };
+    Previewer previewer;
+    for (int round = 0; round < kRounds; ++round) {
+        for (Row& row : rows) {
+            row.ours.push_back(Preview(previewer, at(qPrintable(row.name)), row.pixelText));
+            QString unused;
+            row.floors.push_back(row.floorWork ? Milliseconds(row.floorWork) : Preview(previewer, at("photo-24mp.jpg"), unused));
+        }
+    }
+    QFile::remove(y4m);
+    QFile::remove(at("decoded.ppm"));
+    std::printf("file\tpixel_text\tpreview_ms\tfloor\tfloor_ms\tratio\n");
+    for (const Row& row : rows) {
+        const double ours = Median(row.ours);
+        const double floor = Median(row.floors);
+        std::printf("%s\t%s\t%.1f\t%s\t%.1f\t%.2f\n", qPrintable(row.name),
+                    qPrintable(row.pixelText.isEmpty() ? QStringLiteral("FAILED") : row.pixelText), ours,
+                    qPrintable(row.floor), floor, floor > 0 ? ours / floor : 0.0);
+    }
+    std::printf("peak_memory_kib\t%ld\n", PeakMemoryKiB());
+    return 0;
+}
+
+}  // namespace bench

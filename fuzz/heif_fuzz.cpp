@@ -1,0 +1,14 @@
+// HEIC, HEIF and AVIF files: our brand check and libheif's parse and decode, then the
+// thumbnail choice and the scaling.
+#include "fuzz_support.h"
+
+#include "platform/core/error.h"
+#include "platform/picture/heif_picture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        fuzz::RenderAsShown(*platform::LoadHeifPicture(fuzz::Bytes(data, size)));
+    } catch (const platform::Error&) {
+    }
+    return 0;
+}

@@ -1,0 +1,13 @@
+// TIFF files: Qt's reader over libtiff, the orientation it reports, and the turn upright.
+#include "fuzz_support.h"
+
+#include "platform/core/error.h"
+#include "platform/picture/reader_picture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        fuzz::RenderAsShown(*platform::LoadTiffPicture(fuzz::Bytes(data, size)));
+    } catch (const platform::Error&) {
+    }
+    return 0;
+}
