@@ -8,12 +8,17 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
 
 namespace platform {
 namespace {
+
+// More than any codec pads a picture by (HEVC and AV1 code whole blocks of at
+// most 128 pixels a side).
+constexpr int kCodedPadding = 256;
 
 struct HeifFree {
     void operator()(heif_context* context) const { heif_context_free(context); }
@@ -48,7 +53,8 @@ QSize ShownSize(const heif_image_handle* handle) {
     return {heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)};
 }
 
-// The smallest thumbnail at least as large as the target each way, if any.
+// The smallest thumbnail at least as large as the target each way, if any;
+// one no smaller than the picture itself is no thumbnail.
 Handle CoveringThumbnail(const heif_image_handle* primary, QSize target) {
     const int count = heif_image_handle_get_number_of_thumbnails(primary);
     std::vector<heif_item_id> ids(static_cast<size_t>(std::max(count, 0)));
@@ -60,7 +66,9 @@ Handle CoveringThumbnail(const heif_image_handle* primary, QSize target) {
         Handle candidate(thumbnail);
         const QSize size = ShownSize(thumbnail);
         const bool covers = size.width() >= target.width() && size.height() >= target.height();
-        if (covers && (!best || size.width() < ShownSize(best.get()).width())) best = std::move(candidate);
+        const QSize whole = ShownSize(primary);
+        const bool smaller = size.width() <= whole.width() && size.height() <= whole.height() && size != whole;
+        if (covers && smaller && (!best || size.width() < ShownSize(best.get()).width())) best = std::move(candidate);
     }
     return best;
 }
@@ -114,9 +122,14 @@ public:
 
 protected:
     // libheif cannot be stopped inside a decode: the stop is checked before it.
+    // A grid states its own size apart from the one checked when loading, and
+    // libheif allocates it whole: no side may exceed the checked picture's, but
+    // for the padding a codec adds before the picture is cropped to its size.
     QImage decodeFor(QSize target, const std::stop_token& stop) const override {
         if (stop.stop_requested()) return {};
         const Context context = Open(bytes_);
+        const QSize pixels = naturalPixels();
+        heif_context_set_maximum_image_size_limit(context.get(), std::max(pixels.width(), pixels.height()) + kCodedPadding);
         const Handle primary = PrimaryImage(context.get());
         const Handle thumbnail = CoveringThumbnail(primary.get(), target);
         return Decode(thumbnail ? thumbnail.get() : primary.get());
