@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <xcb/xcb.h>
@@ -26,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace bench {
 
@@ -128,18 +130,24 @@ private:
     xcb_atom_t pidAtom_ = XCB_NONE;
 };
 
+// Everything the child needs is made before the fork: between fork and exec
+// a child of a threaded process may only make async-signal-safe calls.
 pid_t Spawn(const QString& program, const char* argument, const QString& folder, const QString& home) {
     const QByteArray path = QFile::encodeName(program);
     const QByteArray cwd = QFile::encodeName(folder);
-    const QByteArray config = QFile::encodeName(home + "/config");
-    const QByteArray runtime = QFile::encodeName(home + "/runtime");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + "/config");
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home + "/runtime");
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    std::vector<QByteArray> entries;
+    for (const QString& entry : environment.toStringList()) entries.push_back(QFile::encodeName(entry));
+    std::vector<char*> envp;
+    for (QByteArray& entry : entries) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(path.constData()), const_cast<char*>(argument), nullptr};
     const pid_t pid = fork();
     if (pid != 0) return pid;
-    if (chdir(cwd.constData()) != 0) _exit(127);
-    setenv("XDG_CONFIG_HOME", config.constData(), 1);
-    setenv("XDG_RUNTIME_DIR", runtime.constData(), 1);
-    setenv("QT_QPA_PLATFORM", "xcb", 1);
-    execl(path.constData(), path.constData(), argument, static_cast<char*>(nullptr));
+    if (chdir(cwd.constData()) == 0) execve(path.constData(), argv.data(), envp.data());
     _exit(127);
 }
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make pkg-config python3 qt6-base-dev libgl-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev fonts-dejavu-core fonts-dejavu-extra)
+packages=(cmake g++ make pkg-config python3 qt6-base-dev libgl-dev libxcb1-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev fonts-dejavu-core fonts-dejavu-extra)
 # Today's picture kinds: Qt's WebP and TIFF readers, HEIC/HEIF and AVIF, JPEG XL.
 packages+=(qt6-image-formats-plugins libheif-dev libjxl-dev)
 # The desktop tests: a virtual screen with an accessibility bus, the metadata
