@@ -6,7 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        fuzz::RenderAsShown(*platform::LoadJxlPicture(fuzz::Bytes(data, size)));
+        const QByteArray bytes = fuzz::Bytes(data, size);
+        fuzz::RenderAsShown(*platform::LoadJxlPicture(platform::PictureSource::FromBytes(bytes), bytes));
     } catch (const platform::Error&) {
     }
     return 0;

@@ -18,22 +18,23 @@ namespace {
 constexpr std::int64_t kMaxWholeFileBytes = std::int64_t{1} << 30;
 constexpr std::int64_t kHeadBytes = 16;
 
-// The kinds decoded whole at load, from their bytes in memory.
-PicturePtr LoadWholePicture(const QByteArray& bytes) {
+// The kinds decoded whole at load, from their bytes in memory; today's kinds
+// read their source again for each render.
+PicturePtr LoadWholePicture(const PictureSource& source, const QByteArray& bytes) {
     switch (SniffPicture(bytes)) {
     case PictureKind::HeaderlessDib: {
-        const PictureSource source = PictureSource::FromBytes(bytes);
-        PictureSource::Reading reading = source.open();
-        return LoadBitmapPicture(source, reading, false);
+        const PictureSource inMemory = PictureSource::FromBytes(bytes);
+        PictureSource::Reading reading = inMemory.open();
+        return LoadBitmapPicture(inMemory, reading, false);
     }
     case PictureKind::Icon: return LoadIconPicture(bytes);
     case PictureKind::Gif: return LoadGifPicture(bytes);
     case PictureKind::Metafile: return LoadMetafile(bytes);
-    case PictureKind::Png: return LoadPngPicture(bytes);
-    case PictureKind::Webp: return LoadWebpPicture(bytes);
-    case PictureKind::Tiff: return LoadTiffPicture(bytes);
-    case PictureKind::Heif: return LoadHeifPicture(bytes);
-    case PictureKind::Jxl: return LoadJxlPicture(bytes);
+    case PictureKind::Png: return LoadPngPicture(source, bytes);
+    case PictureKind::Webp: return LoadWebpPicture(source, bytes);
+    case PictureKind::Tiff: return LoadTiffPicture(source, bytes);
+    case PictureKind::Heif: return LoadHeifPicture(source, bytes);
+    case PictureKind::Jxl: return LoadJxlPicture(source, bytes);
     case PictureKind::Bitmap:
     case PictureKind::Jpeg:
     case PictureKind::Unknown: break;
@@ -53,7 +54,7 @@ PicturePtr LoadFrom(const PictureSource& source) {
     default: break;
     }
     if (source.size() > kMaxWholeFileBytes) throw Error("The picture file is too large");
-    return LoadWholePicture(reading.readAll());
+    return LoadWholePicture(source, reading.readAll());
 }
 
 }  // namespace

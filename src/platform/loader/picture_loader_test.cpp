@@ -2,6 +2,7 @@
 #include "platform/loader/picture_loader.h"
 #include "platform/picture/image_picture.h"
 #include "platform/picture/test_bitmaps.h"
+#include "platform/picture/test_kinds.h"
 #include "test_support/temp_dir.h"
 
 #include <QDir>
@@ -264,6 +265,11 @@ TEST_F(LoaderTest, ANewRenderReadsTheFileAgainAndFailsWhenItHasChanged) {
     } kinds[] = {
         {"jpg", Jpeg(QSize(64, 48)), Jpeg(QSize(48, 64))},
         {"bmp", Bmp(QSize(64, 48)), Bmp(QSize(48, 64))},
+        {"png", Encode(Quadrants(QSize(64, 48)), "PNG"), Encode(Quadrants(QSize(48, 64)), "PNG")},
+        {"webp", Encode(Quadrants(QSize(64, 48)), "WEBP"), Encode(Quadrants(QSize(48, 64)), "WEBP")},
+        {"tif", Encode(Quadrants(QSize(64, 48)), "TIFF"), Encode(Quadrants(QSize(48, 64)), "TIFF")},
+        {"heic", test_kinds::WriteHeif(Quadrants(QSize(64, 48))), test_kinds::WriteHeif(Quadrants(QSize(48, 64)))},
+        {"jxl", test_kinds::WriteJxl({Quadrants(QSize(64, 48))}), test_kinds::WriteJxl({Quadrants(QSize(48, 64))})},
     };
     const struct {
         const char* name;

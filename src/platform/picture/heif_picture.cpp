@@ -118,7 +118,7 @@ QImage Decode(const heif_image_handle* handle) {
 
 class HeifPicture final : public ScaledPicture {
 public:
-    HeifPicture(QByteArray bytes, QSize pixels) : ScaledPicture(pixels), bytes_(std::move(bytes)) {}
+    HeifPicture(PictureSource source, QSize pixels) : ScaledPicture(pixels), source_(std::move(source)) {}
 
 protected:
     // libheif cannot be stopped inside a decode: the stop is checked before it.
@@ -127,7 +127,8 @@ protected:
     // for the padding a codec adds before the picture is cropped to its size.
     QImage decodeFor(QSize target, const std::stop_token& stop) const override {
         if (stop.stop_requested()) return {};
-        const Context context = Open(bytes_);
+        const QByteArray bytes = source_.open().readAll();
+        const Context context = Open(bytes);
         const QSize pixels = naturalPixels();
         heif_context_set_maximum_image_size_limit(context.get(), std::max(pixels.width(), pixels.height()) + kCodedPadding);
         const Handle primary = PrimaryImage(context.get());
@@ -136,7 +137,7 @@ protected:
     }
 
 private:
-    QByteArray bytes_;
+    PictureSource source_;
 };
 
 bool IsHeifBrand(Bytes brand) {
@@ -156,12 +157,12 @@ bool LooksLikeHeif(Bytes bytes) {
     return false;
 }
 
-PicturePtr LoadHeifPicture(const QByteArray& bytes) {
+PicturePtr LoadHeifPicture(const PictureSource& source, const QByteArray& bytes) {
     const Context context = Open(bytes);
     const QSize pixels = ShownSize(PrimaryImage(context.get()).get());
     if (pixels.isEmpty()) throw Error("The HEIF picture's size is not valid");
     CheckDecodedSize(pixels);
-    return std::make_shared<HeifPicture>(bytes, pixels);
+    return std::make_shared<HeifPicture>(source, pixels);
 }
 
 }  // namespace platform

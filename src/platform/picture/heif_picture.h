@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/bytes/byte_reader.h"
+#include "platform/picture/picture_source.h"
 #include "platform/picture_type/picture.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@ bool LooksLikeHeif(Bytes bytes);
 // cropped as the file says (irot, imir, clap). Loading reads the boxes only;
 // a render decodes the smallest thumbnail that covers the size shown, else
 // the whole image, which is therefore held to the memory bound when loading.
-PicturePtr LoadHeifPicture(const QByteArray& bytes);
+// Each render reads the source again.
+PicturePtr LoadHeifPicture(const PictureSource& source, const QByteArray& bytes);
 
 }  // namespace platform

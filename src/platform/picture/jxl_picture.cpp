@@ -81,12 +81,13 @@ QByteArray ReadIccProfile(JxlDecoder* decoder) {
 
 class JxlPicture final : public ScaledPicture {
 public:
-    JxlPicture(QByteArray bytes, QSize pixels) : ScaledPicture(pixels), bytes_(std::move(bytes)) {}
+    JxlPicture(PictureSource source, QSize pixels) : ScaledPicture(pixels), source_(std::move(source)) {}
 
 protected:
     // The stored pixels; the caller turns the scaled result.
     QImage decodeFor(QSize, const std::stop_token& stop) const override {
-        JxlFeed feed(bytes_, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE);
+        const QByteArray bytes = source_.open().readAll();
+        JxlFeed feed(bytes, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE);
         const auto runner = JxlThreadParallelRunnerMake(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads());
         Check(JxlDecoderSetParallelRunner(feed.decoder(), JxlThreadParallelRunner, runner.get()));
         const JxlBasicInfo info = ReadBasicInfo(feed);
@@ -112,7 +113,7 @@ private:
         return image;
     }
 
-    QByteArray bytes_;
+    PictureSource source_;
 };
 
 }  // namespace
@@ -122,7 +123,7 @@ bool LooksLikeJxl(Bytes bytes) {
     return StartsWith(bytes, "\xFF\x0A") || StartsWith(bytes, "\0\0\0\x0CJXL \r\n\x87\n"sv);
 }
 
-PicturePtr LoadJxlPicture(const QByteArray& bytes) {
+PicturePtr LoadJxlPicture(const PictureSource& source, const QByteArray& bytes) {
     JxlFeed feed(bytes, JXL_DEC_BASIC_INFO);
     const JxlBasicInfo info = ReadBasicInfo(feed);
     constexpr std::uint32_t kMaxSide = 1 << 30;
@@ -130,7 +131,7 @@ PicturePtr LoadJxlPicture(const QByteArray& bytes) {
         throw Error("The JPEG XL picture's size is not valid");
     const QSize stored(static_cast<int>(info.xsize), static_cast<int>(info.ysize));
     CheckDecodedSize(stored);
-    return Upright(std::make_shared<JxlPicture>(bytes, stored), FromExifOrientation(info.orientation));
+    return Upright(std::make_shared<JxlPicture>(source, stored), FromExifOrientation(info.orientation));
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/picture/picture_source.h"
 #include "platform/picture_type/picture.h"
 
 #include <QByteArray>
@@ -7,10 +8,11 @@
 namespace platform {
 
 // PNG, WebP and TIFF, through Qt's readers: loading reads the header (size and
-// orientation); each render decodes the file's first image, shown upright.
-// These readers decode whole, so one over the memory bound is refused here.
-PicturePtr LoadPngPicture(const QByteArray& bytes);
-PicturePtr LoadWebpPicture(const QByteArray& bytes);
-PicturePtr LoadTiffPicture(const QByteArray& bytes);
+// orientation) from the source's bytes; each render reads the source again and
+// decodes its first image, shown upright. These readers decode whole, so one
+// over the memory bound is refused here.
+PicturePtr LoadPngPicture(const PictureSource& source, const QByteArray& bytes);
+PicturePtr LoadWebpPicture(const PictureSource& source, const QByteArray& bytes);
+PicturePtr LoadTiffPicture(const PictureSource& source, const QByteArray& bytes);
 
 }  // namespace platform
