@@ -406,12 +406,95 @@ void Dc::shape(QPainterPath path) {
     paint(path, true, true);
 }
 
+namespace {
+
+// Overlapping rectangles of a region add up, never cancel out.
+QPainterPath RegionPath(const Rects& logical) {
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const QRectF& r : logical) path.addRect(r.normalized());
+    return path;
+}
+
+// The colour at a point of a triangle, by its barycentric weights; none outside it.
+std::optional<QRgb> TriangleColour(QPointF p, const std::array<QPointF, 3>& v, const std::array<QColor, 3>& c) {
+    const double area = (v[1].x() - v[0].x()) * (v[2].y() - v[0].y()) - (v[2].x() - v[0].x()) * (v[1].y() - v[0].y());
+    if (area == 0) return std::nullopt;
+    const auto weight = [&](int i) {
+        const QPointF& a = v[static_cast<std::size_t>((i + 1) % 3)];
+        const QPointF& b = v[static_cast<std::size_t>((i + 2) % 3)];
+        return ((b.x() - a.x()) * (p.y() - a.y()) - (p.x() - a.x()) * (b.y() - a.y())) / area;
+    };
+    const double w0 = weight(0), w1 = weight(1), w2 = weight(2);
+    if (w0 < 0 || w1 < 0 || w2 < 0) return std::nullopt;
+    const auto mix = [&](int (QColor::*channel)() const) {
+        return std::clamp(static_cast<int>(std::lround(w0 * (c[0].*channel)() + w1 * (c[1].*channel)() + w2 * (c[2].*channel)())), 0, 255);
+    };
+    return qRgb(mix(&QColor::red), mix(&QColor::green), mix(&QColor::blue));
+}
+
+}  // namespace
+
 void Dc::fillRegion(const Rects& logical, const BrushSpec& brush) {
     if (recording_ || !beginDraw()) return;
-    QPainterPath path;
-    for (const QRectF& r : logical) path.addRect(r.normalized());
+    const QPainterPath path = RegionPath(logical);
     painter_.setTransform(transform());
     painter_.fillPath(Prefix(path, affordable(path, true)), qbrush(brush));
+}
+
+// What lies within `thickness` of the region's edges: the region less the
+// part of it that stays inside when moved that far each way.
+void Dc::frameRegion(const Rects& logical, const BrushSpec& brush, QSizeF thickness) {
+    if (recording_ || !budget_.take(8 * static_cast<std::int64_t>(logical.size()), 0) || !beginDraw()) return;
+    const QPainterPath region = RegionPath(logical);
+    QPainterPath inner = region;
+    const double w = std::abs(thickness.width()), h = std::abs(thickness.height());
+    for (const QPointF shift : {QPointF(w, 0), QPointF(-w, 0), QPointF(0, h), QPointF(0, -h)})
+        inner = inner.intersected(region.translated(shift));
+    const QPainterPath border = region.subtracted(inner);
+    painter_.setTransform(transform());
+    painter_.fillPath(Prefix(border, affordable(border, true)), qbrush(brush));
+}
+
+void Dc::invertRegion(const Rects& logical) {
+    if (recording_ || !Drawable(transform())) return;
+    const QPainterPath path = RegionPath(logical);
+    applyClip();
+    painter_.setCompositionMode(QPainter::RasterOp_NotDestination);
+    painter_.setTransform(transform());
+    painter_.fillPath(Prefix(path, affordable(path, true)), Qt::black);
+}
+
+void Dc::gradientRect(const QRectF& logical, QColor from, QColor to, bool vertical) {
+    if (recording_ || !Drawable(transform()) || !affordArea(transform().mapRect(logical), 4)) return;
+    const QRectF box = logical.normalized();
+    QLinearGradient gradient(box.topLeft(), vertical ? box.bottomLeft() : box.topRight());
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    applyClip();
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.setTransform(transform());
+    painter_.fillRect(box, gradient);
+}
+
+// Shaded pixel by pixel on the target, where the triangle covers it.
+void Dc::gradientTriangle(const std::array<QPointF, 3>& logical, const std::array<QColor, 3>& colours) {
+    const QTransform t = transform();
+    if (recording_ || !Drawable(t)) return;
+    const std::array<QPointF, 3> v = {t.map(logical[0]), t.map(logical[1]), t.map(logical[2])};
+    const QRect box = QPolygonF({v[0], v[1], v[2]}).boundingRect().toAlignedRect() & deviceRect();
+    if (box.isEmpty() || !affordArea(box, 3)) return;
+    QImage shade(box.size(), QImage::Format_ARGB32_Premultiplied);
+    shade.fill(Qt::transparent);
+    for (int y = 0; y < box.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(shade.scanLine(y));
+        for (int x = 0; x < box.width(); ++x)
+            if (const auto c = TriangleColour(QPointF(box.x() + x + 0.5, box.y() + y + 0.5), v, colours)) line[x] = *c;
+    }
+    applyClip();
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.resetTransform();
+    painter_.drawImage(box.topLeft(), shade);
 }
 
 void Dc::setPixel(QPointF p, QColor color) {

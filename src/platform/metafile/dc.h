@@ -9,6 +9,7 @@
 #include <QPolygonF>
 #include <QTransform>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -99,6 +100,13 @@ public:
     // A closed shape, filled with the brush and outlined with the pen.
     void shape(QPainterPath path);
     void fillRegion(const Rects& logical, const BrushSpec& brush);
+    // The region's border, `thickness` (logical units) wide inside its edges.
+    void frameRegion(const Rects& logical, const BrushSpec& brush, QSizeF thickness);
+    void invertRegion(const Rects& logical);
+    // A rectangle shaded from `from` at its left (or top) edge to `to` at its right (or bottom).
+    void gradientRect(const QRectF& logical, QColor from, QColor to, bool vertical);
+    // A triangle shaded between the colours of its corners.
+    void gradientTriangle(const std::array<QPointF, 3>& logical, const std::array<QColor, 3>& colours);
     void setPixel(QPointF p, QColor color);
 
     void beginPath();

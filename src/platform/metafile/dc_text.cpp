@@ -80,10 +80,13 @@ void Dc::text(const TextRun& run) {
     std::vector<QPointF> offsets;  // of each character from the first, in the frame
     double width = metrics.horizontalAdvance(run.text);
     if (!run.advances.empty()) {
+        // Advances run along the baseline, and with a y part across it, turned with the font.
+        const QPointF baseline(std::cos(angle), up * std::sin(angle));
+        const QPointF across(-up * std::sin(angle), std::cos(angle));
         QPointF logical = ref;
         for (QPointF a : run.advances) {
             offsets.push_back(toFrame.map(logical));
-            logical += a;
+            logical += a.x() * baseline + a.y() * across;
         }
         width = toFrame.map(logical).x();
     }

@@ -104,6 +104,9 @@ private:
     void playPath(const Record& rec, ByteReader& r);
     void playBitmap(const Record& rec, ByteReader& r);
     void playText(const Record& rec, ByteReader& r);
+    void playRegion(const Record& rec, ByteReader& r);
+    void playGradient(const Record& rec, ByteReader& r);
+    std::optional<BrushSpec> brushAt(std::uint32_t index) const;
     void create(std::uint32_t index, GdiObject object);
     void select(std::uint32_t index);
 
@@ -120,6 +123,8 @@ void EmfPlayer::play(const Record& rec) {
     playPath(rec, r);
     playBitmap(rec, r);
     playText(rec, r);
+    playRegion(rec, r);
+    playGradient(rec, r);
 }
 
 void EmfPlayer::playState(const Record& rec, ByteReader& r) {
@@ -395,7 +400,82 @@ void EmfPlayer::playBitmap(const Record& rec, ByteReader& r) {
     }
 }
 
+void EmfPlayer::playRegion(const Record& rec, ByteReader& r) {
+    if (rec.type < emf::kFillRgn || rec.type > emf::kPaintRgn) return;
+    r.skip(16);
+    const std::uint32_t size = r.u32();
+    const bool withBrush = rec.type == emf::kFillRgn || rec.type == emf::kFrameRgn;
+    const std::optional<BrushSpec> brush = withBrush ? brushAt(r.u32()) : dc_.state().brush;
+    const QPointF thickness = rec.type == emf::kFrameRgn ? Point32(r) : QPointF();
+    if (!r.ok()) return;
+    const std::optional<Rects> region = ReadRegion(ByteReader(r.bytes(std::min<std::size_t>(size, r.remaining()))));
+    if (!region) return;
+    if (rec.type == emf::kInvertRgn) {
+        dc_.invertRegion(*region);
+    } else if (brush && rec.type == emf::kFrameRgn) {
+        dc_.frameRegion(*region, *brush, QSizeF(thickness.x(), thickness.y()));
+    } else if (brush) {
+        dc_.fillRegion(*region, *brush);
+    }
+}
+
+// Vertices with 16-bit colour channels, then rectangles or triangles that name them.
+void EmfPlayer::playGradient(const Record& rec, ByteReader& r) {
+    if (rec.type != emf::kGradientFill) return;
+    r.skip(16);
+    const std::uint32_t count = r.u32(), shapes = r.u32(), mode = r.u32();
+    if (!r.ok() || count > r.remaining() / 16) return;
+    std::vector<QPointF> points;
+    std::vector<QColor> colours;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        points.push_back(Point32(r));
+        const int red = r.u16() >> 8, green = r.u16() >> 8, blue = r.u16() >> 8;
+        r.u16();
+        colours.emplace_back(red, green, blue);
+    }
+    const bool triangles = mode == gdi::kGradientTriangle;
+    if (mode > gdi::kGradientTriangle || shapes > r.remaining() / (triangles ? 12 : 8)) return;
+    for (std::uint32_t s = 0; s < shapes && !dc_.spent(); ++s) {
+        const std::uint32_t a = r.u32(), b = r.u32(), c = triangles ? r.u32() : 0;
+        if (a >= count || b >= count || c >= count) continue;
+        if (triangles) {
+            dc_.gradientTriangle({points[a], points[b], points[c]}, {colours[a], colours[b], colours[c]});
+        } else {
+            dc_.gradientRect(QRectF(points[a], points[b]), colours[a], colours[b], mode == gdi::kGradientRectV);
+        }
+    }
+}
+
+std::optional<BrushSpec> EmfPlayer::brushAt(std::uint32_t index) const {
+    const auto found = objects_.find(index);
+    const GdiObject object = index & gdi::kStockObject ? StockObject(index) : found != objects_.end() ? found->second : GdiObject{};
+    if (const auto* brush = std::get_if<BrushSpec>(&object)) return *brush;
+    return std::nullopt;
+}
+
+QString Utf16Text(Bytes text) {
+    QString out;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) out.append(QChar(char16_t(text[i] | (text[i + 1] << 8))));
+    return out;
+}
+
 void EmfPlayer::playText(const Record& rec, ByteReader& r) {
+    if (rec.type == emf::kSmallTextOut) {
+        // Characters of one byte are the low bytes of their Unicode values.
+        TextRun run;
+        run.reference = Point32(r);
+        const std::uint32_t count = r.u32();
+        run.options = r.u32();
+        r.skip(12);  // graphics mode and scales
+        if (!(run.options & gdi::kEtoNoRect)) run.rect = Rect32(r);
+        const bool narrow = run.options & gdi::kEtoSmallChars;
+        const Bytes text = r.bytes(narrow ? count : std::size_t{count} * 2);
+        if (!r.ok()) return;
+        run.text = narrow ? QString::fromLatin1(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size()))
+                          : Utf16Text(text);
+        dc_.text(run);
+        return;
+    }
     if (rec.type != emf::kExtTextOutW && rec.type != emf::kExtTextOutA) return;
     r.skip(16 + 12);
     TextRun run;
@@ -410,11 +490,7 @@ void EmfPlayer::playText(const Record& rec, ByteReader& r) {
     const bool wide = rec.type == emf::kExtTextOutW;
     const Bytes text = Part(rec, offString, wide ? 2 * count : count);
     if (text.empty() && count > 0) return;
-    if (wide) {
-        for (std::size_t i = 0; i + 1 < text.size(); i += 2) run.text.append(QChar(char16_t(text[i] | (text[i + 1] << 8))));
-    } else {
-        run.text = DecodeText(text, dc_.state().font.charset);
-    }
+    run.text = wide ? Utf16Text(text) : DecodeText(text, dc_.state().font.charset);
     const std::uint32_t step = run.options & kEtoPdy ? 2 : 1;
     ByteReader dx(Part(rec, offDx, static_cast<std::uint32_t>(run.text.size()) * 4 * step));
     // 8-bit text of two-byte code pages gives an advance per byte, not per character.

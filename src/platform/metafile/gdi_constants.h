@@ -57,6 +57,10 @@ inline constexpr std::uint16_t kCreatePenIndirect = 0x02FA;
 inline constexpr std::uint16_t kCreateFontIndirect = 0x02FB;
 inline constexpr std::uint16_t kCreateBrushIndirect = 0x02FC;
 inline constexpr std::uint16_t kCreateRegion = 0x06FF;
+inline constexpr std::uint16_t kFillRegion = 0x0228;
+inline constexpr std::uint16_t kFrameRegion = 0x0429;
+inline constexpr std::uint16_t kInvertRegion = 0x012A;
+inline constexpr std::uint16_t kPaintRegion = 0x012B;
 }  // namespace metafile::wmf
 
 namespace metafile::emf {
@@ -126,6 +130,12 @@ inline constexpr std::uint32_t kStretchDiBits = 81;
 inline constexpr std::uint32_t kExtCreateFontIndirectW = 82;
 inline constexpr std::uint32_t kExtTextOutA = 83;
 inline constexpr std::uint32_t kExtTextOutW = 84;
+inline constexpr std::uint32_t kFillRgn = 71;
+inline constexpr std::uint32_t kFrameRgn = 72;
+inline constexpr std::uint32_t kInvertRgn = 73;
+inline constexpr std::uint32_t kPaintRgn = 74;
+inline constexpr std::uint32_t kSmallTextOut = 108;
+inline constexpr std::uint32_t kGradientFill = 118;
 inline constexpr std::uint32_t kPolyBezier16 = 85;
 inline constexpr std::uint32_t kPolygon16 = 86;
 inline constexpr std::uint32_t kPolyline16 = 87;
@@ -184,6 +194,13 @@ inline constexpr std::uint32_t kTaVerticalMask = 24;
 // ExtTextOut options.
 inline constexpr std::uint32_t kEtoOpaque = 2;
 inline constexpr std::uint32_t kEtoClipped = 4;
+inline constexpr std::uint32_t kEtoNoRect = 0x100;
+inline constexpr std::uint32_t kEtoSmallChars = 0x200;
+
+// Gradient fill modes.
+inline constexpr std::uint32_t kGradientRectH = 0;
+inline constexpr std::uint32_t kGradientRectV = 1;
+inline constexpr std::uint32_t kGradientTriangle = 2;
 
 // Pen styles.
 inline constexpr std::uint32_t kPsStyleMask = 0x0F;

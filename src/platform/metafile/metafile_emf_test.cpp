@@ -223,3 +223,62 @@ TEST(MetafileEmfHeader, DescriptionFrameAndBounds) {
          {{{50, 50}, red}, {{5, 5}, white}}},
     });
 }
+
+Fields RegionData(std::initializer_list<QRect> rects) {
+    Fields f;
+    f.u32(32).u32(1).u32(static_cast<std::uint32_t>(rects.size())).u32(static_cast<std::uint32_t>(16 * rects.size()))
+        .i32s({0, 0, 100, 100});
+    for (const QRect& r : rects) f.i32s({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    return f;
+}
+
+// A region record: its bounds, the size of its region data, the fields given, then the data.
+EmfWriter& RegionRecord(EmfWriter& w, std::uint32_t type, const Fields& fields, const Fields& region) {
+    return w.record(type, Fields().i32s({0, 0, 100, 100}).u32(static_cast<std::uint32_t>(region.size())).bytes(fields).bytes(region));
+}
+
+TEST(MetafileEmfRegions, FillFrameInvertAndPaintTheirRegion) {
+    constexpr std::uint32_t kFillRgn = 71, kFrameRgn = 72, kInvertRgn = 73, kPaintRgn = 74;
+    const QColor red = Qt::red, white = Qt::white, blue = Qt::blue, black = Qt::black;
+    const Fields twoSquares = RegionData({QRect(QPoint(10, 10), QPoint(39, 39)), QRect(QPoint(60, 60), QPoint(89, 89))});
+    const Fields square = RegionData({QRect(QPoint(20, 20), QPoint(79, 79))});
+    EmfWriter fill = RedBrush().brush(3, Qt::blue);
+    EmfWriter frame = RedBrush().brush(3, Qt::blue);
+    EmfWriter invert = RedBrush();
+    EmfWriter paint = RedBrush();
+    ExpectPixels({
+        {"fill with a brush of the table", Emf(RegionRecord(fill, kFillRgn, Fields().u32(3), twoSquares)),
+         {{{25, 25}, blue}, {{75, 75}, blue}, {{50, 50}, white}}},
+        {"frame five units inside", Emf(RegionRecord(frame, kFrameRgn, Fields().u32(3).i32s({5, 5}), square)),
+         {{{22, 50}, blue}, {{50, 77}, blue}, {{50, 50}, white}, {{15, 50}, white}}},
+        {"invert", Emf(RegionRecord(invert, kInvertRgn, Fields(), square)), {{{50, 50}, black}, {{10, 10}, white}}},
+        {"paint with the brush selected", Emf(RegionRecord(paint, kPaintRgn, Fields(), square)),
+         {{{50, 50}, red}, {{10, 10}, white}}},
+    });
+}
+
+TEST(MetafileEmfGradients, RectanglesAndTrianglesShadeBetweenTheirVertices) {
+    constexpr std::uint32_t kGradientFill = 118;
+    const auto vertex = [](Fields& f, int x, int y, QColor c) {
+        f.i32s({x, y}).u16(static_cast<unsigned>(c.red() << 8)).u16(static_cast<unsigned>(c.green() << 8))
+            .u16(static_cast<unsigned>(c.blue() << 8)).u16(0);
+    };
+    const auto gradient = [&](std::uint32_t mode, std::initializer_list<std::pair<QPoint, QColor>> vertices,
+                              std::initializer_list<std::uint32_t> indices) {
+        Fields f;
+        f.i32s({0, 0, 100, 100}).u32(static_cast<std::uint32_t>(vertices.size()))
+            .u32(static_cast<std::uint32_t>(indices.size() / (mode == 2 ? 3 : 2))).u32(mode);
+        for (const auto& [at, colour] : vertices) vertex(f, at.x(), at.y(), colour);
+        for (std::uint32_t i : indices) f.u32(i);
+        return Emf(EmfWriter().record(kGradientFill, f));
+    };
+    const QColor red = Qt::red, green = Qt::green, blue = Qt::blue, white = Qt::white;
+    ExpectPixels({
+        {"rectangle left to right", gradient(0, {{{0, 0}, red}, {{100, 100}, blue}}, {0, 1}),
+         {{{3, 50}, red}, {{97, 50}, blue}, {{50, 50}, QColor(128, 0, 128)}}},
+        {"rectangle top to bottom", gradient(1, {{{0, 0}, red}, {{100, 100}, blue}}, {0, 1}),
+         {{{50, 3}, red}, {{50, 97}, blue}}},
+        {"triangle", gradient(2, {{{0, 0}, red}, {{100, 0}, green}, {{0, 100}, blue}}, {0, 1, 2}),
+         {{{3, 3}, red}, {{92, 3}, green}, {{3, 92}, blue}, {{80, 80}, white}, {{33, 33}, QColor(85, 85, 85)}}},
+    });
+}

@@ -237,3 +237,43 @@ TEST(MetafileBrushes, HatchesAndPatternsShowBothColours) {
 }
 
 }  // namespace
+
+// Drawing with region objects: fill with a brush, frame inside the edges,
+// invert, and paint with the brush selected.
+TEST(MetafileRegions, WmfRegionRecordsDrawTheirRegion) {
+    const QColor red = Qt::red, white = Qt::white, blue = Qt::blue, black = Qt::black;
+    const auto withRegion = [] {
+        WmfWriter w = RedBrush();  // object 0, selected
+        w.record(wmf::kCreateRegion, Fields().i16s({0, 6}).i32(0).i16s({0, 1, 0}).i16s({0, 0, 50, 50})
+                                         .u16(2).i16s({0, 50, 0, 50}).u16(2));  // object 1: (0, 0)-(50, 50)
+        return std::move(w.brush(Qt::blue));                                     // object 2
+    };
+    constexpr std::uint16_t kFillRegion = 0x0228, kFrameRegion = 0x0429, kInvertRegion = 0x012A, kPaintRegion = 0x012B;
+    ExpectPixels({
+        {"fill", Wmf(withRegion().record(kFillRegion, Fields().u16(1).u16(2))), {{{25, 25}, blue}, {{75, 75}, white}}},
+        {"frame five units wide", Wmf(withRegion().record(kFrameRegion, Fields().u16(1).u16(2).i16s({5, 5}))),
+         {{{2, 25}, blue}, {{25, 47}, blue}, {{25, 25}, white}, {{55, 25}, white}}},
+        {"invert", Wmf(withRegion().record(kInvertRegion, Fields().u16(1))), {{{25, 25}, black}, {{75, 75}, white}}},
+        {"paint with the selected brush", Wmf(withRegion().record(kPaintRegion, Fields().u16(1))),
+         {{{25, 25}, red}, {{75, 75}, white}}},
+    });
+}
+
+// A pattern brush's bitmap is decoded like any other, compressed rows too.
+TEST(MetafileBitmaps, PatternBrushFromACompressedBitmap) {
+    test_bitmaps::BitmapSpec s;
+    s.width = 2;
+    s.height = 2;
+    s.bitCount = 8;
+    s.compression = 1;
+    s.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    s.colorsUsed = 2;
+    s.pixels = QByteArray("\x02\x01\x00\x00\x02\x00\x00\x01", 8);  // bottom row blue, top row red
+    s.fileHeader = false;
+    WmfWriter w;
+    w.record(wmf::kDibCreatePatternBrush, Fields().u16(5).u16(0).bytes(test_bitmaps::WriteBitmap(s))).select(0);
+    // One logical unit is one pixel, so the 2 x 2 tile repeats every two rows.
+    const QImage image = Render(Wmf(w.rect(0, 0, 100, 100)), {100, 100});
+    EXPECT_TRUE(Near(image.pixel(50, 50), Qt::red));
+    EXPECT_TRUE(Near(image.pixel(50, 51), Qt::blue));
+}

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using metafile::testing::Emf;
@@ -250,4 +252,57 @@ TEST(MetafileText, EightBitTextFollowsTheCodePageOfTheFontsCharacterSet) {
     }
     const QImage russian = Render(EmfText(204, codepages::Utf16(QStringLiteral(u"Привет")), true), {100, 100});
     EXPECT_EQ(Render(codepages::WmfText(204, "\xcf\xf0\xe8\xe2\xe5\xf2"), {100, 100}), russian) << "WMF";
+}
+
+namespace {
+
+// "HHH" at (ref) in a 30-pixel font turned by `escapement` tenths of a degree,
+// with an advance of `advance` units per character when given.
+QByteArray EmfRun(int escapement, std::optional<int> advance, QPoint ref) {
+    EmfWriter w;
+    w.record(kEmfExtCreateFontIndirectW, Fields().u32(1).i32s({-30, 0, escapement, escapement, 400}).u32(0).u32(0)
+                                             .bytes(codepages::FaceW("DejaVu Sans")))
+        .select(1);
+    Fields text;
+    text.u16('H').u16('H').u16('H').pad(4);
+    const std::uint32_t offDx = advance ? 76 + static_cast<std::uint32_t>(text.size()) : 0;
+    Fields run;
+    run.i32s({0, 0, 0, 0}).u32(1).f32(1).f32(1).i32s({ref.x(), ref.y()}).u32(3).u32(76).u32(0).i32s({0, 0, -1, -1}).u32(offDx)
+        .bytes(text);
+    if (advance) run.i32s({*advance, *advance, *advance});
+    return Emf(w.record(kEmfExtTextOutW, run));
+}
+
+}  // namespace
+
+TEST(MetafileText, AdvancesOfATurnedFontRunAlongItsBaseline) {
+    // Turned a quarter to the left, the baseline runs up the picture: three
+    // characters 30 units apart span 60 units of it and a glyph more.
+    const QRect upright = InkBox(Render(EmfRun(0, 30, {10, 30}), {100, 100}));
+    EXPECT_GE(upright.width(), 75);
+    EXPECT_LE(upright.height(), 30);
+    const QRect turned = InkBox(Render(EmfRun(900, 30, {40, 95}), {100, 100}));
+    ASSERT_FALSE(turned.isEmpty());
+    EXPECT_GE(turned.height(), 75);
+    EXPECT_LE(turned.width(), 30);
+    EXPECT_GE(turned.bottom(), 85);
+}
+
+TEST(MetafileText, SmallTextOutDrawsAsTheSameTextInFull) {
+    constexpr std::uint32_t kSmallTextOut = 108, kEtoNoRect = 0x100, kEtoSmallChars = 0x200;
+    const auto small = [](std::uint32_t options, const QByteArray& chars) {
+        EmfWriter w;
+        w.record(kEmfExtCreateFontIndirectW, Fields().u32(1).i32s({-30, 0, 0, 0, 400}).u32(0).u32(0)
+                                                 .bytes(codepages::FaceW("DejaVu Sans")))
+            .select(1);
+        Fields f;
+        f.i32s({10, 30}).u32(2).u32(options).u32(1).f32(1).f32(1);
+        if (!(options & kEtoNoRect)) f.i32s({0, 0, 100, 100});
+        return Emf(w.record(kSmallTextOut, f.bytes(chars)));
+    };
+    const QImage full = Render(codepages::EmfText(0, codepages::Utf16(QStringLiteral(u"Hé")), true), {100, 100});
+    ASSERT_FALSE(InkBox(full).isEmpty());
+    EXPECT_EQ(Render(small(kEtoNoRect | kEtoSmallChars, "H\xe9"), {100, 100}), full) << "one byte a character";
+    EXPECT_EQ(Render(small(kEtoNoRect, codepages::Utf16(QStringLiteral(u"Hé"))), {100, 100}), full) << "two bytes";
+    EXPECT_EQ(Render(small(kEtoSmallChars, "H\xe9"), {100, 100}), full) << "with a rectangle";
 }

@@ -91,6 +91,7 @@ private:
     void playShape(const Record& rec, ByteReader& r);
     void playBitmap(const Record& rec, ByteReader& r);
     void playText(const Record& rec, ByteReader& r);
+    void playRegion(const Record& rec, ByteReader& r);
     void create(GdiObject object);
     void select(std::uint16_t index);
     void remove(std::uint16_t index);
@@ -108,6 +109,27 @@ void WmfPlayer::play(const Record& rec) {
     playShape(rec, r);
     playBitmap(rec, r);
     playText(rec, r);
+    playRegion(rec, r);
+}
+
+// Region, then brush where the record takes one, then the frame's height and width.
+void WmfPlayer::playRegion(const Record& rec, ByteReader& r) {
+    if (rec.type != wmf::kFillRegion && rec.type != wmf::kFrameRegion && rec.type != wmf::kInvertRegion &&
+        rec.type != wmf::kPaintRegion)
+        return;
+    const auto* region = std::get_if<RegionSpec>(object(r.u16()));
+    const bool withBrush = rec.type == wmf::kFillRegion || rec.type == wmf::kFrameRegion;
+    const BrushSpec* brush = withBrush ? std::get_if<BrushSpec>(object(r.u16())) : &dc_.state().brush;
+    const double h = rec.type == wmf::kFrameRegion ? r.i16() : 0;
+    const double w = rec.type == wmf::kFrameRegion ? r.i16() : 0;
+    if (!r.ok() || !region) return;
+    if (rec.type == wmf::kInvertRegion) {
+        dc_.invertRegion(region->rects);
+    } else if (brush && rec.type == wmf::kFrameRegion) {
+        dc_.frameRegion(region->rects, *brush, QSizeF(w, h));
+    } else if (brush) {
+        dc_.fillRegion(region->rects, *brush);
+    }
 }
 
 void WmfPlayer::playState(const Record& rec, ByteReader& r) {
