@@ -143,7 +143,7 @@ std::vector<std::vector<QImage>> SheetRows(const std::vector<Output>& outputs) {
 int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    const QStringList args = QCoreApplication::arguments();
     const auto outputs = artwork::RenderAll();
     if (args.size() == 3 && args[1] == "--sheet") {
         return artwork::ContactSheet(artwork::SheetRows(outputs)).save(args[2]) ? 0 : 1;

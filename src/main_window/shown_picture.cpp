@@ -14,7 +14,7 @@ QSize ShownPixels(QSizeF naturalTwips, QSizeF boxTwips, qreal devicePixelRatio) 
                              static_cast<float>(boxTwips.width()), static_cast<float>(boxTwips.height()));
     // The control lies on whole pixels, and the picture is drawn at the device's density.
     auto device = [&](float twips) {
-        return static_cast<int>(std::lround(std::lround(platform::TwipsToPixels(twips)) * devicePixelRatio));
+        return static_cast<int>(std::lround(static_cast<double>(std::lround(platform::TwipsToPixels(twips))) * devicePixelRatio));
     };
     return {device(fit.width), device(fit.height)};
 }

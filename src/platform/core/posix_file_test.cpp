@@ -63,7 +63,7 @@ TEST(UniqueFd, ClosesOnceWhoeverOwnsItLast) {
     {
         UniqueFd first(raw);
         UniqueFd second(std::move(first));
-        EXPECT_FALSE(first.valid());
+        EXPECT_FALSE(first.valid());  // NOLINT(bugprone-use-after-move): the moved-from state is under test
         UniqueFd third;
         third = std::move(second);
         EXPECT_EQ(third.get(), raw);

@@ -33,13 +33,13 @@ FolderSnapshots::Read& FolderSnapshots::read(const QString& hostFolder) {
     } catch (const Error& error) {
         read.error = error.what();
     }
-    return *reads_.insert(hostFolder, std::move(read));
+    return *reads_.emplace(hostFolder, std::move(read));
 }
 
 bool FolderSnapshots::Readable(const QString& hostFolder) {
     if (holds_ > 0) return read(hostFolder).snapshot.has_value();
     try {
-        FolderSnapshot{hostFolder};
+        const FolderSnapshot probe(hostFolder);
         return true;
     } catch (const Error&) {
         return false;
