@@ -53,17 +53,24 @@ void PictureView::Request(QSize pixels, qreal devicePixelRatio) {
     size_ = pixels;
     job_.Cancel();
     if (work_ == nullptr) {
-        image_ = RenderNow(*picture_, pixels, {});
-        image_.setDevicePixelRatio(devicePixelRatio);
+        Take(RenderNow(*picture_, pixels, {}), devicePixelRatio);
         return;
     }
     job_ = work_->Start<QImage>(
         [picture = picture_, pixels](std::stop_token stop) { return RenderNow(*picture, pixels, std::move(stop)); },
         [this, devicePixelRatio](QImage image) {
-            image_ = std::move(image);
-            image_.setDevicePixelRatio(devicePixelRatio);
+            Take(std::move(image), devicePixelRatio);
             if (arrived_) arrived_();
         });
+}
+
+// A rendering that fails (its file changed since the picture was loaded)
+// leaves the drawing shown so far, rather than emptying a window whose
+// labels still name the picture.
+void PictureView::Take(QImage image, qreal devicePixelRatio) {
+    if (image.isNull()) return;
+    image_ = std::move(image);
+    image_.setDevicePixelRatio(devicePixelRatio);
 }
 
 }  // namespace platform

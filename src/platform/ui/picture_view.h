@@ -30,6 +30,7 @@ public:
 
 private:
     void Request(QSize pixels, qreal devicePixelRatio);
+    void Take(QImage image, qreal devicePixelRatio);
 
     std::function<void()> arrived_;
     WorkService* work_ = nullptr;

@@ -1,3 +1,4 @@
+#include "platform/core/error.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/testing/synchronous_work.h"
@@ -40,6 +41,19 @@ public:
 
 private:
     QColor colour_;
+};
+
+// Draws green below 20 pixels wide; from 20 on it fails, as a picture whose
+// file has changed since it was loaded does.
+class ChangedPicture : public Picture {
+public:
+    QSizeF naturalTwips() const override { return {600, 600}; }
+    QImage render(QSize pixels, std::stop_token) const override {
+        if (pixels.width() >= 20) throw Error("The picture file has changed since it was loaded");
+        QImage image(pixels, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        return image;
+    }
 };
 
 Form::Design ViewDesign() {
@@ -131,6 +145,17 @@ TEST_F(Views, StartingFromAnotherImageShowsItsRenderingScaledUntilTheSharpOneArr
     form.Large.setPicture(std::make_shared<SolidPicture>(Qt::blue));
     form.Large.StartFrom(form.Small);
     EXPECT_EQ(Shown(form.Large), qRgb(255, 255, 255)) << "another picture's rendering is never a stand-in";
+}
+
+TEST_F(Views, ARenderingThatFailsLaterKeepsTheDrawingShown) {
+    auto picture = std::make_shared<ChangedPicture>();
+    form.Small.setPicture(picture);
+    ASSERT_EQ(Shown(form.Small), qRgb(0, 255, 0));
+    form.Large.setPicture(picture);
+    form.Large.StartFrom(form.Small);
+    ASSERT_EQ(Shown(form.Large), qRgb(0, 255, 0));
+    ASSERT_TRUE(work.FinishOne());
+    EXPECT_EQ(Shown(form.Large), qRgb(0, 255, 0)) << "the stand-in stays, not an empty box";
 }
 
 }  // namespace
