@@ -4,6 +4,7 @@
 // real drive table with a scratch settings file.
 
 #include "main_window/form1.h"
+#include "platform/core/error.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/file_system.h"
 #include "platform/registry/hive_registry.h"
@@ -14,11 +15,16 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -44,9 +50,10 @@ inline long PeakMemoryKiB() {
     return usage.ru_maxrss;
 }
 
-// A field of /proc/self/status in KiB (VmRSS, VmHWM), 0 when unreadable.
-inline long StatusKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
+// A field of /proc/PROCESS/status in KiB (VmRSS, VmHWM), 0 when unreadable;
+// the process is "self" or an id.
+inline long StatusKiB(const char* field, const QString& process = QStringLiteral("self")) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').front().toLong();
@@ -117,9 +124,47 @@ struct Previewer {
         if (!services.messages.shown.empty()) return services.messages.shown.front().text;
         return window.form.Image1.Picture() ? QString() : QStringLiteral("no picture");
     }
+    // The shown picture drawn at the size the preview fits it to; null when
+    // there is none or it does not draw.
+    QImage RenderFitted() const {
+        const main_window::Form1& form = window.form;
+        if (!form.Image1.Picture()) return {};
+        const QSize fitted(static_cast<int>(std::lround(form.Image1.Width() / 15)),
+                           static_cast<int>(std::lround(form.Image1.Height() / 15)));
+        try {
+            return form.Image1.Picture()->render(fitted, {});
+        } catch (const platform::Error&) {
+            return {};
+        }
+    }
 
     Services services;
     Window window{services};
 };
+
+// Smooth light with a little sensor noise, as photos have: neither the flat
+// colour that compresses to nothing nor the noise no camera gives.
+inline QImage PhotoLike(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, size.width(), size.height());
+    sky.setColorAt(0, QColor(40, 90, 170));
+    sky.setColorAt(0.5, QColor(230, 200, 150));
+    sky.setColorAt(1, QColor(30, 80, 40));
+    painter.fillRect(image.rect(), sky);
+    painter.setBrush(QColor(200, 60, 40));
+    painter.drawEllipse(QRect(QPoint(size.width() / 5, size.height() / 4), size / 3));
+    painter.end();
+    QRandomGenerator noise(12);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const int n = static_cast<int>(noise.bounded(9)) - 4;
+            const QRgb p = row[x];
+            row[x] = qRgb(std::clamp(qRed(p) + n, 0, 255), std::clamp(qGreen(p) + n, 0, 255), std::clamp(qBlue(p) + n, 0, 255));
+        }
+    }
+    return image;
+}
 
 }  // namespace bench

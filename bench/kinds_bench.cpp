@@ -15,11 +15,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
 #include <QProcess>
-#include <QRandomGenerator>
 
-#include <cmath>
 #include <cstdio>
 
 namespace bench {
@@ -27,31 +24,6 @@ namespace bench {
 namespace {
 
 constexpr int kRounds = 5;
-
-// Smooth light with a little sensor noise, as photos have: neither the flat
-// colour that compresses to nothing nor the noise no camera gives.
-QImage PhotoLike(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, size.width(), size.height());
-    sky.setColorAt(0, QColor(40, 90, 170));
-    sky.setColorAt(0.5, QColor(230, 200, 150));
-    sky.setColorAt(1, QColor(30, 80, 40));
-    painter.fillRect(image.rect(), sky);
-    painter.setBrush(QColor(200, 60, 40));
-    painter.drawEllipse(QRect(QPoint(size.width() / 5, size.height() / 4), size / 3));
-    painter.end();
-    QRandomGenerator noise(12);
-    for (int y = 0; y < size.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const int n = static_cast<int>(noise.bounded(9)) - 4;
-            const QRgb p = row[x];
-            row[x] = qRgb(std::clamp(qRed(p) + n, 0, 255), std::clamp(qGreen(p) + n, 0, 255), std::clamp(qBlue(p) + n, 0, 255));
-        }
-    }
-    return image;
-}
 
 bool Run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -99,11 +71,7 @@ std::function<void()> Tool(const QString& program, const QStringList& arguments)
 double Preview(Previewer& previewer, const QString& host, QString& pixelText) {
     return Milliseconds([&] {
         pixelText.clear();
-        if (!previewer.Click(host).isEmpty()) return;
-        const main_window::Form1& form = previewer.window.form;
-        const QSize fitted(static_cast<int>(std::lround(form.Image1.Width() / 15)),
-                           static_cast<int>(std::lround(form.Image1.Height() / 15)));
-        if (!form.Image1.Picture()->render(fitted, {}).isNull()) pixelText = form.Label6.Caption();
+        if (previewer.Click(host).isEmpty() && !previewer.RenderFitted().isNull()) pixelText = previewer.window.form.Label6.Caption();
     });
 }
 

@@ -28,4 +28,11 @@ int Loader(const QStringList& arguments);
 // a plain Qt decode, the unrotated JPEG); pictures written into FOLDER once.
 int Kinds(const QStringList& arguments);
 
+// Each hostile file (written into a temporary folder) previewed in a process
+// of its own, its time and peak memory beside a 24 MP JPEG's, against the
+// goal of at most twice the JPEG's time and 256 MiB.
+int Hostile(const QStringList& arguments);
+// One file of the hostile mode, in the child process it starts.
+int HostileChild(const QStringList& arguments);
+
 }  // namespace bench

@@ -10,6 +10,7 @@
 //   quorvane-bench --full-screen FILE|FOLDER...   full-screen mode
 //   quorvane-bench --loader [FIXTURE_DIR]         the loader's goals, on fixtures it makes
 //   quorvane-bench --kinds FOLDER                 today's picture kinds
+//   quorvane-bench --hostile [OPTIONS]            hostile files
 
 #include "bench/bench_window.h"
 #include "bench/modes.h"
@@ -101,11 +102,14 @@ int main(int argc, char** argv) {
                              "       quorvane-bench --startup [FOLDER]\n"
                              "       quorvane-bench --full-screen FILE|FOLDER...\n"
                              "       quorvane-bench --loader [FIXTURE_DIR]\n"
-                             "       quorvane-bench --kinds FOLDER\n");
+                             "       quorvane-bench --kinds FOLDER\n"
+                             "       quorvane-bench --hostile [OPTIONS]\n");
         return 2;
     }
     if (arguments.first() == "--list") return bench::Listing(arguments.mid(1));
     if (arguments.first() == "--startup") return bench::Startup(arguments.mid(1));
+    if (arguments.first() == "--hostile") return bench::Hostile(arguments.mid(1));
+    if (arguments.first() == "--hostile-child") return bench::HostileChild(arguments.mid(1));
     if (arguments.first() == "--full-screen") return bench::FullScreen(FilesOf(arguments.mid(1)));
     if (arguments.first() == "--loader") return bench::Loader(arguments.mid(1));
     if (arguments.first() == "--kinds") return bench::Kinds(arguments.mid(1));

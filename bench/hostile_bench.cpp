@@ -1,0 +1,316 @@
+// The hostile mode: each hostile file previewed through the real preview
+// path (the click, then the render at the fitted size) in a process of its
+// own, so that its peak memory is its own, beside a 24 MP JPEG previewed the
+// same way in the same rounds. Memory is the process's peak resident set
+// over that of an idle process that shows the same window.
+// Goal: no file above twice the JPEG's time or 256 MiB.
+
+#include "bench/bench_window.h"
+#include "bench/modes.h"
+#include "platform/picture/test_bitmaps.h"
+#include "platform/picture/test_jpeg.h"
+#include "platform/picture/test_kinds.h"
+#include "platform/registry/hive_registry.h"
+#include "settings/registry2.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+namespace bench {
+namespace {
+
+constexpr double kTimeGoal = 2.0;                 // times the JPEG's
+constexpr long kMemoryGoalKiB = 256 * 1024;       // over the idle process
+constexpr long kRunawayKiB = 2 * 1024 * 1024;     // a child past this is stopped: the machine is shared
+constexpr char kReference[] = "photo-24mp.jpg";
+
+// What one child process reports, or what its parent saw of it.
+struct Outcome {
+    QString status;  // ok, refused, timed out, runaway, crashed
+    double ms = 0;
+    long peakKiB = 0;
+    QString detail;
+};
+
+bool Save(const QByteArray& bytes, const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+void PutBig32(QByteArray& out, quint32 value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+QByteArray PngChunk(const char* type, const QByteArray& data) {
+    QByteArray chunk;
+    PutBig32(chunk, static_cast<quint32>(data.size()));
+    const QByteArray body = QByteArray(type) + data;
+    chunk += body;
+    PutBig32(chunk, static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))));
+    return chunk;
+}
+
+// A true decompression bomb: a grey PNG of side x side black pixels, every
+// byte of them in its compressed data (about a thousandth of their size).
+QByteArray PngBomb(int side) {
+    z_stream zip{};
+    deflateInit(&zip, Z_BEST_COMPRESSION);
+    const QByteArray row(side + 1, '\0');  // filter byte 0, then the pixels
+    QByteArray compressed;
+    char out[1 << 16];
+    for (int y = 0; y < side; ++y) {
+        zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
+        zip.avail_in = static_cast<uInt>(row.size());
+        const int flush = y + 1 == side ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            zip.next_out = reinterpret_cast<Bytef*>(out);
+            zip.avail_out = sizeof out;
+            deflate(&zip, flush);
+            compressed.append(out, static_cast<qsizetype>(sizeof out - zip.avail_out));
+        } while (zip.avail_out == 0);
+    }
+    deflateEnd(&zip);
+    QByteArray header;
+    PutBig32(header, static_cast<quint32>(side));
+    PutBig32(header, static_cast<quint32>(side));
+    header += QByteArray("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, no interlace
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", compressed) +
+           PngChunk("IEND", {});
+}
+
+// A large screen whose small blocks each restore what was below them: the
+// picture before the animation starts needs one screen, not two.
+QByteArray RestoreToPreviousGif() {
+    using test_bitmaps::GifBlock;
+    std::vector<GifBlock> blocks;
+    for (int i = 0; i < 4; ++i) {
+        blocks.push_back({QRect(i * 1500, i * 1500, 64, 64), [i](int, int) { return i; }, 3, i == 3 ? 10 : 0});
+    }
+    blocks.push_back({QRect(0, 0, 64, 64), [](int x, int) { return x % 4; }, 3, 10});
+    return test_bitmaps::WriteGifBlocks(QSize(6000, 6000),
+                                        {test_bitmaps::kRed, test_bitmaps::kGreen, test_bitmaps::kBlue, test_bitmaps::kYellow},
+                                        blocks);
+}
+
+QByteArray DeepKeySettings() {
+    QByteArray hive = "qp-hive 1\n[";
+    for (int part = 0; part < 64000; ++part) hive += "k\\";
+    return hive + "]\n";
+}
+
+struct Fixture {
+    QString name;  // in the pictures' folder, or the settings file's path
+    bool settings = false;
+};
+
+// Writes the JPEG and every hostile file into `folder`; the regression
+// fixtures of the picture and metafile decoders are copied in beside them.
+std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
+    using namespace test_kinds;
+    const QImage small = test_bitmaps::Quadrants(QSize(64, 32));
+    HeifSpec av1;
+    av1.codec = HeifCodec::Av1;
+    const std::vector<std::pair<QString, std::function<QByteArray()>>> written = {
+        {"jpeg-arithmetic-65500x65500.jpg",  // a few hundred bytes the decoder would stretch over four billion pixels
+         [] { return test_jpeg::WithFrameSize(test_jpeg::WriteJpeg(QImage(16, 16, QImage::Format_RGB32), test_jpeg::Coding::Arithmetic, 50), 65500, 65500); }},
+        {"gif-restore-to-previous-6000x6000.gif", RestoreToPreviousGif},
+        {"png-bomb-20000x20000.png", [] { return PngBomb(20000); }},
+        {"tiff-claiming-30000x30000.tif", [] { return WriteTiffPages({test_bitmaps::Quadrants(QSize(16, 16))}, QSize(30000, 30000)); }},
+        {"heic-claiming-30000x30000.heic", [&] { return WithHeifSize(WriteHeif(small), 30000, 30000); }},
+        {"avif-claiming-30000x30000.avif", [&] { return WithHeifSize(WriteHeif(small, av1), 30000, 30000); }},
+        {"jxl-claiming-30000x30000.jxl", [] { return JxlHeaderClaiming(30000); }},
+    };
+    std::vector<Fixture> fixtures = {{kReference}};
+    const QSize reference(referenceWidth, referenceWidth * 2 / 3);
+    if (!PhotoLike(reference).save(folder.filePath(kReference), "jpeg", 90)) fixtures.clear();
+    for (const auto& [name, write] : written) {
+        if (Save(write(), folder.filePath(name))) fixtures.push_back({name});
+    }
+    for (const char* testdata : {QP_PICTURE_TESTDATA, QP_METAFILE_TESTDATA}) {
+        for (const QFileInfo& file : QDir(QString::fromUtf8(testdata)).entryInfoList(QDir::Files, QDir::Name)) {
+            if (QFile::copy(file.filePath(), folder.filePath(file.fileName()))) fixtures.push_back({file.fileName()});
+        }
+    }
+    QDir().mkpath(folder.filePath("settings"));
+    const QString hive = folder.filePath("settings/registry-key-of-64000-parts.hive");
+    if (Save(DeepKeySettings(), hive)) fixtures.push_back({hive, true});
+    return fixtures;
+}
+
+// ---- The child: one file in a fresh process.
+
+// The peak resident set so far of a process ("self" or a number) in KiB.
+// Not getrusage's: a child's would keep its parent's peak from before the exec.
+long PeakKiBOf(const QString& process) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
+    }
+    return 0;
+}
+
+// The picture's preview, the settings file's read of one setting, or only
+// the window.
+Outcome PreviewInChild(const QString& what, const QString& path) {
+    Previewer previewer;
+    Outcome outcome{"ok", 0, 0, {}};
+    if (what == "settings") {
+        outcome.ms = Milliseconds([&] {
+            platform::HiveRegistry hive(path);
+            (void)settings::Registry2(hive).ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kSpeedValue);
+        });
+        outcome.detail = "one setting read through the settings store";
+    } else if (what == "picture") {
+        QString failure;
+        outcome.ms = Milliseconds([&] {
+            failure = previewer.Click(path);
+            if (failure.isEmpty() && previewer.RenderFitted().isNull()) failure = "does not draw";
+        });
+        outcome.status = failure.isEmpty() ? "ok" : "refused";
+        outcome.detail = failure.isEmpty() ? previewer.window.form.Label6.Caption() : failure;
+    } else {
+        outcome.detail = "idle";
+    }
+    outcome.peakKiB = StatusKiB("VmHWM:");  // not getrusage's: that keeps the parent's peak across the exec
+    return outcome;
+}
+
+// ---- The parent: a child per file, round after round.
+
+Outcome RunChild(const QStringList& arguments, int timeoutSeconds) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    if (!child.waitForStarted()) return {"crashed", 0, 0, "did not start"};
+    QElapsedTimer clock;
+    clock.start();
+    while (!child.waitForFinished(20)) {
+        const long peak = PeakKiBOf(QString::number(child.processId()));
+        const bool late = clock.elapsed() > timeoutSeconds * 1000;
+        if (late || peak > kRunawayKiB) {
+            child.kill();
+            child.waitForFinished();
+            return {late ? "timed out" : "runaway", static_cast<double>(clock.elapsed()), peak,
+                    late ? QStringLiteral("stopped after %1 s").arg(timeoutSeconds) : QStringLiteral("stopped above 2 GiB")};
+        }
+    }
+    const QStringList fields = QString::fromUtf8(child.readAllStandardOutput()).section("RESULT\t", 1).trimmed().split('\t');
+    if (child.exitStatus() != QProcess::NormalExit || fields.size() < 4) {
+        return {"crashed", static_cast<double>(clock.elapsed()), 0, QStringLiteral("exit %1").arg(child.exitCode())};
+    }
+    return {fields[0], fields[1].toDouble(), fields[2].toLong(), fields.mid(3).join('\t')};
+}
+
+struct Row {
+    Fixture fixture;
+    std::vector<Outcome> outcomes;
+    bool stopped() const { return !outcomes.empty() && outcomes.back().status != "ok" && outcomes.back().status != "refused"; }
+};
+
+double MedianMs(const std::vector<Outcome>& outcomes) {
+    std::vector<double> values;
+    for (const Outcome& o : outcomes) values.push_back(o.ms);
+    return Median(values);
+}
+
+long MedianPeakKiB(const std::vector<Outcome>& outcomes) {
+    std::vector<double> values;
+    for (const Outcome& o : outcomes) values.push_back(static_cast<double>(o.peakKiB));
+    return static_cast<long>(Median(values));
+}
+
+struct Options {
+    int rounds = 5;
+    int timeoutSeconds = 60;
+    int referenceWidth = 6000;  // 6000 x 4000: 24 MP
+    QRegularExpression only;    // the fixtures whose names match, beside the JPEG
+};
+
+std::optional<Options> ParseOptions(QStringList arguments) {
+    Options options;
+    while (arguments.size() >= 2) {
+        bool number = true;
+        const QString option = arguments.takeFirst();
+        const QString value = arguments.takeFirst();
+        if (option == "--rounds") options.rounds = value.toInt(&number);
+        else if (option == "--timeout") options.timeoutSeconds = value.toInt(&number);
+        else if (option == "--reference-width") options.referenceWidth = value.toInt(&number);
+        else if (option == "--only") options.only.setPattern(value);
+        else return std::nullopt;
+        if (!number) return std::nullopt;
+    }
+    if (!arguments.isEmpty() || !options.only.isValid() || options.rounds < 1 || options.timeoutSeconds < 1 || options.referenceWidth < 3) return std::nullopt;
+    return options;
+}
+
+void PrintRows(const std::vector<Row>& rows, const std::vector<Outcome>& idle) {
+    const double referenceMs = MedianMs(rows.front().outcomes);
+    const long idleKiB = MedianPeakKiB(idle);
+    std::printf("idle\t\t\t\t%.1f\t\tpeak of the idle process, MiB\n", static_cast<double>(idleKiB) / 1024);
+    std::printf("fixture\toutcome\tms\tx_jpeg\tpeak_over_idle_mib\tgoal\tdetail\n");
+    int met = 0;
+    for (const Row& row : rows) {
+        const Outcome& first = row.outcomes.front();
+        const double ms = MedianMs(row.outcomes);
+        const long overIdle = std::max(0L, MedianPeakKiB(row.outcomes) - idleKiB);
+        const bool meets = !row.stopped() && ms <= kTimeGoal * referenceMs && overIdle <= kMemoryGoalKiB;
+        met += meets ? 1 : 0;
+        std::printf("%s\t%s\t%.1f\t%.2f\t%.1f\t%s\t%s\n", qPrintable(QFileInfo(row.fixture.name).fileName()),
+                    qPrintable(first.status), ms, referenceMs > 0 ? ms / referenceMs : 0.0,
+                    static_cast<double>(overIdle) / 1024, meets ? "met" : "NOT MET", qPrintable(first.detail));
+    }
+    std::printf("goal (at most %.0f x the JPEG's time and %ld MiB over idle) met by %d of %zu\n", kTimeGoal,
+                kMemoryGoalKiB / 1024, met, rows.size());
+}
+
+}  // namespace
+
+int HostileChild(const QStringList& arguments) {
+    if (arguments.size() != 2) return 2;
+    const Outcome outcome = PreviewInChild(arguments[0], arguments[1]);
+    std::printf("RESULT\t%s\t%.3f\t%ld\t%s\n", qPrintable(outcome.status), outcome.ms, outcome.peakKiB, qPrintable(outcome.detail));
+    return 0;
+}
+
+int Hostile(const QStringList& arguments) {
+    const std::optional<Options> options = ParseOptions(arguments);
+    if (!options) {
+        std::fprintf(stderr, "usage: quorvane-bench --hostile [--rounds N] [--timeout SECONDS] [--reference-width PIXELS] [--only REGEX]\n");
+        return 2;
+    }
+    QTemporaryDir temporary;
+    const QDir folder(temporary.path());
+    std::vector<Row> rows;
+    for (const Fixture& fixture : MakeFixtures(folder, options->referenceWidth)) {
+        if (rows.empty() || QFileInfo(fixture.name).fileName().contains(options->only)) rows.push_back({fixture, {}});
+    }
+    if (rows.empty() || rows.front().fixture.name != kReference) {
+        std::fprintf(stderr, "the reference JPEG could not be written\n");
+        return 1;
+    }
+    std::vector<Outcome> idle;
+    for (int round = 0; round < options->rounds; ++round) {
+        idle.push_back(RunChild({"--hostile-child", "idle", {}}, options->timeoutSeconds));
+        for (Row& row : rows) {
+            if (row.stopped()) continue;  // once past the bounds is enough
+            const QString path = row.fixture.settings ? row.fixture.name : folder.filePath(row.fixture.name);
+            row.outcomes.push_back(RunChild({"--hostile-child", row.fixture.settings ? "settings" : "picture", path}, options->timeoutSeconds));
+        }
+    }
+    PrintRows(rows, idle);
+    return 0;
+}
+
+}  // namespace bench
