@@ -193,7 +193,7 @@ bool ImageFollows(ByteReader in) {
 }
 
 QImage Background(const Palette& global, int index) {
-    QImage image(1, 1, QImage::Format_ARGB32);
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
     image.fill(static_cast<std::size_t>(index) < global.size() ? global[static_cast<std::size_t>(index)]
                                                                 : qRgba(0, 0, 0, 0));
     return image;
@@ -236,7 +236,9 @@ QImage DecodeGif(Bytes bytes) {
         const Block block = ReadBlock(in, global);
         if (canvas.isNull()) {
             if (block.rect.isEmpty()) return Background(global, backgroundIndex);
-            canvas = QImage(screen, QImage::Format_ARGB32);
+            // Premultiplied, as the smooth scaler works, so it need not copy the
+            // screen; every pixel is opaque or clear, so the values are the same.
+            canvas = QImage(screen, QImage::Format_ARGB32_Premultiplied);
             if (canvas.isNull()) throw Error("Out of memory decoding the GIF");
             canvas.fill(qRgba(0, 0, 0, 0));
         }

@@ -62,6 +62,9 @@ TEST(GifFirstFrame, ComposesTheBlocksUpToTheFirstDelay) {
     for (const auto& c : cases) {
         const QImage image = Decode(WriteGifBlocks(screen, kPalette, c.blocks));
         ASSERT_EQ(image.size(), screen) << c.name;
+        // The format Qt's smooth scaler works in: any other and it first
+        // copies the whole screen, twice the memory of a large GIF.
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied) << c.name;
         for (const Expect& e : c.expected)
             EXPECT_EQ(image.pixel(e.at), e.colour) << c.name << " at " << e.at.x() << "," << e.at.y();
     }
