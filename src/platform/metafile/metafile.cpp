@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <mutex>
 #include <variant>
 
 namespace platform {
@@ -13,8 +14,10 @@ namespace {
 // Fonts are sized in points on a 72-dpi image so that a point is a pixel.
 constexpr int kPointPerPixelDotsPerMetre = 2835;
 
-// A metafile keeps its bytes and its record list, made once at load; each
-// render plays the records afresh onto a white image of the size asked for.
+// A metafile keeps its bytes and its record list, made once at load; a
+// render plays the records afresh onto a white image of the size asked for,
+// unless the last one was of that size: the preview draws at load and again
+// to paint, and a hostile file's play costs up to its whole work budget.
 class MetafilePicture final : public Picture {
 public:
     using File = std::variant<metafile::WmfFile, metafile::EmfFile>;
@@ -27,6 +30,18 @@ public:
 
     QImage render(QSize pixels, std::stop_token stop) const override {
         if (pixels.isEmpty() || std::int64_t{pixels.width()} * pixels.height() * 4 > kMaxDecodedBytes) return {};
+        {
+            const std::lock_guard lock(mutex_);
+            if (last_.size() == pixels) return last_;
+        }
+        QImage image = play(pixels, stop);
+        const std::lock_guard lock(mutex_);
+        if (!image.isNull()) last_ = image;
+        return image;
+    }
+
+private:
+    QImage play(QSize pixels, const std::stop_token& stop) const {
         QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
         if (image.isNull()) return {};
         image.fill(Qt::white);
@@ -46,9 +61,10 @@ public:
         return image;
     }
 
-private:
     QByteArray bytes_;  // the records point into these bytes
     File file_;
+    mutable std::mutex mutex_;
+    mutable QImage last_;
 };
 
 }  // namespace

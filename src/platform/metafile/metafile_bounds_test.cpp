@@ -55,4 +55,15 @@ TEST(MetafileWorkBounds, ARenderWhoseStopIsRequestedGivesNothing) {
     EXPECT_FALSE(picture->render(QSize(100, 100), {}).isNull());
 }
 
+// The preview draws a picture when it loads and again to paint it: the
+// second play of a hostile file would cost its whole budget once more.
+TEST(MetafileWorkBounds, ASecondRenderAtTheSameSizeIsTheLastDrawing) {
+    const platform::PicturePtr picture = platform::LoadMetafile(Fixture("emf-absurd-miter-limit.emf"));
+    const QImage first = picture->render(QSize(100, 100), {});
+    EXPECT_EQ(picture->render(QSize(100, 100), {}).cacheKey(), first.cacheKey());
+    const QImage other = picture->render(QSize(50, 100), {});
+    EXPECT_EQ(other.size(), QSize(50, 100));
+    EXPECT_NE(picture->render(QSize(100, 100), {}).cacheKey(), first.cacheKey());  // only the last is kept
+}
+
 }  // namespace
