@@ -124,15 +124,18 @@ struct Previewer {
         if (!services.messages.shown.empty()) return services.messages.shown.front().text;
         return window.form.Image1.Picture() ? QString() : QStringLiteral("no picture");
     }
-    // The shown picture drawn at the size the preview fits it to; null when
-    // there is none or it does not draw.
+    // The size in pixels the preview fits the shown picture to.
+    QSize Fitted() const {
+        return {static_cast<int>(std::lround(window.form.Image1.Width() / 15)),
+                static_cast<int>(std::lround(window.form.Image1.Height() / 15))};
+    }
+    // The shown picture drawn at that size; null when there is none, the size
+    // is empty or the picture does not draw.
     QImage RenderFitted() const {
-        const main_window::Form1& form = window.form;
-        if (!form.Image1.Picture()) return {};
-        const QSize fitted(static_cast<int>(std::lround(form.Image1.Width() / 15)),
-                           static_cast<int>(std::lround(form.Image1.Height() / 15)));
+        const platform::PicturePtr picture = window.form.Image1.Picture();
+        if (!picture) return {};
         try {
-            return form.Image1.Picture()->render(fitted, {});
+            return picture->render(Fitted(), {});
         } catch (const platform::Error&) {
             return {};
         }

@@ -177,10 +177,12 @@ Outcome PreviewInChild(const QString& what, const QString& path) {
         QString failure;
         outcome.ms = Milliseconds([&] {
             failure = previewer.Click(path);
-            if (failure.isEmpty() && previewer.RenderFitted().isNull()) failure = "does not draw";
+            if (failure.isEmpty() && !previewer.Fitted().isEmpty() && previewer.RenderFitted().isNull()) failure = "does not draw";
         });
+        const QSize fitted = previewer.Fitted();
         outcome.status = failure.isEmpty() ? "ok" : "refused";
-        outcome.detail = failure.isEmpty() ? previewer.window.form.Label6.Caption() : failure;
+        outcome.detail = failure.isEmpty() ? QStringLiteral("%1, drawn at %2 x %3").arg(previewer.window.form.Label6.Caption()).arg(fitted.width()).arg(fitted.height())
+                                           : failure;
     } else {
         outcome.detail = "idle";
     }
