@@ -1,6 +1,7 @@
 #include "main_window/open_path.h"
 
 #include "platform/core/error.h"
+#include "platform/files/file_system.h"
 #include "platform/files/named_place.h"
 
 #include <QDebug>
@@ -12,8 +13,9 @@ namespace main_window {
 namespace {
 
 // A drive other than the one shown opens on its current folder, so that
-// folder is set first and the lists move there once.
+// folder is set first and the lists move there once, from one read.
 void Browse(Form1& form, const QString& folder) {
+    const auto once = form.services.files.ReadOnce();
     form.services.drives.setCurrentFolder(folder);
     form.Drive1.setDrive(folder);
     form.Dir1.setPath(folder);
