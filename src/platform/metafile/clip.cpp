@@ -10,11 +10,11 @@ namespace {
 
 // Edges snap to whole pixels as a device's clip does; edges far outside stay outside.
 QRect Snapped(const QRectF& r, const QRect& limit) {
+    const QRectF n = r.normalized();
+    if (!std::isfinite(n.left() + n.right() + n.top() + n.bottom())) return {};
     const auto edge = [](double v, int low, int high) {
         return static_cast<int>(std::lround(std::clamp(v, double(low) - 1, double(high) + 1)));
     };
-    const QRectF n = r.normalized();
-    if (!std::isfinite(n.left() + n.right() + n.top() + n.bottom())) return {};
     const int left = edge(n.left(), limit.left(), limit.right());
     const int right = edge(n.right(), limit.left(), limit.right());
     const int top = edge(n.top(), limit.top(), limit.bottom());
@@ -35,12 +35,37 @@ QRegion Union(std::vector<QRegion> parts) {
     return parts.front();
 }
 
-template <typename Area>
-Area Combined(const Area& current, const Area& other, std::uint32_t mode) {
+// The polygon cut to a rectangle (Sutherland-Hodgman), so that filling it
+// walks no rows far outside the target.
+QPolygonF Cut(const QPolygonF& polygon, const QRectF& area) {
+    QPolygonF out = polygon;
+    const auto cutBy = [&out](auto inside, auto cross) {
+        QPolygonF kept;
+        for (qsizetype i = 0; i < out.size(); ++i) {
+            const QPointF a = out[i], b = out[(i + 1) % out.size()];
+            if (inside(a)) kept.append(a);
+            if (inside(a) != inside(b)) kept.append(cross(a, b));
+        }
+        out = kept;
+    };
+    const auto atX = [](double x) {
+        return [x](QPointF a, QPointF b) { return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x())); };
+    };
+    const auto atY = [](double y) {
+        return [y](QPointF a, QPointF b) { return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y); };
+    };
+    cutBy([&](QPointF p) { return p.x() >= area.left(); }, atX(area.left()));
+    cutBy([&](QPointF p) { return p.x() <= area.right(); }, atX(area.right()));
+    cutBy([&](QPointF p) { return p.y() >= area.top(); }, atY(area.top()));
+    cutBy([&](QPointF p) { return p.y() <= area.bottom(); }, atY(area.bottom()));
+    return out;
+}
+
+QRegion Combined(const QRegion& current, const QRegion& other, std::uint32_t mode) {
     switch (mode) {
     case gdi::kRgnAnd: return current.intersected(other);
     case gdi::kRgnOr: return current.united(other);
-    case gdi::kRgnXor: return current.united(other).subtracted(current.intersected(other));
+    case gdi::kRgnXor: return current.xored(other);
     case gdi::kRgnDiff: return current.subtracted(other);
     case gdi::kRgnCopy: return other;
     default: return current;
@@ -57,48 +82,19 @@ ClipArea ClipArea::OfRects(const Rects& target, const QRect& limit) {
     return ClipArea(Union(std::move(parts)));
 }
 
-ClipArea ClipArea::OfPath(const QPainterPath& target) { return ClipArea(target); }
-
-QPainterPath ClipArea::path() const {
-    if (const auto* path = std::get_if<QPainterPath>(&area_)) return *path;
-    QPainterPath out;
-    out.addRegion(std::get<QRegion>(area_));
-    return out;
+ClipArea ClipArea::OfPath(const QPainterPath& target, const QRect& limit) {
+    const QPolygonF polygon = Cut(target.toFillPolygon(), QRectF(limit));
+    if (polygon.size() < 3) return ClipArea(QRegion());
+    return ClipArea(QRegion(polygon.toPolygon(), target.fillRule()));
 }
 
 void ClipArea::combine(const ClipArea& other, std::uint32_t mode, const QRect& limit) {
-    const auto* mine = std::get_if<QRegion>(&area_);
-    const auto* theirs = std::get_if<QRegion>(&other.area_);
-    if (mine && theirs) {
-        area_ = Combined(*mine, *theirs, mode).intersected(limit);
-        return;
-    }
-    area_ = Combined(path(), other.path(), mode);
+    region_ = Combined(region_, other.region_, mode).intersected(limit);
 }
 
 ClipArea ClipArea::translated(QPointF shift) const {
-    if (const auto* region = std::get_if<QRegion>(&area_))
-        return ClipArea(region->translated(static_cast<int>(std::lround(std::clamp(shift.x(), -1e7, 1e7))),
-                                           static_cast<int>(std::lround(std::clamp(shift.y(), -1e7, 1e7)))));
-    return ClipArea(std::get<QPainterPath>(area_).translated(shift));
-}
-
-void ClipArea::applyTo(QPainter& painter) const {
-    if (const auto* region = std::get_if<QRegion>(&area_)) {
-        painter.setClipRegion(*region);
-    } else {
-        painter.setClipPath(std::get<QPainterPath>(area_));
-    }
-}
-
-std::int64_t ClipArea::complexity() const {
-    if (const auto* region = std::get_if<QRegion>(&area_)) return region->rectCount();
-    return std::get<QPainterPath>(area_).elementCount();
-}
-
-QRectF ClipArea::bounds() const {
-    if (const auto* region = std::get_if<QRegion>(&area_)) return region->boundingRect();
-    return std::get<QPainterPath>(area_).boundingRect();
+    const auto whole = [](double v) { return static_cast<int>(std::lround(std::clamp(v, -1e7, 1e7))); };
+    return ClipArea(region_.translated(whole(shift.x()), whole(shift.y())));
 }
 
 }  // namespace metafile

@@ -557,7 +557,7 @@ void Dc::selectClipPath(std::uint32_t mode) {
     const QPainterPath target = transform().map(path_);
     const QRectF bounds = target.boundingRect();
     if (std::isfinite(bounds.x() + bounds.y() + bounds.width() + bounds.height()))
-        combineClip(ClipArea::OfPath(target), mode);
+        combineClip(ClipArea::OfPath(target, clipLimit()), mode);
     abortPath();
 }
 
@@ -591,7 +591,7 @@ void Dc::combineLogicalRects(const Rects& logical, std::uint32_t mode) {
     }
     QPainterPath path;
     for (const QRectF& r : logical) path.addRect(r.normalized());
-    combineClip(ClipArea::OfPath(t.map(path)), mode);
+    combineClip(ClipArea::OfPath(t.map(path), clipLimit()), mode);
 }
 
 void Dc::intersectClip(const QRectF& logical) { combineLogicalRects({logical}, gdi::kRgnAnd); }

@@ -25,7 +25,8 @@ QByteArray Fixture(const char* name) {
 TEST(MetafileWorkBounds, HostileFilesLoadAndDrawWhatTheBudgetPaysFor) {
     struct Case {
         const char* file;
-        QColor centre;  // what the first records paint at the centre
+        QColor colour;  // what the first records paint at `at`, at 100 x 100 pixels
+        QPoint at = {50, 50};
     };
     const Case cases[] = {
         {"wmf-thousands-of-exclude-clips.wmf", Qt::red},  // the clips are specks; the fill after them shows
@@ -34,6 +35,7 @@ TEST(MetafileWorkBounds, HostileFilesLoadAndDrawWhatTheBudgetPaysFor) {
         {"emf-absurd-miter-limit.emf", QColor(0, 128, 0)},
         {"emf-huge-compressed-bitmap.emf", Qt::black},  // rows that end at once leave the bitmap black
         {"wmf-many-full-picture-fills.wmf", Qt::green},
+        {"emf-thousands-of-clip-paths.emf", Qt::red, {50, 97}},  // below the holes the clip paths cut
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -43,7 +45,7 @@ TEST(MetafileWorkBounds, HostileFilesLoadAndDrawWhatTheBudgetPaysFor) {
             ASSERT_EQ(image.size(), QSize(side, side));
             EXPECT_TRUE(InkBox(image).isValid()) << side;
         }
-        EXPECT_TRUE(Near(picture->render(QSize(100, 100), {}).pixel(50, 50), c.centre));
+        EXPECT_TRUE(Near(picture->render(QSize(100, 100), {}).pixel(c.at), c.colour));
     }
 }
 
