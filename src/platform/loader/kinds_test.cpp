@@ -171,6 +171,8 @@ TEST_F(KindsTest, AProfileQtCannotUseIsIgnored) {
 }
 
 // Multi-image files show their first image, HEIF collections their primary one.
+// (libheif 1.15 writes no AVIF sequences; one reads through the same primary
+// image as a HEIF collection.)
 TEST_F(KindsTest, MultiImageFilesShowTheirFirstOrPrimaryImage) {
     const QImage first = Quadrants(QSize(32, 16));
     QImage other(32, 16, QImage::Format_RGB32);
@@ -181,6 +183,7 @@ TEST_F(KindsTest, MultiImageFilesShowTheirFirstOrPrimaryImage) {
     } cases[] = {
         {"two-pages.tif", test_kinds::WriteTiffPages({first, other})},
         {"two-frames.jxl", WriteJxl({first, other})},
+        {"two-frames.webp", test_kinds::AnimatedWebp({first, other})},
         {"primary-last.heic", WriteHeif(first, Spec([&](HeifSpec& s) { s.otherImages = {other}; }))},
     };
     for (const auto& c : cases) {

@@ -120,6 +120,34 @@ QByteArray LosslessWebp(const QImage& image) {
     return bytes;
 }
 
+QByteArray AnimatedWebp(const std::vector<QImage>& frames) {
+    const QSize size = frames.front().size();
+    QByteArray body("WEBP", 4);
+    body += "VP8X";
+    Put32(body, 10);
+    body.append(static_cast<char>(0x02));  // animation
+    body.append(3, '\0');
+    Put24(body, size.width() - 1);
+    Put24(body, size.height() - 1);
+    body += "ANIM";
+    Put32(body, 6);
+    Put32(body, 0);  // background
+    Put16(body, 0);  // loop for ever
+    for (const QImage& frame : frames) {
+        QByteArray chunk;
+        for (int value : {0, 0, size.width() - 1, size.height() - 1, 100}) Put24(chunk, value);  // at 0,0 for 100 ms
+        chunk.append('\0');
+        chunk += LosslessWebp(frame).mid(12);  // its VP8L chunk
+        body += "ANMF";
+        Put32(body, chunk.size());
+        body += chunk;
+        if (chunk.size() % 2) body.append('\0');
+    }
+    QByteArray riff("RIFF", 4);
+    Put32(riff, body.size());
+    return riff + body;
+}
+
 QByteArray WriteTiffPages(const std::vector<QImage>& pages, QSize claimed) {
     QByteArray tiff("II*\0", 4);
     Put32(tiff, 8);

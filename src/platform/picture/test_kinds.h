@@ -23,6 +23,9 @@ QByteArray EncodeWithQt(const QImage& image, const char* format, int orientation
 // A lossless WebP (a VP8L bitstream).
 QByteArray LosslessWebp(const QImage& image);
 
+// An animated WebP of equally sized lossless frames.
+QByteArray AnimatedWebp(const std::vector<QImage>& frames);
+
 // An uncompressed RGB TIFF of these pages; `claimed` replaces the first page's
 // stated size when valid (a header that lies).
 QByteArray WriteTiffPages(const std::vector<QImage>& pages, QSize claimed = {});
