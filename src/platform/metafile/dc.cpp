@@ -18,7 +18,7 @@ constexpr double kMaxPenWidth = 32767;  // QPen's own limit, in logical units
 // photo for the preview does (a pixel of a wide stroke takes some 30 ns).
 constexpr std::int64_t kBasePoints = std::int64_t{1} << 20;
 constexpr double kPointsPerTargetPixel = 1;
-constexpr double kBasePixels = 1 << 21;
+constexpr double kBasePixels = 1 << 20;
 constexpr double kPixelsPerTargetPixel = 16;
 // Filling an area costs a fraction of stroking one; every edge that crosses a
 // row of pixels costs a lot more, as the rasterizer sorts the crossings.
