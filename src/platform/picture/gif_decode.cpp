@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace platform {
@@ -192,6 +193,18 @@ bool ImageFollows(ByteReader in) {
     return false;
 }
 
+// A screen of zeroed memory, all transparent: what no block covers costs
+// neither the time to clear it nor memory (zeroed pages are only mapped).
+// Premultiplied, as the smooth scaler works, so it need not copy the screen;
+// every pixel is opaque or clear, so the values are the same.
+QImage TransparentScreen(QSize screen) {
+    const auto bytesPerLine = static_cast<qsizetype>(screen.width()) * 4;
+    void* pixels = std::calloc(static_cast<std::size_t>(bytesPerLine), static_cast<std::size_t>(screen.height()));
+    if (pixels == nullptr) return {};
+    return QImage(static_cast<uchar*>(pixels), screen.width(), screen.height(), bytesPerLine,
+                  QImage::Format_ARGB32_Premultiplied, [](void* p) { std::free(p); }, pixels);
+}
+
 QImage Background(const Palette& global, int index) {
     QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
     image.fill(static_cast<std::size_t>(index) < global.size() ? global[static_cast<std::size_t>(index)]
@@ -236,11 +249,8 @@ QImage DecodeGif(Bytes bytes) {
         const Block block = ReadBlock(in, global);
         if (canvas.isNull()) {
             if (block.rect.isEmpty()) return Background(global, backgroundIndex);
-            // Premultiplied, as the smooth scaler works, so it need not copy the
-            // screen; every pixel is opaque or clear, so the values are the same.
-            canvas = QImage(screen, QImage::Format_ARGB32_Premultiplied);
+            canvas = TransparentScreen(screen);
             if (canvas.isNull()) throw Error("Out of memory decoding the GIF");
-            canvas.fill(qRgba(0, 0, 0, 0));
         }
         const bool last = control.delay > 0 || !ImageFollows(in);
         // Between images shown without a pause nothing is seen, so an image
