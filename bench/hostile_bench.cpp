@@ -66,7 +66,7 @@ QByteArray PngChunk(const char* type, const QByteArray& data) {
 // byte of them in its compressed data (about a thousandth of their size).
 QByteArray PngBomb(int side) {
     z_stream zip{};
-    deflateInit(&zip, Z_BEST_COMPRESSION);
+    deflateInit2(&zip, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 8, Z_RLE);  // runs of zeros: as small, far faster
     const QByteArray row(side + 1, '\0');  // filter byte 0, then the pixels
     QByteArray compressed;
     char out[1 << 16];
