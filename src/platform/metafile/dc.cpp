@@ -20,11 +20,14 @@ constexpr std::int64_t kBasePoints = std::int64_t{1} << 20;
 constexpr double kPointsPerTargetPixel = 1;
 constexpr double kBasePixels = 1 << 20;
 constexpr double kPixelsPerTargetPixel = 16;
+// No one draw costs more than the fixed part, so that a stop asked for
+// between records comes soon at any size; the rest of it is left out.
+constexpr double kMaxDrawPixels = kBasePixels;
 // Filling an area costs a fraction of stroking one; every edge that crosses a
 // row of pixels costs a lot more, as the rasterizer sorts the crossings.
 constexpr double kFillAreaWeight = 0.25;
 constexpr double kFillEdgeWeight = 16;
-constexpr double kMaxSmoothCrossings = 1 << 16;
+constexpr double kMaxSmoothCrossings = 1 << 14;
 // A pen of one device pixel draws straight onto the pixels, without an outline to fill.
 constexpr double kCosmeticPenWeight = 0.25;
 constexpr double kMaxSegmentCover = 4;
@@ -240,10 +243,11 @@ int Dc::affordable(const QPainterPath& path, bool fill) {
     const double pen = fill ? 0 : penPixels();
     const double weight = fill ? 1 : qpen().isCosmetic() ? kCosmeticPenWeight : 1;
     // However wide the pen, a segment covers the target a few times at most (its dashes overlapping).
-    const double segmentCap = kMaxSegmentCover * Area(device);
+    const double segmentCap = std::min(kMaxSegmentCover * Area(device), kMaxDrawPixels);
     const double reach = 2 * std::hypot(device.width(), device.height()) + 2 * pen;
     if (fill && !budget_.take(0, kFillAreaWeight * Area(t.mapRect(path.controlPointRect()) & device))) return 0;
     QPointF last;
+    double drawn = 0;
     for (int i = 0; i < path.elementCount(); ++i) {
         const QPainterPath::Element e = path.elementAt(i);
         const QPointF p = t.map(QPointF(e.x, e.y));
@@ -253,7 +257,9 @@ int Dc::affordable(const QPainterPath& path, bool fill) {
             pixels = fill ? kFillEdgeWeight * std::min(std::abs(d.y()), device.height())
                           : weight * std::min((std::min(std::hypot(d.x(), d.y()), reach) + pen) * pen, segmentCap);
         }
-        if (!budget_.take(1, pixels)) return e.type == QPainterPath::CurveToDataElement ? std::max(0, i - 2) : i;
+        drawn += pixels;
+        if (drawn > kMaxDrawPixels || !budget_.take(1, pixels))
+            return e.type == QPainterPath::CurveToDataElement ? std::max(0, i - 2) : i;
         last = p;
     }
     return path.elementCount();

@@ -83,7 +83,6 @@ public:
     DcState& state() { return state_; }
     const DcState& state() const { return state_; }
     QTransform transform() const;  // logical units to target pixels
-    const QTransform& base() const { return base_; }
 
     void save();
     void restore(int which);  // negative: that many levels back; positive: that saved level

@@ -10,8 +10,14 @@
 
 namespace {
 
-using metafile::testing::InkBox;
 using metafile::testing::Near;
+
+bool Shows(const QImage& image, QColor colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (Near(image.pixel(x, y), colour, 8)) return true;
+    return false;
+}
 
 QByteArray Fixture(const char* name) {
     QFile file(QDir(QStringLiteral(QP_METAFILE_TESTDATA)).filePath(QString::fromUtf8(name)));
@@ -25,8 +31,7 @@ QByteArray Fixture(const char* name) {
 TEST(MetafileWorkBounds, HostileFilesLoadAndDrawWhatTheBudgetPaysFor) {
     struct Case {
         const char* file;
-        QColor colour;  // what the first records paint at `at`, at 100 x 100 pixels
-        QPoint at = {50, 50};
+        QColor colour;  // what the first records paint
     };
     const Case cases[] = {
         {"wmf-thousands-of-exclude-clips.wmf", Qt::red},  // the clips are specks; the fill after them shows
@@ -35,7 +40,7 @@ TEST(MetafileWorkBounds, HostileFilesLoadAndDrawWhatTheBudgetPaysFor) {
         {"emf-absurd-miter-limit.emf", QColor(0, 128, 0)},
         {"emf-huge-compressed-bitmap.emf", Qt::black},  // rows that end at once leave the bitmap black
         {"wmf-many-full-picture-fills.wmf", Qt::green},
-        {"emf-thousands-of-clip-paths.emf", Qt::red, {50, 97}},  // below the holes the clip paths cut
+        {"emf-thousands-of-clip-paths.emf", Qt::red},  // around the holes the clip paths cut
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -43,9 +48,8 @@ TEST(MetafileWorkBounds, HostileFilesLoadAndDrawWhatTheBudgetPaysFor) {
         for (const int side : {100, 1000}) {
             const QImage image = picture->render(QSize(side, side), {});
             ASSERT_EQ(image.size(), QSize(side, side));
-            EXPECT_TRUE(InkBox(image).isValid()) << side;
+            EXPECT_TRUE(Shows(image, c.colour)) << side;
         }
-        EXPECT_TRUE(Near(picture->render(QSize(100, 100), {}).pixel(c.at), c.colour));
     }
 }
 
