@@ -104,6 +104,18 @@ QByteArray RestoreToPreviousGif() {
                                         blocks);
 }
 
+// The same screen filled by its first block, restored to previous, then
+// covered by a second: the shown picture is the second alone, one screen.
+QByteArray RestoreToPreviousFullGif() {
+    using test_bitmaps::GifBlock;
+    const QRect screen(0, 0, 6000, 6000);
+    const std::vector<GifBlock> blocks = {{screen, [](int x, int y) { return (x / 64 + y / 64) % 4; }, 3, 0},
+                                          {screen, [](int x, int) { return x / 1500; }, 1, 10}};
+    return test_bitmaps::WriteGifBlocks(screen.size(),
+                                        {test_bitmaps::kRed, test_bitmaps::kGreen, test_bitmaps::kBlue, test_bitmaps::kYellow},
+                                        blocks);
+}
+
 QByteArray DeepKeySettings() {
     QByteArray hive = "qp-hive 1\n[";
     for (int part = 0; part < 64000; ++part) hive += "k\\";
@@ -113,6 +125,7 @@ QByteArray DeepKeySettings() {
 struct Fixture {
     QString name;  // in the pictures' folder, or the settings file's path
     bool settings = false;
+    qint64 bytes = 0;
 };
 
 // Writes the JPEG and every hostile file into `folder`; the regression
@@ -126,26 +139,28 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
         {"jpeg-arithmetic-65500x65500.jpg",  // a few hundred bytes the decoder would stretch over four billion pixels
          [] { return test_jpeg::WithFrameSize(test_jpeg::WriteJpeg(QImage(16, 16, QImage::Format_RGB32), test_jpeg::Coding::Arithmetic, 50), 65500, 65500); }},
         {"gif-restore-to-previous-6000x6000.gif", RestoreToPreviousGif},
+        {"gif-restore-to-previous-6000x6000-full.gif", RestoreToPreviousFullGif},
         {"png-bomb-20000x20000.png", [] { return PngBomb(20000); }},
         {"tiff-claiming-30000x30000.tif", [] { return WriteTiffPages({test_bitmaps::Quadrants(QSize(16, 16))}, QSize(30000, 30000)); }},
         {"heic-claiming-30000x30000.heic", [&] { return WithHeifSize(WriteHeif(small), 30000, 30000); }},
         {"avif-claiming-30000x30000.avif", [&] { return WithHeifSize(WriteHeif(small, av1), 30000, 30000); }},
         {"jxl-claiming-30000x30000.jxl", [] { return JxlHeaderClaiming(30000); }},
     };
-    std::vector<Fixture> fixtures = {{kReference}};
+    std::vector<Fixture> fixtures = {{kReference, false, 0}};
     const QSize reference(referenceWidth, referenceWidth * 2 / 3);
     if (!PhotoLike(reference).save(folder.filePath(kReference), "jpeg", 90)) fixtures.clear();
     for (const auto& [name, write] : written) {
-        if (Save(write(), folder.filePath(name))) fixtures.push_back({name});
+        if (Save(write(), folder.filePath(name))) fixtures.push_back({name, false, 0});
     }
     for (const char* testdata : {QP_PICTURE_TESTDATA, QP_METAFILE_TESTDATA}) {
         for (const QFileInfo& file : QDir(QString::fromUtf8(testdata)).entryInfoList(QDir::Files, QDir::Name)) {
-            if (QFile::copy(file.filePath(), folder.filePath(file.fileName()))) fixtures.push_back({file.fileName()});
+            if (QFile::copy(file.filePath(), folder.filePath(file.fileName()))) fixtures.push_back({file.fileName(), false, 0});
         }
     }
     QDir().mkpath(folder.filePath("settings"));
     const QString hive = folder.filePath("settings/registry-key-of-64000-parts.hive");
-    if (Save(DeepKeySettings(), hive)) fixtures.push_back({hive, true});
+    if (Save(DeepKeySettings(), hive)) fixtures.push_back({hive, true, 0});
+    for (Fixture& fixture : fixtures) fixture.bytes = QFileInfo(folder.filePath(fixture.name)).size();
     return fixtures;
 }
 
@@ -260,8 +275,8 @@ std::optional<Options> ParseOptions(QStringList arguments) {
 void PrintRows(const std::vector<Row>& rows, const std::vector<Outcome>& idle) {
     const double referenceMs = MedianMs(rows.front().outcomes);
     const long idleKiB = MedianPeakKiB(idle);
-    std::printf("idle\t\t\t\t%.1f\t\tpeak of the idle process, MiB\n", static_cast<double>(idleKiB) / 1024);
-    std::printf("fixture\toutcome\tms\tx_jpeg\tpeak_over_idle_mib\tgoal\tdetail\n");
+    std::printf("idle\t\t\t\t\t%.1f\t\tpeak of the idle process, MiB\n", static_cast<double>(idleKiB) / 1024);
+    std::printf("fixture\tbytes\toutcome\tms\tx_jpeg\tpeak_over_idle_mib\tgoal\tdetail\n");
     int met = 0;
     for (const Row& row : rows) {
         const Outcome& first = row.outcomes.front();
@@ -269,8 +284,8 @@ void PrintRows(const std::vector<Row>& rows, const std::vector<Outcome>& idle) {
         const long overIdle = std::max(0L, MedianPeakKiB(row.outcomes) - idleKiB);
         const bool meets = !row.stopped() && ms <= kTimeGoal * referenceMs && overIdle <= kMemoryGoalKiB;
         met += meets ? 1 : 0;
-        std::printf("%s\t%s\t%.1f\t%.2f\t%.1f\t%s\t%s\n", qPrintable(QFileInfo(row.fixture.name).fileName()),
-                    qPrintable(first.status), ms, referenceMs > 0 ? ms / referenceMs : 0.0,
+        std::printf("%s\t%lld\t%s\t%.1f\t%.2f\t%.1f\t%s\t%s\n", qPrintable(QFileInfo(row.fixture.name).fileName()),
+                    static_cast<long long>(row.fixture.bytes), qPrintable(first.status), ms, referenceMs > 0 ? ms / referenceMs : 0.0,
                     static_cast<double>(overIdle) / 1024, meets ? "met" : "NOT MET", qPrintable(first.detail));
     }
     std::printf("goal (at most %.0f x the JPEG's time and %ld MiB over idle) met by %d of %zu\n", kTimeGoal,

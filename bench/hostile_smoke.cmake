@@ -9,7 +9,7 @@ set(names photo-24mp.jpg tiff-claiming-30000x30000.tif heic-claiming-30000x30000
   avif-claiming-30000x30000.avif jxl-claiming-30000x30000.jxl registry-key-of-64000-parts.hive)
 foreach(name IN LISTS names)
   string(REPLACE "." "\\." pattern "${name}")
-  if(NOT out MATCHES "\n${pattern}\t(ok|refused|timed out|runaway)\t[0-9.]+\t[0-9.]+\t[0-9.]+\t(met|NOT MET)\t")
+  if(NOT out MATCHES "\n${pattern}\t[0-9]+\t(ok|refused|timed out|runaway)\t[0-9.]+\t[0-9.]+\t[0-9.]+\t(met|NOT MET)\t")
     message(FATAL_ERROR "no row for ${name}:\n${out}")
   endif()
 endforeach()
