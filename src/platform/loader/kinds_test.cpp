@@ -8,6 +8,8 @@
 
 #include <QColorSpace>
 #include <QColorTransform>
+#include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -266,6 +268,15 @@ TEST_F(KindsTest, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
         {"huge.jxl", test_kinds::JxlHeaderClaiming(30000)},
     };
     for (const auto& bomb : bombs) EXPECT_THROW(load(bomb.name, bomb.bytes), Error) << bomb.name;
+}
+
+// Its grid states 31084 x 25454 pixels where its image says 64 x 64; libheif
+// would allocate the grid's size. Found by fuzzing.
+TEST_F(KindsTest, AHeifGridLargerThanItsImageIsRefusedWhenLoading) {
+    const QString fixture = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("../picture/testdata/heif-grid-larger-than-its-image.heic");
+    ASSERT_TRUE(QFileInfo::exists(fixture));
+    EXPECT_THROW(LoadPicture(fixture), Error);
+    EXPECT_NO_THROW(load("small-grid.heic", WriteHeif(Quadrants(QSize(64, 32))))->render(QSize(16, 8), {}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "platform/core/error.h"
 #include "platform/picture/colour_space.h"
+#include "platform/picture/heif_boxes.h"
 #include "platform/picture/scaled_picture.h"
 
 #include <QColorSpace>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -162,6 +164,7 @@ PicturePtr LoadHeifPicture(const PictureSource& source, const QByteArray& bytes)
     const QSize pixels = ShownSize(PrimaryImage(context.get()).get());
     if (pixels.isEmpty()) throw Error("The HEIF picture's size is not valid");
     CheckDecodedSize(pixels);
+    if (const std::optional<QSize> grid = PrimaryGridSize(BytesOf(bytes))) CheckDecodedSize(*grid);
     return std::make_shared<HeifPicture>(source, pixels);
 }
 
