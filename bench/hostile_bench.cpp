@@ -24,6 +24,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -104,16 +105,20 @@ QByteArray RestoreToPreviousGif() {
                                         blocks);
 }
 
-// The same screen filled by its first block, restored to previous, then
-// covered by a second: the shown picture is the second alone, one screen.
+// The same screen filled by a first block, restored to previous, then by a
+// second, each encoded as a flat area is (25 KB): the picture shown is the
+// second alone, in one screen's memory.
 QByteArray RestoreToPreviousFullGif() {
     using test_bitmaps::GifBlock;
     const QRect screen(0, 0, 6000, 6000);
-    const std::vector<GifBlock> blocks = {{screen, [](int x, int y) { return (x / 64 + y / 64) % 4; }, 3, 0},
-                                          {screen, [](int x, int) { return x / 1500; }, 1, 10}};
+    const std::int64_t pixels = std::int64_t{screen.width()} * screen.height();
+    GifBlock first{screen, {}, 3, 0};
+    first.data = test_bitmaps::FlatGifPixels(pixels, 0);
+    GifBlock second{screen, {}, 1, 10};
+    second.data = test_bitmaps::FlatGifPixels(pixels, 2);
     return test_bitmaps::WriteGifBlocks(screen.size(),
                                         {test_bitmaps::kRed, test_bitmaps::kGreen, test_bitmaps::kBlue, test_bitmaps::kYellow},
-                                        blocks);
+                                        {first, second});
 }
 
 QByteArray DeepKeySettings() {

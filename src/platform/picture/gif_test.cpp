@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -68,6 +70,22 @@ TEST(GifFirstFrame, ComposesTheBlocksUpToTheFirstDelay) {
         for (const Expect& e : c.expected)
             EXPECT_EQ(image.pixel(e.at), e.colour) << c.name << " at " << e.at.x() << "," << e.at.y();
     }
+}
+
+// Data as encoders write a flat area: codes up to 12 bits wide standing for
+// thousands of pixels each, the table cleared when full.
+TEST(GifFirstFrame, CodesOfAFullTableDecodeEveryPixel) {
+    const QSize screen(4000, 2200);  // more pixels than one table's codes stand for
+    GifBlock flat = Fill(QRect(QPoint(), screen), 0);
+    flat.data = test_bitmaps::FlatGifPixels(std::int64_t{screen.width()} * screen.height(), 2);
+    const QImage image = Decode(WriteGifBlocks(screen, kPalette, {flat}));
+    ASSERT_EQ(image.size(), screen);
+    std::int64_t others = 0;
+    for (int y = 0; y < screen.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        others += std::count_if(line, line + screen.width(), [](QRgb p) { return p != kBlue; });
+    }
+    EXPECT_EQ(others, 0);
 }
 
 TEST(GifFirstFrame, InterlacedRowsLandInPlace) {

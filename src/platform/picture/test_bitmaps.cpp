@@ -26,15 +26,8 @@ private:
     int bits_ = 0;
 };
 
-// LZW data that never grows its code width: a clear code after every two
-// literals keeps every code 3 bits wide.
-QByteArray GifPixels(const std::vector<int>& indices) {
-    BitWriter w;
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        if (i % 2 == 0) w.put(4, 3);
-        w.put(indices[i], 3);
-    }
-    w.put(5, 3);
+// Codes of two-bit minimum size, cut into sub-blocks.
+QByteArray GifSubBlocks(const BitWriter& w) {
     QByteArray out(1, '\2');
     for (qsizetype at = 0; at < w.bytes().size(); at += 255) {
         const QByteArray block = w.bytes().mid(at, 255);
@@ -43,6 +36,21 @@ QByteArray GifPixels(const std::vector<int>& indices) {
     }
     out.append('\0');
     return out;
+}
+
+constexpr int kClearCode = 4;
+constexpr int kEndCode = 5;
+
+// LZW data that never grows its code width: a clear code after every two
+// literals keeps every code 3 bits wide.
+QByteArray GifPixels(const std::vector<int>& indices) {
+    BitWriter w;
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (i % 2 == 0) w.put(kClearCode, 3);
+        w.put(indices[i], 3);
+    }
+    w.put(kEndCode, 3);
+    return GifSubBlocks(w);
 }
 
 // The block's indices in the order its data stores the rows.
@@ -62,6 +70,29 @@ std::vector<int> GifIndices(const GifBlock& block) {
 }
 
 }  // namespace
+
+QByteArray FlatGifPixels(std::int64_t count, int index) {
+    constexpr int kMaxCodes = 1 << 12;
+    BitWriter w;
+    int width = 3;
+    w.put(kClearCode, width);
+    while (count > 0) {
+        w.put(index, width);
+        --count;
+        // Each code is the one the table is about to define: the last string and one more pixel.
+        for (int next = kEndCode + 1; next < kMaxCodes && count > 0; ++next) {
+            w.put(next, width);
+            count -= next - kEndCode + 1;
+            if (next + 1 == 1 << width && width < 12) ++width;
+        }
+        if (count > 0) {
+            w.put(kClearCode, width);
+            width = 3;
+        }
+    }
+    w.put(kEndCode, width);
+    return GifSubBlocks(w);
+}
 
 QByteArray WriteGifBlocks(QSize screen, const std::vector<QRgb>& palette, const std::vector<GifBlock>& blocks,
                           int backgroundIndex) {
@@ -89,7 +120,7 @@ QByteArray WriteGifBlocks(QSize screen, const std::vector<QRgb>& palette, const 
         Put16(out, block.rect.width());
         Put16(out, block.rect.height());
         out.append(block.interlaced ? '\x40' : '\0');
-        out.append(GifPixels(GifIndices(block)));
+        out.append(block.data.isEmpty() ? GifPixels(GifIndices(block)) : block.data);
     }
     out.append('\x3B');
     return out;

@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -24,7 +25,13 @@ struct GifBlock {
     int delay = 0;         // hundredths of a second
     int transparent = -1;  // an index, or none
     bool interlaced = false;
+    QByteArray data = {};  // LZW data (with its sub-blocks) written as is, in place of `index`'s
 };
+
+// The LZW data of `count` pixels of one index as an encoder of a flat area
+// writes it: each code one pixel longer than the last, the code width growing
+// to 12 bits, the table cleared when it is full. About 25 KB a 36 MP screen.
+QByteArray FlatGifPixels(std::int64_t count, int index);
 
 // A GIF with a global table of (at most) four colours.
 QByteArray WriteGifBlocks(QSize screen, const std::vector<QRgb>& palette, const std::vector<GifBlock>& blocks,
