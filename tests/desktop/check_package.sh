@@ -20,6 +20,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
 expected=(./usr/bin/quorvane-preview
+  ./usr/lib/quorvane-preview/quorvane-codecs.so
   ./usr/share/applications/quorvane-preview.desktop
   ./usr/share/metainfo/example.quorvane.preview.metainfo.xml
   ./usr/share/icons/hicolor/scalable/apps/quorvane-preview.svg)

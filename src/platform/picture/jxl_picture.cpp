@@ -1,83 +1,14 @@
 #include "platform/picture/jxl_picture.h"
 
-#include "platform/core/error.h"
-#include "platform/picture/colour_space.h"
+#include "platform/picture/codec_module.h"
 #include "platform/picture/orientation.h"
 #include "platform/picture/scaled_picture.h"
 
-#include <jxl/decode_cxx.h>
-#include <jxl/thread_parallel_runner_cxx.h>
-
-#include <algorithm>
 #include <string_view>
 #include <utility>
 
 namespace platform {
 namespace {
-
-// The input goes to the decoder in slices, so that a stop is seen between them.
-constexpr size_t kInputSlice = 256 * 1024;
-constexpr JxlPixelFormat kRgba8 = {4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
-
-void Check(JxlDecoderStatus status) {
-    if (status != JXL_DEC_SUCCESS) throw Error("The JPEG XL picture does not decode");
-}
-
-// Feeds a decoder the file slice by slice and reports its events. The
-// decoder keeps the pixels and the size as stored (its basic information
-// would otherwise describe the turned picture and call it upright).
-class JxlFeed {
-public:
-    JxlFeed(const QByteArray& bytes, int events) : bytes_(bytes), decoder_(JxlDecoderMake(nullptr)) {
-        if (!decoder_) throw Error("Out of memory reading the JPEG XL picture");
-        Check(JxlDecoderSubscribeEvents(decoder_.get(), events));
-        Check(JxlDecoderSetKeepOrientation(decoder_.get(), JXL_TRUE));
-    }
-    JxlDecoder* decoder() const { return decoder_.get(); }
-
-    // The next event; NEED_MORE_INPUT only when the file ends too early.
-    JxlDecoderStatus next(const std::stop_token& stop) {
-        for (;;) {
-            const JxlDecoderStatus status = JxlDecoderProcessInput(decoder_.get());
-            if (status != JXL_DEC_NEED_MORE_INPUT || closed_) return status;
-            if (stop.stop_requested()) return status;
-            const size_t total = static_cast<size_t>(bytes_.size());
-            const size_t unread = JxlDecoderReleaseInput(decoder_.get());
-            offset_ = end_ - unread;
-            end_ = std::min(total, end_ + kInputSlice);
-            Check(JxlDecoderSetInput(decoder_.get(), reinterpret_cast<const uint8_t*>(bytes_.constData()) + offset_,
-                                     end_ - offset_));
-            if (end_ == total) {
-                JxlDecoderCloseInput(decoder_.get());
-                closed_ = true;
-            }
-        }
-    }
-
-private:
-    const QByteArray& bytes_;
-    JxlDecoderPtr decoder_;
-    size_t offset_ = 0;
-    size_t end_ = 0;
-    bool closed_ = false;
-};
-
-JxlBasicInfo ReadBasicInfo(JxlFeed& feed) {
-    if (feed.next({}) != JXL_DEC_BASIC_INFO) throw Error("The JPEG XL picture's header does not decode");
-    JxlBasicInfo info{};
-    Check(JxlDecoderGetBasicInfo(feed.decoder(), &info));
-    return info;
-}
-
-QByteArray ReadIccProfile(JxlDecoder* decoder) {
-    size_t size = 0;
-    if (JxlDecoderGetICCProfileSize(decoder, &kRgba8, JXL_COLOR_PROFILE_TARGET_DATA, &size) != JXL_DEC_SUCCESS) return {};
-    QByteArray profile(static_cast<qsizetype>(size), Qt::Uninitialized);
-    if (JxlDecoderGetColorAsICCProfile(decoder, &kRgba8, JXL_COLOR_PROFILE_TARGET_DATA,
-                                       reinterpret_cast<uint8_t*>(profile.data()), size) != JXL_DEC_SUCCESS)
-        return {};
-    return profile;
-}
 
 class JxlPicture final : public ScaledPicture {
 public:
@@ -86,33 +17,11 @@ public:
 protected:
     // The stored pixels; the caller turns the scaled result.
     QImage decodeFor(QSize, const std::stop_token& stop) const override {
-        const QByteArray bytes = source_.open().readAll();
-        JxlFeed feed(bytes, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE);
-        const auto runner = JxlThreadParallelRunnerMake(nullptr, JxlThreadParallelRunnerDefaultNumWorkerThreads());
-        Check(JxlDecoderSetParallelRunner(feed.decoder(), JxlThreadParallelRunner, runner.get()));
-        const JxlBasicInfo info = ReadBasicInfo(feed);
-        QImage image;
-        QByteArray profile;
-        for (;;) {
-            switch (feed.next(stop)) {
-            case JXL_DEC_COLOR_ENCODING: profile = ReadIccProfile(feed.decoder()); break;
-            case JXL_DEC_NEED_IMAGE_OUT_BUFFER: image = OutputBuffer(feed.decoder(), info); break;
-            case JXL_DEC_FULL_IMAGE:
-                TagWithIccProfile(image, profile);
-                return image;
-            default: return {};  // stopped, or the data does not decode
-            }
-        }
+        const codecs::Table& codecs = Codecs();
+        return TaggedImage(codecs.jxlDecode(source_.open().readAll(), stop));
     }
 
 private:
-    static QImage OutputBuffer(JxlDecoder* decoder, const JxlBasicInfo& info) {
-        QImage image(static_cast<int>(info.xsize), static_cast<int>(info.ysize), info.alpha_bits > 0 ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
-        if (image.isNull()) throw Error("Out of memory drawing the picture");
-        Check(JxlDecoderSetImageOutBuffer(decoder, &kRgba8, image.bits(), static_cast<size_t>(image.sizeInBytes())));
-        return image;
-    }
-
     PictureSource source_;
 };
 
@@ -124,14 +33,9 @@ bool LooksLikeJxl(Bytes bytes) {
 }
 
 PicturePtr LoadJxlPicture(const PictureSource& source, const QByteArray& bytes) {
-    JxlFeed feed(bytes, JXL_DEC_BASIC_INFO);
-    const JxlBasicInfo info = ReadBasicInfo(feed);
-    constexpr std::uint32_t kMaxSide = 1 << 30;
-    if (info.xsize == 0 || info.ysize == 0 || info.xsize > kMaxSide || info.ysize > kMaxSide)
-        throw Error("The JPEG XL picture's size is not valid");
-    const QSize stored(static_cast<int>(info.xsize), static_cast<int>(info.ysize));
-    CheckDecodedSize(stored);
-    return Upright(std::make_shared<JxlPicture>(source, stored), FromExifOrientation(info.orientation));
+    const codecs::Header header = Checked(Codecs().jxlHeader(bytes));
+    CheckDecodedSize(header.stored);
+    return Upright(std::make_shared<JxlPicture>(source, header.stored), FromExifOrientation(header.orientation));
 }
 
 }  // namespace platform

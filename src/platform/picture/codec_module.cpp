@@ -1,0 +1,57 @@
+#include "platform/picture/codec_module.h"
+
+#include "platform/core/error.h"
+#include "platform/picture/colour_space.h"
+
+#include <QColorSpace>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+namespace {
+
+std::filesystem::path ExecutableFolder() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+}
+
+// Never closed: images it decoded free their pixels through it.
+const codecs::Table* OpenTable(const std::filesystem::path& file) {
+    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!module) return nullptr;
+    const auto entry = reinterpret_cast<codecs::Entry>(dlsym(module, codecs::kEntryName));
+    const codecs::Table* table = entry ? entry(sizeof(codecs::Table)) : nullptr;
+    if (!table) dlclose(module);
+    return table;
+}
+
+const codecs::Table* FindTable() {
+    for (const std::filesystem::path& file : {ExecutableFolder() / QP_CODECS_FROM_EXECUTABLE, std::filesystem::path(QP_CODECS_BUILT)})
+        if (const codecs::Table* table = OpenTable(file)) return table;
+    return nullptr;
+}
+
+}  // namespace
+
+const codecs::Table& Codecs() {
+    static const codecs::Table* const table = FindTable();
+    if (!table) throw Error("The HEIF and JPEG XL decoders are missing: this picture cannot be read");
+    return *table;
+}
+
+codecs::Header Checked(codecs::Header header) {
+    if (!header.error.empty()) throw Error(header.error);
+    return header;
+}
+
+QImage TaggedImage(codecs::Decoded decoded) {
+    if (!decoded.error.empty()) throw Error(decoded.error);
+    TagWithIccProfile(decoded.image, decoded.iccProfile);
+    if (decoded.displayP3) decoded.image.setColorSpace(QColorSpace::DisplayP3);
+    return decoded.image;
+}
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/picture/codec_table.h"
+
+namespace platform {
+
+// The HEIF and JPEG XL decoders, opened the first time a picture of theirs is
+// met: their libraries and the codecs behind them are large, and a start-up
+// that loaded them would pay for them in every session. The module is looked
+// for where the program installs it beside the executable, then in the build
+// tree; raises Error when it cannot be opened.
+const codecs::Table& Codecs();
+
+// A header that read; raises Error with the module's text otherwise.
+codecs::Header Checked(codecs::Header header);
+
+// A decode's image tagged with its colour space; raises Error for a failure.
+QImage TaggedImage(codecs::Decoded decoded);
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "platform/picture/codec_table.h"
+
+// Inside the codec module: its decoders and how they fail.
+namespace platform::codecs {
+
+// Raised inside the module only; its entry points hand the text back.
+struct Failure {
+    const char* message;
+};
+
+template <typename Result, typename Work>
+Result Guarded(Work work) {
+    try {
+        return work();
+    } catch (const Failure& failure) {
+        Result result;
+        result.error = failure.message;
+        return result;
+    }
+}
+
+Header HeifHeader(const QByteArray& bytes);
+Decoded HeifDecode(const QByteArray& bytes, QSize target, int maxSide);
+Header JxlHeader(const QByteArray& bytes);
+Decoded JxlDecode(const QByteArray& bytes, const std::stop_token& stop);
+
+}  // namespace platform::codecs

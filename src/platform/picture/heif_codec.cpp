@@ -1,0 +1,132 @@
+#include "platform/picture/codec_parts.h"
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace platform::codecs {
+namespace {
+
+struct HeifFree {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+    void operator()(heif_color_profile_nclx* profile) const { heif_nclx_color_profile_free(profile); }
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+using Context = std::unique_ptr<heif_context, HeifFree>;
+using Handle = std::unique_ptr<heif_image_handle, HeifFree>;
+
+constexpr char kDoesNotDecode[] = "The HEIF picture does not decode";
+
+void Check(heif_error error) {
+    if (error.code != heif_error_Ok) throw Failure{kDoesNotDecode};
+}
+
+// The file parsed in place: the bytes must outlive the context.
+Context Open(const QByteArray& bytes) {
+    Context context(heif_context_alloc());
+    if (!context) throw Failure{"Out of memory reading the HEIF picture"};
+    Check(heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), static_cast<size_t>(bytes.size()),
+                                                     nullptr));
+    return context;
+}
+
+Handle PrimaryImage(heif_context* context) {
+    heif_image_handle* handle = nullptr;
+    Check(heif_context_get_primary_image_handle(context, &handle));
+    return Handle(handle);
+}
+
+QSize ShownSize(const heif_image_handle* handle) {
+    return {heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)};
+}
+
+// The smallest thumbnail at least as large as the target each way, if any;
+// one no smaller than the picture itself is no thumbnail.
+Handle CoveringThumbnail(const heif_image_handle* primary, QSize target) {
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    std::vector<heif_item_id> ids(static_cast<size_t>(std::max(count, 0)));
+    heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+    Handle best;
+    for (const heif_item_id id : ids) {
+        heif_image_handle* thumbnail = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, id, &thumbnail).code != heif_error_Ok) continue;
+        Handle candidate(thumbnail);
+        const QSize size = ShownSize(thumbnail);
+        const bool covers = size.width() >= target.width() && size.height() >= target.height();
+        const QSize whole = ShownSize(primary);
+        const bool smaller = size.width() <= whole.width() && size.height() <= whole.height() && size != whole;
+        if (covers && smaller && (!best || size.width() < ShownSize(best.get()).width())) best = std::move(candidate);
+    }
+    return best;
+}
+
+// Phones tag their wide-gamut pictures either with an ICC profile or with
+// nclx code points; of the latter, Display P3 is the one that differs from sRGB
+// in practice (its transfer is sRGB's).
+void ReadColourProfile(Decoded& decoded, const heif_image_handle* handle) {
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_rICC || type == heif_color_profile_type_prof) {
+        QByteArray profile(static_cast<qsizetype>(heif_image_handle_get_raw_color_profile_size(handle)), Qt::Uninitialized);
+        if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok)
+            decoded.iccProfile = profile;
+        return;
+    }
+    // libheif may hand out a profile along with an error: it is ours to free either way.
+    heif_color_profile_nclx* raw = nullptr;
+    const bool read = heif_image_handle_get_nclx_color_profile(handle, &raw).code == heif_error_Ok;
+    const std::unique_ptr<heif_color_profile_nclx, HeifFree> nclx(raw);
+    decoded.displayP3 = read && nclx && nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1;
+}
+
+// Decodes into 8-bit RGB(A) and wraps libheif's pixels without copying them.
+// libheif may hand out an image along with an error, and Qt takes no image
+// whose plane it refuses: until the QImage holds it, the image is ours to free.
+// The QImage frees it through this module, which therefore stays loaded.
+Decoded Decode(const heif_image_handle* handle) {
+    const std::unique_ptr<heif_decoding_options, HeifFree> options(heif_decoding_options_alloc());
+    options->convert_hdr_to_8bit = 1;
+    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    heif_image* raw = nullptr;
+    const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_RGB,
+                                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                                               options.get());
+    std::unique_ptr<heif_image, HeifFree> image(raw);
+    Check(error);
+    int stride = 0;
+    const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    Decoded decoded;
+    decoded.image = QImage(pixels, heif_image_get_width(image.get(), heif_channel_interleaved),
+                           heif_image_get_height(image.get(), heif_channel_interleaved), stride,
+                           alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
+                           [](void* held) { heif_image_release(static_cast<heif_image*>(held)); }, image.get());
+    if (!pixels || decoded.image.isNull()) throw Failure{kDoesNotDecode};
+    image.release();
+    ReadColourProfile(decoded, handle);
+    return decoded;
+}
+
+}  // namespace
+
+Header HeifHeader(const QByteArray& bytes) {
+    return Guarded<Header>([&] {
+        const Context context = Open(bytes);
+        return Header{ShownSize(PrimaryImage(context.get()).get()), 1, {}};
+    });
+}
+
+Decoded HeifDecode(const QByteArray& bytes, QSize target, int maxSide) {
+    return Guarded<Decoded>([&] {
+        const Context context = Open(bytes);
+        heif_context_set_maximum_image_size_limit(context.get(), maxSide);
+        const Handle primary = PrimaryImage(context.get());
+        const Handle thumbnail = CoveringThumbnail(primary.get(), target);
+        return Decode(thumbnail ? thumbnail.get() : primary.get());
+    });
+}
+
+}  // namespace platform::codecs
