@@ -50,6 +50,12 @@ inline long PeakMemoryKiB() {
     return usage.ru_maxrss;
 }
 
+// Writes the bytes as the whole file; false when that fails.
+inline bool Save(const QByteArray& bytes, const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 // A field of /proc/PROCESS/status in KiB (VmRSS, VmHWM), 0 when unreadable;
 // the process is "self" or an id.
 inline long StatusKiB(const char* field, const QString& process = QStringLiteral("self")) {

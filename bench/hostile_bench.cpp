@@ -45,11 +45,6 @@ struct Outcome {
     QString detail;
 };
 
-bool Save(const QByteArray& bytes, const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 void PutBig32(QByteArray& out, quint32 value) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
@@ -171,17 +166,6 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
 
 // ---- The child: one file in a fresh process.
 
-// The peak resident set so far of a process ("self" or a number) in KiB.
-// Not getrusage's: a child's would keep its parent's peak from before the exec.
-long PeakKiBOf(const QString& process) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(process));
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLong();
-    }
-    return 0;
-}
-
 // The picture's preview, the settings file's read of one setting, or only
 // the window.
 Outcome PreviewInChild(const QString& what, const QString& path) {
@@ -219,7 +203,7 @@ Outcome RunChild(const QStringList& arguments, int timeoutSeconds) {
     QElapsedTimer clock;
     clock.start();
     while (!child.waitForFinished(20)) {
-        const long peak = PeakKiBOf(QString::number(child.processId()));
+        const long peak = StatusKiB("VmHWM:", QString::number(child.processId()));
         const bool late = clock.elapsed() > timeoutSeconds * 1000;
         if (late || peak > kRunawayKiB) {
             child.kill();

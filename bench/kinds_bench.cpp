@@ -31,11 +31,6 @@ bool Run(const QString& program, const QStringList& arguments) {
     return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-bool Save(const QByteArray& bytes, const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // Writes the picture unless an earlier run did; false when it cannot be made.
 bool Make(const QString& path, const std::function<bool()>& write) {
     if (QFileInfo::exists(path)) return true;
