@@ -8,15 +8,20 @@
 
 namespace platform {
 
+// Qt's readers may allocate up to our own bound and no more.
+inline void HoldToOurBound(QImageReader& reader) {
+    reader.setAllocationLimit(static_cast<int>(kMaxDecodedBytes / (1024 * 1024)));
+}
+
 // A Qt image reader over bytes in memory, of a format fixed by our own
-// sniffing, allowed to allocate up to our own bound and no more.
+// sniffing, held to our bound.
 struct QtReading {
     QtReading(const QByteArray& bytes, const char* format) : buffer(), reader() {
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         reader.setDevice(&buffer);
         reader.setFormat(format);
-        reader.setAllocationLimit(static_cast<int>(kMaxDecodedBytes / (1024 * 1024)));
+        HoldToOurBound(reader);
     }
     QtReading(const QtReading&) = delete;
     QtReading& operator=(const QtReading&) = delete;

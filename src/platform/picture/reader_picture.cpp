@@ -5,10 +5,37 @@
 #include "platform/picture/qt_reading.h"
 #include "platform/picture/scaled_picture.h"
 
+#include <QIODevice>
+#include <QImageReader>
+
 #include <utility>
 
 namespace platform {
 namespace {
+
+// The source as a device Qt's readers read and seek in as they ask, so a
+// decode holds no more of the file than the reader itself keeps.
+class ReadingDevice final : public QIODevice {
+public:
+    explicit ReadingDevice(PictureSource::Reading& reading) : reading_(reading) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return reading_.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        try {
+            return reading_.read(pos(), data, maxSize);
+        } catch (const Error&) {
+            return -1;
+        }
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    PictureSource::Reading& reading_;
+};
 
 class ReaderPicture final : public ScaledPicture {
 public:
@@ -20,8 +47,11 @@ protected:
     // once the stop is requested.
     QImage decodeFor(QSize, const std::stop_token& stop) const override {
         if (stop.stop_requested()) return {};
-        QtReading reading(source_.open().readAll(), format_);
-        return reading.reader.read();
+        PictureSource::Reading reading = source_.open();
+        ReadingDevice device(reading);
+        QImageReader reader(&device, format_);
+        HoldToOurBound(reader);
+        return reader.read();
     }
 
 private:
