@@ -121,6 +121,37 @@ TEST(MetafileLoad, RejectsFilesWithoutAUsableSize) {
     for (const auto& [name, bytes] : cases) EXPECT_THROW(platform::LoadMetafile(bytes), platform::Error) << name;
 }
 
+QByteArray WithStated32(QByteArray file, int at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) file[at + i] = static_cast<char>(value >> (8 * i));
+    return file;
+}
+
+// A file that ends before its header says, and before its end record, was cut
+// short: it fails as other kinds of picture do, rather than drawing its top.
+// A header that only overstates the size of a complete file is forgiven.
+TEST(MetafileLoad, FilesCutBeforeTheirEndFail) {
+    const QByteArray wmf = RedSquareWmf();
+    const QByteArray plainWmf = WmfWriter().window(0, 0, 100, 100).brush(Qt::red).select(0).rect(10, 10, 90, 90).plain();
+    const QByteArray emf = RedSquareEmf();
+    const std::pair<const char*, QByteArray> cut[] = {
+        {"placeable WMF without its end record", wmf.chopped(6)},
+        {"placeable WMF cut inside a record", wmf.chopped(10)},
+        {"plain WMF without its end record", plainWmf.chopped(6)},
+        {"EMF without its end record", emf.chopped(20)},
+        {"EMF cut inside a record", emf.chopped(30)},
+    };
+    for (const auto& [name, bytes] : cut) EXPECT_THROW(platform::LoadMetafile(bytes), platform::Error) << name;
+
+    const std::pair<const char*, QByteArray> whole[] = {
+        {"WMF whose header overstates its size", WithStated32(wmf, 22 + 6, static_cast<std::uint32_t>(wmf.size()))},
+        {"EMF whose header overstates its size", WithStated32(emf, 48, static_cast<std::uint32_t>(emf.size() * 2))},
+    };
+    for (const auto& [name, bytes] : whole) {
+        const QImage drawn = platform::LoadMetafile(bytes)->render(QSize(40, 40), {});
+        EXPECT_EQ(drawn.pixel(20, 20), qRgb(255, 0, 0)) << name;
+    }
+}
+
 // Every damaged file either fails to load with platform::Error or draws; the
 // sanitizers catch any read outside the file.
 void ExpectLoadsOrFails(const QByteArray& bytes) {

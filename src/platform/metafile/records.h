@@ -32,11 +32,13 @@ class RecordWalk {
 public:
     RecordWalk(Bytes records, Format format) : reader_(records), format_(format) {}
     std::optional<Record> next();
+    bool metEndRecord() const { return metEnd_; }
 
 private:
     ByteReader reader_;
     Format format_;
     bool done_ = false;
+    bool metEnd_ = false;
 };
 
 struct WmfFile {
