@@ -101,13 +101,14 @@ private:
     const QElapsedTimer& clock_;
 };
 
-// Previews the file, lets its preview drawing arrive, then opens the viewer.
+// Previews the file, lets its picture and then its preview drawing arrive,
+// then opens the viewer.
 std::optional<Frames> OpenFullScreen(Desk& desk, const QString& path) {
     const qsizetype cut = path.lastIndexOf('\\');
     desk.form.Combo1.setText(main_window::kAllReadable);
     desk.form.Dir1.setPath(cut == 2 ? path.left(3) : path.left(cut));
     platform::testing::ClickFileEntry(desk.form.File1, path.mid(cut + 1));
-    if (!desk.form.Image1.Picture()) return std::nullopt;
+    if (!desk.AwaitResult() || !desk.form.Image1.Picture()) return std::nullopt;
     desk.form.widget()->repaint();
     if (!desk.AwaitResult()) return std::nullopt;
 

@@ -46,6 +46,7 @@ void Form1::Combo1_Change() {
 // show: the re-read is kept only for when the new folder cannot be listed, so
 // that leaving a big folder does not read it once more.
 void Form1::Dir1_Change() {
+    AbandonPreview();
     const auto once = services.files.ReadOnce();
     const auto refresh = [&](platform::FileListBox& list) {
         if (list.Path() == Dir1.Path() || !services.files.CanList(Dir1.Path())) list.Refresh();

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "main_window/file_info.h"
+#include "main_window/shown_picture.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_controls.h"
 #include "platform/picture/readable_kinds.h"
 #include "platform/ui/services.h"
 #include "platform/ui/timer.h"
+#include "platform/work/work.h"
 #include "settings/registry2.h"
 
 #include <QString>
@@ -43,6 +45,9 @@ public:
     void Dir1_Change();
     void Drive1_Change();
     void File1_Click();
+    // Drops the picture a click is still loading, for whatever replaces or
+    // empties the preview (a refresh, the start of a show).
+    void AbandonPreview();
 
     // What a shown picture's file information takes once the picture is in
     // Image1, step by step: the pixel size, the fit, the caption naming the
@@ -110,7 +115,11 @@ private:
     void design();
     void placeValueColumn();
     std::array<platform::Control*, 10> toolbarControls();
+    void ShowNoFile();
+    void PreviewArrived(const QString& path, ShownPicture shown);
+    void PreviewFailed();
     bool recoveringDrive_ = false;
+    platform::Job previewLoad_;  // the clicked picture, loading
 };
 
 }  // namespace main_window

@@ -12,20 +12,55 @@
 
 namespace main_window {
 
+// The picture is loaded and drawn off the GUI thread, so that however long
+// it takes the window stays live and a new click abandons it. Until it
+// arrives the window names no file: a picture that turns out broken then
+// never leaves labels naming it, and the commands that test Label4 see no
+// file previewed.
 void Form1::File1_Click() {
     if (File1.FileName().isEmpty()) return;
+    AbandonPreview();
     try {
         const QString path = platform::JoinPath(File1.Path(), File1.FileName());
         Image1.setStretch(false);
         Image1.setVisible(false);
-        const QSizeF box(Picture1.ScaleWidth(), Picture1.ScaleHeight());
-        Image1.setPicture(LoadShownPicture(services.drives.fileToHost(path), box, Image1.DevicePixelRatio()));
+        ShowNoFile();
+        const ShownRequest request{services.drives.fileToHost(path), QSizeF(Picture1.ScaleWidth(), Picture1.ScaleHeight()),
+                                   Image1.DevicePixelRatio()};
+        previewLoad_ = StartLoadingShownPicture(services.work, request,
+                                                [this, path](ShownPicture shown) { PreviewArrived(path, std::move(shown)); });
+    } catch (const platform::Error&) {
+        PreviewFailed();
+    }
+}
+
+void Form1::AbandonPreview() { previewLoad_.Cancel(); }
+
+void Form1::ShowNoFile() {
+    Image1.setPicture(Picture1.Picture());
+    for (platform::Label* label : {&Label4, &Label5, &Label6}) label->setCaption({});
+    setCaption(kCaption);
+}
+
+// A picture for a file that is no longer the one selected is dropped.
+void Form1::PreviewArrived(const QString& path, ShownPicture shown) {
+    if (platform::JoinPath(File1.Path(), File1.FileName()) != path) return;
+    if (shown.Failed()) {
+        PreviewFailed();
+        return;
+    }
+    try {
+        Image1.setPicture(std::move(shown.picture));
         for (const auto& step : FileInformationSteps(File1.FileName(), path)) step();
     } catch (const platform::Error&) {
-        platform::MsgBox(services, kNotSupported, platform::vbOKOnly, QStringLiteral("Quorvane Preview"));
-        Combo1.setText(kAllReadable);
-        Dir1_Change();
+        PreviewFailed();
     }
+}
+
+void Form1::PreviewFailed() {
+    platform::MsgBox(services, kNotSupported, platform::vbOKOnly, QStringLiteral("Quorvane Preview"));
+    Combo1.setText(kAllReadable);
+    Dir1_Change();
 }
 
 // The figure is worked out in a step of its own: where reading the length

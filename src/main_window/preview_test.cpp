@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QWidget>
 
+#include <functional>
+
 namespace main_window {
 namespace {
 
@@ -283,23 +285,113 @@ TEST_F(Preview, AFileInADriveRootJoinsWithOneSeparator) {
     EXPECT_TRUE(messages().empty());
 }
 
-// The preview is drawn off the GUI thread (held here, as a slow decode would
-// be); a click on another file abandons the drawing under way.
-TEST_F(Preview, ANewClickAbandonsTheDrawingUnderWay) {
-    desktop.write("C:\\Pics\\a.bmp", testing::Bmp(640, 480));
-    desktop.write("C:\\Pics\\b.bmp", testing::Bmp(40, 30));
-    Start();
-    desktop.work.Hold();
-    Show("a.bmp");
-    form->widget()->grab();
-    ASSERT_EQ(desktop.work.Waiting(), 1);
-    EXPECT_EQ(form->Label6.Caption(), "640 X 480") << "the click does not wait for the drawing";
+// The clicked picture is loaded and drawn off the GUI thread; here that work
+// is held, as a slow decode would be, and finished when the test says.
+class SlowPreview : public Preview {
+protected:
+    void SetUp() override {
+        Preview::SetUp();
+        desktop.write("C:\\Pics\\a.bmp", testing::Bmp(640, 480));
+        desktop.write("C:\\Pics\\b.bmp", testing::Bmp(40, 30));
+        desktop.write("C:\\Pics\\broken.bmp", "this is not a bitmap at all");
+        desktop.mkdir("C:\\Pics\\Sub");
+        Start();
+        desktop.work.Hold();
+    }
+    // What the window shows while no file is previewed.
+    void ExpectNoFile(const std::string& context) {
+        EXPECT_EQ(form->Image1.Picture(), nullptr) << context;
+        EXPECT_EQ(form->Label4.Caption() + form->Label5.Caption() + form->Label6.Caption(), "") << context;
+        EXPECT_EQ(form->Caption(), "Quorvane Preview by Dervin") << context;
+    }
+    void ExpectShown(const QString& name, const char* pixelText) {
+        EXPECT_NE(form->Image1.Picture(), nullptr) << name.toStdString();
+        EXPECT_TRUE(form->Image1.Visible()) << name.toStdString();
+        EXPECT_EQ(form->Label6.Caption(), pixelText);
+        EXPECT_FALSE(form->Label4.Caption().isEmpty());
+        EXPECT_FALSE(form->Label5.Caption().isEmpty());
+        EXPECT_EQ(form->Caption(), "Quorvane Preview by Dervin - " + name);
+    }
+};
+
+// Meanwhile the window names no file, neither the new one nor the one before.
+TEST_F(SlowPreview, APictureAndItsLabelsShowOnlyWhenItArrives) {
     Show("b.bmp");
-    EXPECT_EQ(desktop.work.StopsRequested(), 1);
-    EXPECT_EQ(form->Label6.Caption(), "40 X 30");
-    desktop.work.Release();
+    ASSERT_TRUE(desktop.work.FinishOne());
+    ExpectShown("b.bmp", "40 X 30");
+
+    Show("a.bmp");
+    ASSERT_EQ(desktop.work.Waiting(), 1) << "the click does not wait for the picture";
+    EXPECT_FALSE(form->Image1.Visible());
+    ExpectNoFile("while a.bmp loads");
+    form->widget()->grab();
+    EXPECT_EQ(desktop.work.Waiting(), 1) << "nothing to draw meanwhile";
+
+    ASSERT_TRUE(desktop.work.FinishOne());
+    ExpectShown("a.bmp", "640 X 480");
+    EXPECT_FLOAT_EQ(form->Image1.Width(), 2235) << "fitted";
     EXPECT_TRUE(messages().empty());
 }
 
+// A new click abandons whatever of the old one is under way: its load, or,
+// once it has arrived, its drawing for the paint.
+TEST_F(SlowPreview, ASecondClickAbandonsTheFirstAndOnlyTheSecondShows) {
+    Show("a.bmp");
+    Show("b.bmp");
+    ASSERT_EQ(desktop.work.Waiting(), 2);
+    EXPECT_EQ(desktop.work.StopsRequested(), 1);
+    ASSERT_TRUE(desktop.work.FinishOne());
+    ExpectNoFile("a.bmp's arrival is dropped");
+    ASSERT_TRUE(desktop.work.FinishOne());
+    ExpectShown("b.bmp", "40 X 30");
+
+    form->widget()->grab();
+    ASSERT_EQ(desktop.work.Waiting(), 1) << "b.bmp's drawing for the paint";
+    Show("a.bmp");
+    EXPECT_EQ(desktop.work.StopsRequested(), 1);
+    desktop.work.Release();
+    ExpectShown("a.bmp", "640 X 480");
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(SlowPreview, ABrokenPictureArrivingTakesTheRecoveryOnce) {
+    Show("b.bmp");
+    desktop.work.Release();
+    desktop.work.Hold();
+    PickEntry(form->Combo1, "*.bmp");
+    Show("broken.bmp");
+    EXPECT_TRUE(messages().empty()) << "not known before it arrives";
+    ExpectNoFile("while broken.bmp loads");
+    desktop.work.Release();
+    EXPECT_EQ(desktop.messages.texts(),
+              QStringList{"This File Type is not supported yet in this version or the file is not accessible!"});
+    EXPECT_EQ(form->Combo1.Text(), "ALL Readable Format");
+    EXPECT_EQ(form->File1.FileName(), "") << "the selection is gone";
+    ExpectNoFile("after the recovery");
+}
+
+// Whatever replaces or empties the preview abandons the picture on its way;
+// nothing it would have shown appears afterwards.
+TEST_F(SlowPreview, AFolderOrFilterChangeMeanwhileDropsTheArrival) {
+    const struct {
+        const char* change;
+        std::function<void(Form1&)> make;
+    } cases[] = {
+        {"another folder", [](Form1& f) { platform::testing::OpenFolder(f.Dir1, "C:\\Pics\\Sub"); }},
+        {"another filter", [](Form1& f) { PickEntry(f.Combo1, "*.gif"); }},
+        {"the same folder refreshed", [](Form1& f) { f.Dir1_Change(); }},
+    };
+    for (const auto& c : cases) {
+        form->Dir1.setPath("C:\\Pics");
+        PickEntry(form->Combo1, "ALL Readable Format");
+        Show("a.bmp");
+        c.make(*form);
+        EXPECT_EQ(desktop.work.StopsRequested(), 1) << c.change;
+        desktop.work.Release();
+        ExpectNoFile(c.change);
+        EXPECT_TRUE(messages().empty()) << c.change;
+        desktop.work.Hold();
+    }
+}
 }  // namespace
 }  // namespace main_window

@@ -1,6 +1,7 @@
 #include "main_window/shown_picture.h"
 
 #include "main_window/fit.h"
+#include "platform/core/error.h"
 #include "platform/core/twips.h"
 #include "platform/loader/picture_loader.h"
 
@@ -19,12 +20,21 @@ QSize ShownPixels(QSizeF naturalTwips, QSizeF boxTwips, qreal devicePixelRatio) 
     return {device(fit.width), device(fit.height)};
 }
 
-platform::PicturePtr LoadShownPicture(const QString& hostPath, QSizeF boxTwips, qreal devicePixelRatio,
-                                      std::stop_token stop) {
-    platform::PicturePtr picture = platform::LoadPicture(hostPath);
-    const QSize pixels = ShownPixels(picture->naturalTwips(), boxTwips, devicePixelRatio);
-    if (!pixels.isEmpty()) picture->render(pixels, std::move(stop));
-    return picture;
+ShownPicture LoadShownPicture(const ShownRequest& request, std::stop_token stop) {
+    try {
+        platform::PicturePtr picture = platform::LoadPicture(request.hostPath);
+        const QSize pixels = ShownPixels(picture->naturalTwips(), request.boxTwips, request.devicePixelRatio);
+        if (!pixels.isEmpty()) picture->render(pixels, std::move(stop));
+        return {std::move(picture)};
+    } catch (const platform::Error&) {
+        return {};
+    }
+}
+
+platform::Job StartLoadingShownPicture(platform::WorkService& work, const ShownRequest& request,
+                                       std::function<void(ShownPicture)> done) {
+    return work.Start<ShownPicture>(
+        [request](std::stop_token stop) { return LoadShownPicture(request, std::move(stop)); }, std::move(done));
 }
 
 }  // namespace main_window

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/picture_type/picture.h"
+#include "platform/work/work.h"
 
 #include <QSize>
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
 #include <stop_token>
 
 namespace main_window {
@@ -14,11 +16,29 @@ namespace main_window {
 // into a box of this inner size (all in twips), as the preview image draws it.
 QSize ShownPixels(QSizeF naturalTwips, QSizeF boxTwips, qreal devicePixelRatio);
 
-// Loads the picture at a host path and draws it once at the size the preview
-// shows it: a picture that cannot be drawn fails here, with the loader's
-// platform::Error, before any label names it, and the picture's own cache
-// holds the drawing for the paint. A stop abandons the drawing.
-platform::PicturePtr LoadShownPicture(const QString& hostPath, QSizeF boxTwips, qreal devicePixelRatio,
-                                      std::stop_token stop = {});
+// What loading a picture to show it gave: the picture, drawn once at the
+// size the preview shows it (its own cache holds the drawing for the paint),
+// or none when it cannot be shown (the file is gone or unreadable, the loader
+// does not read its kind or its content). The empty result, which is also
+// what work that throws gives, is a failure.
+struct ShownPicture {
+    platform::PicturePtr picture;
+    bool Failed() const { return picture == nullptr; }
+};
+
+// What to load and how it is shown.
+struct ShownRequest {
+    QString hostPath;  // where the file lies
+    QSizeF boxTwips;   // inner size of the preview box
+    qreal devicePixelRatio = 1;
+};
+
+// Loads and draws the picture; a stop abandons the drawing.
+ShownPicture LoadShownPicture(const ShownRequest& request, std::stop_token stop = {});
+
+// The same on the work service, off the GUI thread; `done` gets the result
+// on the GUI thread unless the job is cancelled first.
+platform::Job StartLoadingShownPicture(platform::WorkService& work, const ShownRequest& request,
+                                       std::function<void(ShownPicture)> done);
 
 }  // namespace main_window

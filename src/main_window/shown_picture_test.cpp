@@ -1,7 +1,6 @@
 #include "main_window/shown_picture.h"
 
 #include "main_window/form1_test_support.h"
-#include "platform/core/error.h"
 #include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -30,12 +29,14 @@ TEST(ShownPixels, AsThePreviewDrawsTheFittedPicture) {
 
 TEST(LoadShownPicture, DrawsAtTheShownSizeOrFailsAsTheLoaderDoes) {
     const test_support::TempDir dir;
-    const platform::PicturePtr picture = LoadShownPicture(dir.write("wide.bmp", testing::Bmp(640, 480)), kBox, 1);
-    EXPECT_EQ(picture->naturalTwips(), QSizeF(9600, 7200));
-    EXPECT_EQ(picture->render(QSize(149, 112), {}).size(), QSize(149, 112));
+    const ShownPicture shown = LoadShownPicture({dir.write("wide.bmp", testing::Bmp(640, 480)), kBox, 1});
+    ASSERT_FALSE(shown.Failed());
+    EXPECT_EQ(shown.picture->naturalTwips(), QSizeF(9600, 7200));
+    EXPECT_EQ(shown.picture->render(QSize(149, 112), {}).size(), QSize(149, 112));
     const QByteArray cut = testing::Bmp(640, 480).left(5000);
-    EXPECT_THROW(LoadShownPicture(dir.write("cut.bmp", cut), kBox, 1), platform::Error);
-    EXPECT_THROW(LoadShownPicture(dir.file("missing.bmp"), kBox, 1), platform::Error);
+    EXPECT_TRUE(LoadShownPicture({dir.write("cut.bmp", cut), kBox, 1}).Failed()) << "the header reads, the pixels do not";
+    EXPECT_TRUE(LoadShownPicture({dir.file("missing.bmp"), kBox, 1}).Failed());
+    EXPECT_TRUE(ShownPicture{}.Failed()) << "what work that throws gives";
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "slideshow/slide_show.h"
 
 #include "main_window/form1.h"
-#include "main_window/shown_picture.h"
 #include "platform/core/error.h"
 #include "platform/core/paths.h"
 #include "platform/core/resume.h"
@@ -54,6 +53,7 @@ void SlideShow::Image9_Click() {
     f.Label7.setCaption(kStarted);
     f.Label8.setCaption({});
     f.Label9.setCaption({});
+    f.AbandonPreview();
     f.Image1.setPicture(f.Picture1.Picture());
     f.Timer1.setEnabled(true);
     SetEnabled({&f.File1, &f.File2, &f.Image4}, false);
@@ -115,6 +115,7 @@ void SlideShow::Timer1_Timer() {
     }
     const std::optional<int> entry = MarkedEntry(slidePosition, form_.File2.ListCount(), [this] { Recover(); });
     const std::optional<QString> path = entry ? SlidePath(*entry) : std::nullopt;
+    if (path && !preparer_.Holds(*path)) PrepareSlide(*path);  // the file changed since, or another is due
     if (path && preparer_.Preparing(*path)) {
         late_ = entry;
         return;
@@ -205,23 +206,29 @@ void SlideShow::EndShow() {
 
 // Readies the picture the next tick will show, while the current one stands.
 void SlideShow::PrepareComing() {
-    main_window::Form1& f = form_;
     preparer_.Drop();
     if (slidePosition > slideCount) return;
-    const std::optional<int> entry = MarkedEntry(slidePosition, f.File2.ListCount(), {});
+    const std::optional<int> entry = MarkedEntry(slidePosition, form_.File2.ListCount(), {});
     const std::optional<QString> path = entry ? SlidePath(*entry) : std::nullopt;
-    if (!path) return;
+    if (path) PrepareSlide(*path);
+}
+
+// A slide whose preparation cannot even start is taken as failed.
+void SlideShow::PrepareSlide(const QString& path) {
+    main_window::Form1& f = form_;
+    preparer_.Drop();
     ResumeNext({[&] {
         const QSizeF box(f.Picture1.ScaleWidth(), f.Picture1.ScaleHeight());
-        preparer_.Prepare({*path, f.services.drives.fileToHost(*path), box, f.Image1.DevicePixelRatio()});
+        preparer_.Prepare({path, {f.services.drives.fileToHost(path), box, f.Image1.DevicePixelRatio()}});
     }});
 }
 
+// Every slide is loaded off the GUI thread: by the time it shows, its
+// preparation has finished, and a failure there is the slide's failure.
 platform::PicturePtr SlideShow::LoadSlide(const QString& path) {
-    if (platform::PicturePtr prepared = preparer_.Take(path)) return prepared;
-    const main_window::Form1& f = form_;
-    const QSizeF box(f.Picture1.ScaleWidth(), f.Picture1.ScaleHeight());
-    return main_window::LoadShownPicture(f.services.drives.fileToHost(path), box, f.Image1.DevicePixelRatio());
+    main_window::ShownPicture shown = preparer_.Take(path);
+    if (shown.Failed()) throw platform::Error("The slide cannot be shown");
+    return std::move(shown.picture);
 }
 
 void SlideShow::ShowNotRunning() { platform::MsgBox(form_.services, QStringLiteral("SlideShow is not running!")); }

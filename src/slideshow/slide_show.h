@@ -18,10 +18,10 @@ namespace slideshow {
 
 // The timed show over the marked entries of Form1's hidden list File2, driven
 // by Timer1 and the toolbar's Run, Pause, Play and Cancel; its state lives in
-// Form1's controls. Attaches its handlers to the window it is given. The
-// coming slide is prepared off the GUI thread; a tick that finds it still
-// being prepared shows it as soon as it is ready, and the show waits for
-// nothing.
+// Form1's controls. Attaches its handlers to the window it is given. Slides
+// are loaded off the GUI thread, the coming one while the current one
+// stands; a tick that finds its slide still being prepared shows it as soon
+// as it is ready, and the show waits for nothing.
 class SlideShow {
 public:
     explicit SlideShow(main_window::Form1& form);
@@ -52,6 +52,7 @@ private:
     void Recover();
     void EndShow();
     void PrepareComing();
+    void PrepareSlide(const QString& path);
     platform::PicturePtr LoadSlide(const QString& path);
     void ShowNotRunning();
 

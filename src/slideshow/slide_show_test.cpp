@@ -456,5 +456,53 @@ TEST_F(LateSlide, RunMeanwhileStartsAgainAtTheFirstPicture) {
     ExpectShowing("a.bmp");
 }
 
+// Every slide is loaded off the GUI thread; the tick shows what that load
+// found, and loads nothing itself.
+TEST_F(Show, ASlideWrittenSinceItWasPreparedIsLoadedAgainOffTheGuiThread) {
+    Picture("a.bmp", 40, 30);
+    StartIdle();
+    Click(form->Image9);  // a is prepared at once
+    desktop.work.Hold();
+    Picture("a.bmp", 64, 48);
+    Advance(1500);
+    EXPECT_EQ(desktop.work.Waiting(), 1) << "prepared again";
+    EXPECT_EQ(form->Label9.Caption(), "") << "shown once that is done";
+    desktop.work.Release();
+    ExpectShowing("a.bmp");
+    EXPECT_EQ(form->Label6.Caption(), "64 X 48");
+}
+
+TEST_F(Show, AFailedPreparationIsTheSlidesFailureWithoutASecondLoad) {
+    const QByteArray readable = Bmp(40, 30);
+    const QString host = desktop.write("C:\\Pics\\a.bmp", QByteArray(readable.size(), 'x'));
+    const QDateTime written = QFileInfo(host).lastModified();
+    StartIdle();
+    Click(form->Image9);  // a is prepared at once, and fails
+    // Readable now, with the same length and date: only a second load could tell.
+    desktop.write("C:\\Pics\\a.bmp", readable);
+    QFile file(host);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    file.close();
+    Advance(1500);
+    EXPECT_EQ(form->Image1.Picture(), form->Picture4.Picture());
+    EXPECT_EQ(form->Label6.Caption(), "179 X 36");
+    EXPECT_EQ(form->Label9.Caption(), "a.bmp");
+}
+
+TEST_F(Show, RunAbandonsThePictureAClickIsStillLoading) {
+    Picture("a.bmp");
+    StartIdle();
+    desktop.work.Hold();
+    platform::testing::ClickFileEntry(form->File1, "a.bmp");
+    Click(form->Image9);
+    EXPECT_EQ(desktop.work.StopsRequested(), 1) << "the click's load; the first slide's preparation goes on";
+    desktop.work.Release();
+    EXPECT_EQ(form->Image1.Picture(), nullptr);
+    EXPECT_EQ(form->Label4.Caption(), "") << "nothing to edit or copy before the first slide";
+    Advance(1500);
+    ExpectShowing("a.bmp");
+}
+
 }  // namespace
 }  // namespace slideshow
