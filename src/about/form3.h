@@ -12,7 +12,7 @@ namespace about {
 // home page (set when the program is built) to the shell. It runs no code when loaded or closed.
 class Form3 : public platform::Form {
 public:
-    explicit Form3(platform::Services& services);
+    explicit Form3(platform::Services& desktop);
 
     void Command2_Click();
 

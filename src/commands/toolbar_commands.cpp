@@ -59,7 +59,7 @@ void ToolbarCommands::Open(const QString& file) {
                                 kShowNormal);
 }
 
-void ToolbarCommands::WriteToolbar(const QString& state) {
+void ToolbarCommands::WriteToolbar(const QString& state) const {
     form_.registry.WriteRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kToolbarValue, state);
 }
 

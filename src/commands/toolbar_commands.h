@@ -26,7 +26,7 @@ public:
 
 private:
     void Open(const QString& file);
-    void WriteToolbar(const QString& state);
+    void WriteToolbar(const QString& state) const;
 
     main_window::Form1& form_;
 };

@@ -158,7 +158,7 @@ void Form7::FileCopy(const QString& source, const QString& destination) {
     form1.services.files.FileCopy(source, destination);
 }
 
-void Form7::SaveCopyPath() {
+void Form7::SaveCopyPath() const {
     registry.WriteRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kCopyPathValue, Dir1.Path());
 }
 

@@ -17,7 +17,7 @@ inline const QString kCopyCaption = QStringLiteral("Select the Destination Folde
 // controls at the moment of each copy and keeps no copy of them.
 class Form7 : public platform::Form {
 public:
-    explicit Form7(main_window::Form1& form1);
+    explicit Form7(main_window::Form1& mainWindow);
 
     void Form_Load() override;
     void Dir1_Change();
@@ -61,7 +61,7 @@ private:
     void CopyShownFile();
     // Copies with "Copying..." as the caption meanwhile, and reports the outcome.
     void CopyAndReport(const QString& source, const QString& destination);
-    void SaveCopyPath();
+    void SaveCopyPath() const;
 };
 
 }  // namespace copy

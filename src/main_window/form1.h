@@ -33,7 +33,7 @@ inline const QString kNotSupported =
 // order, which decides their stacking.
 class Form1 : public platform::Form {
 public:
-    explicit Form1(platform::Services& services);
+    explicit Form1(platform::Services& desktop);
 
     void Form_Load() override;
     void Form_resize() override;

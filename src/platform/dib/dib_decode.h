@@ -19,6 +19,6 @@ enum class DibAlpha { FromHeader, Ignore, Premultiplied };
 // lacks (a truncated file, gaps an RLE stream skips) are black. `pixels` are
 // the pixel rows (or the RLE stream) alone. Raises Error on a size beyond the
 // memory bound.
-QImage DecodeDib(const DibLayout& layout, Bytes pixels, QSize size, DibAlpha alpha = DibAlpha::FromHeader);
+QImage DecodeDib(const DibLayout& header, Bytes pixels, QSize size, DibAlpha alpha = DibAlpha::FromHeader);
 
 }  // namespace platform

@@ -28,7 +28,7 @@ struct BitmapSpec {
     std::int64_t pixelOffset = -1;  // written into the file header; -1: the true offset
 };
 
-QByteArray WriteBitmap(const BitmapSpec& design);
+QByteArray WriteBitmap(const BitmapSpec& s);
 
 // Rows of `width` raw pixel values of `bitCount` bits each, padded to four
 // bytes; `value(x, y)` is asked for image rows, stored bottom-up unless topDown.

@@ -13,7 +13,7 @@ namespace metafile {
 
 // A colour as records store it: 0x00BBGGRR.
 inline QColor ColorRef(std::uint32_t value) {
-    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF), static_cast<int>((value >> 16) & 0xFF));
 }
 
 struct PenSpec {

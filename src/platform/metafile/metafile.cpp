@@ -22,7 +22,7 @@ class MetafilePicture final : public Picture {
 public:
     using File = std::variant<metafile::WmfFile, metafile::EmfFile>;
 
-    MetafilePicture(QByteArray bytes, File file) : bytes_(std::move(bytes)), file_(std::move(file)) {}
+    MetafilePicture(QByteArray bytes, const File& file) : bytes_(std::move(bytes)), file_(file) {}
 
     QSizeF naturalTwips() const override {
         return std::visit([](const auto& f) { return f.twips; }, file_);

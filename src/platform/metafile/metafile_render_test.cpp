@@ -19,15 +19,13 @@ using metafile::testing::WmfWriter;
 
 // Record types, as the format documents number them.
 namespace wmf {
-constexpr std::uint16_t kSetBkColor = 0x0201, kSetBkMode = 0x0102, kSetPolyFillMode = 0x0106,
-                        kSetTextColor = 0x0209, kSetTextAlign = 0x012E, kMoveTo = 0x0214, kLineTo = 0x0213,
-                        kExcludeClipRect = 0x0415, kIntersectClipRect = 0x0416, kOffsetClipRgn = 0x0220,
-                        kArc = 0x0817, kEllipse = 0x0418, kPie = 0x081A, kRoundRect = 0x061C, kChord = 0x0830,
-                        kPatBlt = 0x061D, kSaveDc = 0x001E, kRestoreDc = 0x0127, kTextOut = 0x0521,
-                        kPolygon = 0x0324, kPolyline = 0x0325, kPolyPolygon = 0x0538, kSelectClipRegion = 0x012C,
-                        kExtTextOut = 0x0A32, kSetDibToDev = 0x0D33, kDibBitBlt = 0x0940, kDibStretchBlt = 0x0B41,
-                        kDibCreatePatternBrush = 0x0142, kStretchDib = 0x0F43, kDeleteObject = 0x01F0,
-                        kCreateFontIndirect = 0x02FB, kCreateRegion = 0x06FF;
+constexpr std::uint16_t kSetBkColor = 0x0201, kSetBkMode = 0x0102, kSetPolyFillMode = 0x0106, kMoveTo = 0x0214,
+                        kLineTo = 0x0213, kExcludeClipRect = 0x0415, kIntersectClipRect = 0x0416,
+                        kOffsetClipRgn = 0x0220, kArc = 0x0817, kEllipse = 0x0418, kPie = 0x081A, kRoundRect = 0x061C,
+                        kChord = 0x0830, kPatBlt = 0x061D, kSaveDc = 0x001E, kRestoreDc = 0x0127, kPolygon = 0x0324,
+                        kPolyline = 0x0325, kPolyPolygon = 0x0538, kSelectClipRegion = 0x012C, kSetDibToDev = 0x0D33,
+                        kDibBitBlt = 0x0940, kDibStretchBlt = 0x0B41, kDibCreatePatternBrush = 0x0142,
+                        kStretchDib = 0x0F43, kDeleteObject = 0x01F0, kCreateRegion = 0x06FF;
 }  // namespace wmf
 
 

@@ -150,8 +150,9 @@ struct Block {
 Block ReadBlock(ByteReader& in, const Palette& global) {
     const int left = in.u16(), top = in.u16(), width = in.u16(), height = in.u16();
     const int flags = in.u8();
-    Palette local = ReadPalette(in, flags);
-    Block block{QRect(left, top, width, height), (flags & 0x40) != 0, (flags & 0x80) ? std::move(local) : global, in};
+    Block block{QRect(left, top, width, height), (flags & 0x40) != 0, global, in};
+    if (flags & 0x80) block.palette = ReadPalette(in, flags);
+    block.data = in;
     in.skip(1);
     if (!SkipSubBlocks(in)) Require(in);
     Require(in);

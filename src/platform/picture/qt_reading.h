@@ -16,7 +16,7 @@ inline void HoldToOurBound(QImageReader& reader) {
 // A Qt image reader over bytes in memory, of a format fixed by our own
 // sniffing, held to our bound.
 struct QtReading {
-    QtReading(const QByteArray& bytes, const char* format) : buffer(), reader() {
+    QtReading(const QByteArray& bytes, const char* format) {
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
         reader.setDevice(&buffer);

@@ -87,7 +87,7 @@ std::optional<QByteArray> HiveRegistry::keyPath(HKEY key) const {
 HKEY HiveRegistry::newHandle(const QByteArray& path) {
     do {
         lastHandle_ = lastHandle_ % kLastHandle + 1;
-    } while (handles_.count(lastHandle_) > 0);
+    } while (handles_.contains(lastHandle_));
     handles_.emplace(lastHandle_, path);
     return lastHandle_;
 }

@@ -26,7 +26,6 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextDocument>
-#include <QTreeWidget>
 
 namespace platform {
 namespace {

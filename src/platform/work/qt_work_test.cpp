@@ -31,7 +31,7 @@ TEST(QtWork, RunsAwayFromTheGuiThreadAndDeliversOnIt) {
     QThread* deliveredOn = nullptr;
     std::optional<int> result;
     const Job job = work.Start<int>(
-        [&](std::stop_token) {
+        [&](const std::stop_token&) {
             ranOn = QThread::currentThread();
             return 42;
         },
@@ -53,7 +53,7 @@ TEST(QtWork, ADroppedJobIsAskedToStopAndNothingWaitsForIt) {
     {
         QtWork work;
         Job job = work.Start<int>(
-            [&](std::stop_token stop) {
+            [&](const std::stop_token& stop) {
                 started = true;
                 while (!stop.stop_requested()) QThread::yieldCurrentThread();
                 sawStop = true;
@@ -73,8 +73,8 @@ TEST(QtWork, ADroppedJobIsAskedToStopAndNothingWaitsForIt) {
 TEST(QtWork, WorkThatThrowsGivesAnEmptyResult) {
     QtWork work;
     std::optional<QString> result;
-    const Job job = work.Start<QString>([](std::stop_token) -> QString { throw std::runtime_error("broken"); },
-                                        [&](QString value) { result = value; });
+    const Job job = work.Start<QString>([](const std::stop_token&) -> QString { throw std::runtime_error("broken"); },
+                                        [&](const QString& value) { result = value; });
     ASSERT_TRUE(SpinUntil([&] { return result.has_value(); }));
     EXPECT_TRUE(result->isNull());
 }
