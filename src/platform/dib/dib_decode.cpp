@@ -101,6 +101,7 @@ public:
         const auto has = [size](std::int64_t pos, std::int64_t length) { return pos + length <= size; };
         const auto u8 = [&s](std::int64_t pos) { return int{s[static_cast<std::size_t>(pos)]}; };
         std::int64_t pos = 0;
+        bool endCode = false;
         while (fileRow_ < layout_.height && has(pos, 2)) {
             const int n = u8(pos);
             const int c = u8(pos + 1);
@@ -111,6 +112,7 @@ public:
                 nextRows(1);
                 x_ = 0;
             } else if (c == 1) {
+                endCode = true;
                 break;
             } else if (c == 2) {
                 if (!has(pos, 2)) break;
@@ -128,6 +130,8 @@ public:
             }
         }
         flush();
+        // A stream that runs out before its end code and its last row was cut short.
+        if (!endCode && fileRow_ < layout_.height - 1) throw Error("The bitmap's file ends before its picture does");
     }
 
 private:

@@ -18,7 +18,8 @@ enum class DibAlpha { FromHeader, Ignore, Premultiplied };
 // so a huge bitmap shown small costs only the pixels shown. Pixels the data
 // lacks (a truncated file, gaps an RLE stream skips) are black. `pixels` are
 // the pixel rows (or the RLE stream) alone. Raises Error on a size beyond the
-// memory bound.
+// memory bound, and on an RLE stream cut short: one that ends before its end
+// code and before its last row.
 QImage DecodeDib(const DibLayout& header, Bytes pixels, QSize size, DibAlpha alpha = DibAlpha::FromHeader);
 
 }  // namespace platform

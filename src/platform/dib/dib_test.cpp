@@ -301,6 +301,33 @@ INSTANTIATE_TEST_SUITE_P(
         RleCase{"rle4_delta", 2, 5, 2, Bytes({1, 0xA0, 0, 2, 3, 1, 1, 0xB0, 0, 1}), {"....B", "A...."}}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// A stream that runs out before its end code and before its last row is a
+// file cut short, and fails like other pictures cut short.
+TEST(RleStreamsCutShort, FailToRender) {
+    const struct {
+        const char* name;
+        int compression;
+        int height;
+        QByteArray stream;
+    } cases[] = {
+        {"rle8 cut after its first row", 1, 3, Bytes({4, 1, 0, 0, 2})},
+        {"rle8 cut inside an absolute run", 1, 2, Bytes({0, 4, 1, 2})},
+        {"rle8 cut inside a delta", 1, 2, Bytes({2, 1, 0, 2})},
+        {"rle4 cut after its first row", 2, 3, Bytes({4, 0x12, 0, 0})},
+    };
+    for (const auto& c : cases) {
+        BitmapSpec s;
+        s.width = 4;
+        s.height = c.height;
+        s.bitCount = c.compression == 1 ? 8 : 4;
+        s.compression = c.compression;
+        s.palette = TestPalette();
+        s.colorsUsed = 16;
+        s.pixels = c.stream;
+        EXPECT_THROW(RenderNatural(*LoadBytes(WriteBitmap(s), "picture.rle")), Error) << c.name;
+    }
+}
+
 // Runs of one colour per quadrant, each at most 250 long.
 QByteArray QuadrantRle(int width, int height) {
     QByteArray out;
