@@ -170,8 +170,31 @@ protected:
     }
 };
 
-// The caption stands in from the frame's left edge, as the toolkit draws it,
-// rather than at the very edge where a frame at a window's edge cuts it.
+// `shade` laid over `under`, as an opaque colour: Qt fills a tall rectangle of
+// a translucent colour on its pool of threads, which that would start.
+QColor Over(const QColor& under, const QColor& shade) {
+    const double alpha = shade.alphaF();
+    const auto mix = [alpha](int below, int above) { return static_cast<int>(below + (above - below) * alpha + 0.5); };
+    return QColor(mix(under.red(), shade.red()), mix(under.green(), shade.green()), mix(under.blue(), shade.blue()));
+}
+
+// Fills the one-pixel ring just inside `outer`, without its corner pixels
+// when `rounded`.
+void FillRing(QPainter& painter, const QRect& outer, const QColor& colour, bool rounded) {
+    const int cut = rounded ? 1 : 0;
+    const int width = outer.width(), height = outer.height();
+    painter.fillRect(outer.left() + cut, outer.top(), width - 2 * cut, 1, colour);
+    painter.fillRect(outer.left() + cut, outer.bottom(), width - 2 * cut, 1, colour);
+    painter.fillRect(outer.left(), outer.top() + 1, 1, height - 2, colour);
+    painter.fillRect(outer.right(), outer.top() + 1, 1, height - 2, colour);
+}
+
+// A group box drawn as the toolkit's style draws it (a faint rounded outline
+// over a shaded inner edge), but by hand: the style paints it from a picture it
+// loads by guessing its format, which loads every image plugin, and scales on
+// a pool of threads, all at the first paint of the window. The caption stands
+// in from the frame's left edge, as the toolkit draws it, rather than at the
+// very edge where a frame at a window's edge cuts it.
 class FrameWidget : public QGroupBox {
 public:
     explicit FrameWidget(const QString& caption) : QGroupBox(caption) {}
@@ -182,16 +205,28 @@ protected:
         QStyleOptionGroupBox option;
         initStyleOption(&option);
         const bool captioned = !option.text.isEmpty();
-        option.subControls &= ~QStyle::SC_GroupBoxLabel;
-        painter.drawComplexControl(QStyle::CC_GroupBox, option);
+        PaintBorder(painter, captioned);
         if (!captioned) return;
-        option.subControls |= QStyle::SC_GroupBoxLabel;
         const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
         painter.drawItemText(label.translated(kCaptionIndent, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
                              palette(), isEnabled(), option.text, QPalette::WindowText);
     }
 
 private:
+    // The style's geometry and shades: the border starts below the caption's
+    // line, one pixel in from the top and left edges.
+    void PaintBorder(QPainter& painter, bool captioned) const {
+        const int top = kBorderMargin + (captioned ? std::max(fontMetrics().height(),
+                                                              style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight)) : 0);
+        const QColor background = palette().color(backgroundRole());
+        const QRect outline = rect().adjusted(1, top + 1, 0, 0);
+        FillRing(painter, outline, Over(background, QColor(0x75, 0x75, 0x75, 0x32)), true);
+        const QRect inner = outline.adjusted(1, 1, -1, -1);
+        FillRing(painter, inner, Over(background, QColor(0, 0, 0, 0x07)), false);
+        painter.fillRect(inner.adjusted(1, 1, -1, -1), Over(background, QColor(0, 0, 0, 0x03)));
+    }
+
+    static constexpr int kBorderMargin = 3;
     static constexpr int kCaptionIndent = 8;
 };
 

@@ -286,6 +286,26 @@ TEST_F(Controls, TheFocusFrameShowsFromTheStart) {
     EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange) << "styles draw the focus frame only with this state";
 }
 
+// A frame draws its outline by hand, as the style would: a darker line one pixel
+// in from its left edge and along its bottom, the top one below the caption's
+// line, and a face no darker than the faintest shade.
+TEST_F(Controls, AFrameDrawsItsOutlineBelowItsCaption) {
+    TestForm form(desktop);
+    Frame frame(form, "Frame1", Place{0, 0, 1500, 1500}, "To");
+    form.Show();
+    const QImage shot = frame.widget()->grab().toImage();
+    const int face = frame.widget()->palette().color(QPalette::Window).lightness();
+    const auto darkness = [&](int x, int y) { return face - shot.pixelColor(x, y).lightness(); };
+    const int middle = shot.width() / 2;
+    int top = 0;
+    while (top < shot.height() && darkness(middle, top) < 10) ++top;
+    EXPECT_GT(top, frame.widget()->fontMetrics().height()) << "the outline runs clear of the caption";
+    EXPECT_GE(darkness(1, shot.height() / 2), 10);
+    EXPECT_EQ(darkness(0, shot.height() / 2), 0);
+    EXPECT_GE(darkness(middle, shot.height() - 1), 10);
+    EXPECT_LE(darkness(middle, shot.height() / 2), 3);
+}
+
 TEST_F(Controls, TextsThatLookLikeMarkupShowAsWritten) {
     TestForm form(desktop);
     form.Show();
