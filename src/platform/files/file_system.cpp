@@ -40,15 +40,6 @@ void FileSystem::FileCopy(const QString& source, const QString& destination) con
     CopyHostFile(drives_.fileToHost(source), drives_.fileToHost(destination));
 }
 
-bool FileSystem::FolderExists(const QString& path) const {
-    try {
-        struct stat info {};
-        return stat(QFile::encodeName(drives_.toHost(path)).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-    } catch (const Error&) {
-        return false;
-    }
-}
-
 bool FileSystem::CanList(const QString& folder) const {
     try {
         return snapshots_.Readable(drives_.toHost(folder));

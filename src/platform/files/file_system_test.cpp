@@ -81,19 +81,6 @@ TEST_F(ListingTest, MissingFolderRaises) {
     EXPECT_THROW(files_.SubFolders("q:\\"), Error);                // no such drive
 }
 
-TEST_F(FileSystemTest, FolderExists) {
-    c_.mkdir("Pics");
-    c_.write("a.bmp", "x");
-    const struct {
-        const char* path;
-        bool expected;
-    } cases[] = {
-        {"C:\\", true}, {"C:\\Pics", true}, {"c:\\PICS", true}, {"C:\\a.bmp", false},
-        {"C:\\Gone", false}, {"E:\\", false}, {"q:\\", false},
-    };
-    for (const auto& test : cases) EXPECT_EQ(files_.FolderExists(test.path), test.expected) << test.path;
-}
-
 TEST_F(FileSystemTest, FileLenIsSixtyFourBit) {
     const QString path = c_.write("big.bmp", "");
     ASSERT_EQ(truncate(QFile::encodeName(path).constData(), 5LL << 30), 0);  // sparse: no disk used
