@@ -251,17 +251,22 @@ struct RleCase {
 
 class RleStreams : public ::testing::TestWithParam<RleCase> {};
 
-TEST_P(RleStreams, DecodesToTheExpectedIndices) {
-    const RleCase& c = GetParam();
+// An RLE bitmap (compression 1: RLE8, 2: RLE4) of the test palette.
+PicturePtr LoadRle(int compression, int width, int height, const QByteArray& stream) {
     BitmapSpec s;
-    s.width = c.width;
-    s.height = c.height;
-    s.bitCount = c.compression == 1 ? 8 : 4;
-    s.compression = c.compression;
+    s.width = width;
+    s.height = height;
+    s.bitCount = compression == 1 ? 8 : 4;
+    s.compression = compression;
     s.palette = TestPalette();
     s.colorsUsed = 16;
-    s.pixels = c.stream;
-    const PicturePtr picture = LoadBytes(WriteBitmap(s), "picture.rle");
+    s.pixels = stream;
+    return LoadBytes(WriteBitmap(s), "picture.rle");
+}
+
+TEST_P(RleStreams, DecodesToTheExpectedIndices) {
+    const RleCase& c = GetParam();
+    const PicturePtr picture = LoadRle(c.compression, c.width, c.height, c.stream);
     const QImage image = RenderNatural(*picture);
     ASSERT_EQ(image.height(), static_cast<int>(c.rows.size()));
     for (int y = 0; y < image.height(); ++y)
@@ -315,17 +320,7 @@ TEST(RleStreamsCutShort, FailToRender) {
         {"rle8 cut inside a delta", 1, 2, Bytes({2, 1, 0, 2})},
         {"rle4 cut after its first row", 2, 3, Bytes({4, 0x12, 0, 0})},
     };
-    for (const auto& c : cases) {
-        BitmapSpec s;
-        s.width = 4;
-        s.height = c.height;
-        s.bitCount = c.compression == 1 ? 8 : 4;
-        s.compression = c.compression;
-        s.palette = TestPalette();
-        s.colorsUsed = 16;
-        s.pixels = c.stream;
-        EXPECT_THROW(RenderNatural(*LoadBytes(WriteBitmap(s), "picture.rle")), Error) << c.name;
-    }
+    for (const auto& c : cases) EXPECT_THROW(RenderNatural(*LoadRle(c.compression, 4, c.height, c.stream)), Error) << c.name;
 }
 
 // Runs of one colour per quadrant, each at most 250 long.
