@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -354,14 +355,21 @@ TEST(BitmapScaling, HugeRleRendersSmallWithoutAFullDecode) {
     EXPECT_THROW(picture->render(QSize(20000, 15000), {}), Error);
 }
 
-TEST(BitmapScaling, HundredMegapixelBitmapRendersAtPreviewSize) {
+// A square two-colour bitmap, each pixel's colour index given by `index`.
+QByteArray TwoColourSquare(int side, QRgb zero, QRgb one, const std::function<quint32(int x, int y)>& index) {
     BitmapSpec s;
-    s.width = 10000;
-    s.height = 10000;
+    s.width = side;
+    s.height = side;
     s.bitCount = 1;
-    s.palette = {qRgb(255, 0, 0), qRgb(0, 0, 255)};
-    s.pixels = PackRows(s.width, s.height, 1, false, [](int x, int y) { return (x < 5000) == (y < 5000) ? 0u : 1u; });
-    const PicturePtr picture = LoadBytes(WriteBitmap(s));
+    s.palette = {zero, one};
+    s.pixels = PackRows(side, side, 1, false, index);
+    return WriteBitmap(s);
+}
+
+TEST(BitmapScaling, HundredMegapixelBitmapRendersAtPreviewSize) {
+    const PicturePtr picture = LoadBytes(TwoColourSquare(10000, qRgb(255, 0, 0), qRgb(0, 0, 255), [](int x, int y) {
+        return (x < 5000) == (y < 5000) ? 0u : 1u;
+    }));
     EXPECT_EQ(picture->naturalTwips(), QSizeF(150000, 150000));
     const QImage image = picture->render(QSize(149, 149), {});
     EXPECT_EQ(image.pixel(10, 10), qRgb(255, 0, 0));
@@ -374,13 +382,10 @@ TEST(BitmapScaling, HundredMegapixelBitmapRendersAtPreviewSize) {
 // Each shown pixel averages the bitmap's pixels under it, so a line one pixel
 // thick shows, faint, wherever it lies.
 TEST(BitmapScaling, AThinLineStaysVisibleWhenShrunk) {
-    BitmapSpec s;
-    s.width = 3000;
-    s.height = 3000;
-    s.bitCount = 1;
-    s.palette = {qRgb(255, 255, 255), qRgb(0, 0, 0)};
-    s.pixels = PackRows(s.width, s.height, 1, false, [](int x, int y) { return x == 1013 || y == 2207 ? 1u : 0u; });
-    const QImage image = LoadBytes(WriteBitmap(s))->render(QSize(149, 149), {});
+    const QByteArray bitmap = TwoColourSquare(3000, qRgb(255, 255, 255), qRgb(0, 0, 0), [](int x, int y) {
+        return x == 1013 || y == 2207 ? 1u : 0u;
+    });
+    const QImage image = LoadBytes(bitmap)->render(QSize(149, 149), {});
     int darkestColumn = 255, darkestRow = 255;
     for (int i = 0; i < 149; ++i) {
         darkestColumn = std::min(darkestColumn, qGray(image.pixel(i, 10)));
