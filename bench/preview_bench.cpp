@@ -6,7 +6,7 @@
 //
 //   quorvane-bench [--png DIR] FILE|FOLDER...     preview mode
 //   quorvane-bench --list FOLDER...               listing mode
-//   quorvane-bench --startup [FOLDER]             start-up mode
+//   quorvane-bench --startup [--beside PROGRAM] [FOLDER]   start-up mode
 //   quorvane-bench --full-screen FILE|FOLDER...   full-screen mode
 //   quorvane-bench --loader [FIXTURE_DIR]         the loader's goals, on fixtures it makes
 //   quorvane-bench --kinds FOLDER                 today's picture kinds
@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
         std::fprintf(stderr, "usage: quorvane-bench [--png DIR] FILE|FOLDER...\n       quorvane-bench --list FOLDER...\n"
-                             "       quorvane-bench --startup [FOLDER]\n"
+                             "       quorvane-bench --startup [--beside PROGRAM] [FOLDER]\n"
                              "       quorvane-bench --full-screen FILE|FOLDER...\n"
                              "       quorvane-bench --loader [FIXTURE_DIR]\n"
                              "       quorvane-bench --kinds FOLDER\n"

@@ -212,8 +212,16 @@ int Startup(const QStringList& arguments) {
     QFile::setPermissions(home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString empty = home.filePath("empty");
     QDir(home.path()).mkpath("empty");
-    const QString folder = arguments.isEmpty() ? empty : QFileInfo(arguments.first()).absoluteFilePath();
-    Series minimal, minimalText, program, programInFolder;
+    QStringList rest = arguments;
+    // Another build of the program, measured in the same rounds: a before and
+    // after taken side by side.
+    QString beside;
+    if (rest.size() >= 2 && rest.first() == "--beside") {
+        beside = QFileInfo(rest.at(1)).absoluteFilePath();
+        rest = rest.mid(2);
+    }
+    const QString folder = rest.isEmpty() ? empty : QFileInfo(rest.first()).absoluteFilePath();
+    Series minimal, minimalText, program, besideProgram, programInFolder;
     for (int round = 0; round < kRounds; ++round) {
         const std::optional<Launch> floor = Measure(display, QStringLiteral(QP_MINIMAL_WINDOW), nullptr, empty, home.path());
         const std::optional<Launch> text = Measure(display, QStringLiteral(QP_MINIMAL_WINDOW), "--text", empty, home.path());
@@ -225,7 +233,15 @@ int Startup(const QStringList& arguments) {
         minimal.add(*floor);
         minimalText.add(*text);
         program.add(*own);
-        if (arguments.isEmpty()) continue;
+        if (!beside.isEmpty()) {
+            const std::optional<Launch> other = Measure(display, beside, nullptr, empty, home.path());
+            if (!other) {
+                std::fprintf(stderr, "%s did not show within %d ms.\n", qPrintable(beside), kTimeoutMs);
+                return 1;
+            }
+            besideProgram.add(*other);
+        }
+        if (rest.isEmpty()) continue;
         const std::optional<Launch> inFolder = Measure(display, QStringLiteral(QP_PROGRAM), nullptr, folder, home.path());
         if (!inFolder) {
             std::fprintf(stderr, "The program did not show within %d ms in %s.\n", kTimeoutMs, qPrintable(folder));
@@ -237,7 +253,8 @@ int Startup(const QStringList& arguments) {
     PrintRow("minimal", minimal, minimal);
     PrintRow("minimal with text", minimalText, minimal);
     PrintRow("program", program, minimal);
-    if (!arguments.isEmpty()) PrintRow(qPrintable("program in " + folder), programInFolder, minimal);
+    if (!beside.isEmpty()) PrintRow(qPrintable(beside), besideProgram, minimal);
+    if (!rest.isEmpty()) PrintRow(qPrintable("program in " + folder), programInFolder, minimal);
     return 0;
 }
 
