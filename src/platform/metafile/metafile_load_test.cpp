@@ -127,24 +127,33 @@ QByteArray WithStated32(QByteArray file, int at, std::uint32_t value) {
 }
 
 // A file that ends before its header says, and before its end record, was cut
-// short: it fails as other kinds of picture do, rather than drawing its top.
-// A header that only overstates the size of a complete file is forgiven.
-TEST(MetafileLoad, FilesCutBeforeTheirEndFail) {
+// short; a record whose size cannot be right was damaged. Either fails as
+// broken pictures of other kinds do, rather than drawing what comes before.
+// A header that only overstates the size of a complete file is forgiven, and
+// so are bytes after the end record.
+TEST(MetafileLoad, FilesCutShortOrDamagedFail) {
     const QByteArray wmf = RedSquareWmf();
     const QByteArray plainWmf = WmfWriter().window(0, 0, 100, 100).brush(Qt::red).select(0).rect(10, 10, 90, 90).plain();
     const QByteArray emf = RedSquareEmf();
-    const std::pair<const char*, QByteArray> cut[] = {
+    const int wmfFirstRecord = 22 + 18, emfFirstRecord = 108;
+    const std::pair<const char*, QByteArray> broken[] = {
         {"placeable WMF without its end record", wmf.chopped(6)},
         {"placeable WMF cut inside a record", wmf.chopped(10)},
         {"plain WMF without its end record", plainWmf.chopped(6)},
         {"EMF without its end record", emf.chopped(20)},
         {"EMF cut inside a record", emf.chopped(30)},
+        {"WMF record larger than the file", WithStated32(wmf, wmfFirstRecord, 0x10000)},
+        {"WMF record of no size", WithStated32(wmf, wmfFirstRecord, 0)},
+        {"EMF record larger than the file", WithStated32(emf, emfFirstRecord + 4, 0x10000)},
+        {"EMF record of an odd size", WithStated32(emf, emfFirstRecord + 4, 26)},
     };
-    for (const auto& [name, bytes] : cut) EXPECT_THROW(platform::LoadMetafile(bytes), platform::Error) << name;
+    for (const auto& [name, bytes] : broken) EXPECT_THROW(platform::LoadMetafile(bytes), platform::Error) << name;
 
     const std::pair<const char*, QByteArray> whole[] = {
         {"WMF whose header overstates its size", WithStated32(wmf, 22 + 6, static_cast<std::uint32_t>(wmf.size()))},
         {"EMF whose header overstates its size", WithStated32(emf, 48, static_cast<std::uint32_t>(emf.size() * 2))},
+        {"WMF with bytes after its end record", wmf + QByteArray(40, '\x7f')},
+        {"EMF with bytes after its end record", emf + QByteArray(40, '\x7f')},
     };
     for (const auto& [name, bytes] : whole) {
         const QImage drawn = platform::LoadMetafile(bytes)->render(QSize(40, 40), {});

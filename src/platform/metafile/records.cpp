@@ -57,15 +57,17 @@ std::optional<QRectF> WindowFromRecords(Bytes records, double* twipsPerUnit) {
     return QRectF(origin.value_or(QPointF()), *extent);
 }
 
-// A file shorter than its header says whose records stop before the end
-// record was cut short. Either sign alone is forgiven: writers that
-// overstate the size, or that leave out the end record, are common enough.
-void CheckNotCutShort(Bytes records, Format format, std::uint64_t statedSize, std::uint64_t fileSize) {
-    if (statedSize <= fileSize) return;
+// A record whose size cannot be right means a damaged file, and a file
+// shorter than its header says whose records stop before the end record was
+// cut short: both fail, as broken pictures of every kind do. Either sign of a
+// cut alone is forgiven: writers that overstate the size, or that leave out
+// the end record, are common enough. The walk costs no memory.
+void CheckWhole(Bytes records, Format format, std::uint64_t statedSize, std::uint64_t fileSize) {
     RecordWalk walk(records, format);
     while (walk.next()) {
     }
-    if (!walk.metEndRecord()) throw platform::Error("The metafile ends before its picture does.");
+    if (walk.metDamagedRecord()) throw platform::Error("The metafile has a damaged record.");
+    if (statedSize > fileSize && !walk.metEndRecord()) throw platform::Error("The metafile ends before its picture does.");
 }
 
 }  // namespace
@@ -81,6 +83,7 @@ std::optional<Record> RecordWalk::next() {
         const std::uint32_t type = isWmf ? reader_.u16() : emfType;
         const bool fits = size >= head && size - head <= reader_.remaining() && (isWmf || size % 4 == 0);
         metEnd_ = fits && type == (isWmf ? wmf::kEof : emf::kEof);
+        metDamage_ = !fits;
         if (fits && !(isWmf && metEnd_)) {
             done_ = metEnd_;
             return Record{type, reader_.bytes(static_cast<std::size_t>(size - head))};
@@ -123,7 +126,7 @@ WmfFile ParseWmf(Bytes file) {
         throw platform::Error("The file is not a WMF metafile.");
     out.records = file.subspan(offset + kWmfHeaderSize);
     header.seek(offset + 6);
-    CheckNotCutShort(out.records, Format::Wmf, std::uint64_t{header.u32()} * 2, file.size() - offset);
+    CheckWhole(out.records, Format::Wmf, std::uint64_t{header.u32()} * 2, file.size() - offset);
     if (!bbox) bbox = WindowFromRecords(out.records, &twipsPerUnit);
     if (!bbox) throw platform::Error("The WMF file has no usable size.");
     out.window = *bbox;
@@ -162,7 +165,7 @@ EmfFile ParseEmf(Bytes file) {
     const double devX = r.i32(), devY = r.i32(), mmX = r.i32(), mmY = r.i32();
     if (!r.ok() || headerSize < 88 || headerSize > file.size())
         throw platform::Error("The EMF file is truncated.");
-    CheckNotCutShort(file, Format::Emf, statedSize, file.size());
+    CheckWhole(file, Format::Emf, statedSize, file.size());
     EmfFile out;
     out.pixelsPerMm = QSizeF(96 / 25.4, 96 / 25.4);
     if (devX > 0 && devY > 0 && mmX > 0 && mmY > 0) out.pixelsPerMm = QSizeF(devX / mmX, devY / mmY);

@@ -27,18 +27,20 @@ Format Sniff(Bytes head);
 
 // The records of a file one after the other, read where they lie: walking
 // them costs no memory. The walk ends at the end record, or at a damaged
-// record, so that such a file draws less.
+// record (one whose size cannot be right; loading refuses such a file).
 class RecordWalk {
 public:
     RecordWalk(Bytes records, Format format) : reader_(records), format_(format) {}
     std::optional<Record> next();
     bool metEndRecord() const { return metEnd_; }
+    bool metDamagedRecord() const { return metDamage_; }
 
 private:
     ByteReader reader_;
     Format format_;
     bool done_ = false;
     bool metEnd_ = false;
+    bool metDamage_ = false;
 };
 
 struct WmfFile {
