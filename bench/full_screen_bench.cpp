@@ -50,11 +50,12 @@ struct Desk {
         form.Show();
     }
     // Runs the event loop until one more result has come back.
-    bool AwaitResult() {
-        const int before = work.delivered;
+    bool AwaitResult() { return AwaitDelivered(work.delivered + 1); }
+    // Runs the event loop until `count` results in all have come back.
+    bool AwaitDelivered(int count) {
         QElapsedTimer waited;
         waited.start();
-        while (work.delivered == before) {
+        while (work.delivered < count) {
             if (waited.elapsed() > 60'000) return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         }
@@ -107,10 +108,13 @@ std::optional<Frames> OpenFullScreen(Desk& desk, const QString& path) {
     const qsizetype cut = path.lastIndexOf('\\');
     desk.form.Combo1.setText(main_window::kAllReadable);
     desk.form.Dir1.setPath(cut == 2 ? path.left(3) : path.left(cut));
+    const int before = desk.work.delivered;
     platform::testing::ClickFileEntry(desk.form.File1, path.mid(cut + 1));
-    if (!desk.AwaitResult() || !desk.form.Image1.Picture()) return std::nullopt;
+    // The picture comes back, then its drawing, which the first paint after
+    // it asks for (maybe one the event loop ran meanwhile).
+    if (!desk.AwaitDelivered(before + 1) || !desk.form.Image1.Picture()) return std::nullopt;
     desk.form.widget()->repaint();
-    if (!desk.AwaitResult()) return std::nullopt;
+    if (!desk.AwaitDelivered(before + 2)) return std::nullopt;
 
     // From the click to the viewer's picture painted: first from the
     // preview's drawing, then sharp once its own drawing has come back.
