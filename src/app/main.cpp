@@ -1,6 +1,7 @@
 #include "artwork/artwork.h"
 #include "app/command_line.h"
 #include "app/program.h"
+#include "platform/ui/form.h"
 
 #include <QApplication>
 
@@ -15,7 +16,9 @@ int main(int argc, char** argv) {
     if (commandLine.exitCode) return *commandLine.exitCode;
     int toolkitArgc = 1;
     QApplication application(toolkitArgc, argv);
-    QApplication::setWindowIcon(artwork::Icon(artwork::Id::AppIcon));
+    // Its pictures decode and go to the window system once the window has
+    // shown, rather than while the user waits for it.
+    platform::AfterFirstFrame([] { QApplication::setWindowIcon(artwork::Icon(artwork::Id::AppIcon)); });
     app::Program program;
     program.Start(commandLine.path);
     return QApplication::exec();

@@ -19,8 +19,8 @@ Form::Design MainWindowDesign() {
     design.border = Form::Border::Sizable;
     design.minButton = true;
     design.maxButton = false;
-    design.icon = artwork::Icon(artwork::Id::AppIcon);
-    return design;
+    return design;  // its icon is the application's
+
 }
 
 

@@ -286,6 +286,20 @@ TEST_F(Controls, TheFocusFrameShowsFromTheStart) {
     EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange) << "styles draw the focus frame only with this state";
 }
 
+// Work put off until the first frame runs once a window has painted, and only then.
+TEST_F(Controls, WorkAfterTheFirstFrameWaitsForAWindowToPaint) {
+    int runs = 0;
+    AfterFirstFrame([&] { ++runs; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 0) << "no window has painted yet";
+    TestForm form(desktop);
+    form.Show();
+    QTRY_COMPARE(runs, 1);
+    form.widget()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+}
+
 // A frame draws its outline by hand, as the style would: a darker line one pixel
 // in from its left edge and along its bottom, the top one below the caption's
 // line, and a face no darker than the faintest shade.

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -146,5 +147,32 @@ void Form::finishDesign() {
     }
     tabOrder_ = std::move(focusable);
 }
+
+namespace {
+
+// Watches every event until the first paint; the work then runs once the
+// event loop is back, after the painted frame has gone to the screen.
+class FirstFrameWatch final : public QObject {
+public:
+    explicit FirstFrameWatch(std::function<void()> work) : QObject(qApp), work_(std::move(work)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        qApp->removeEventFilter(this);
+        QTimer::singleShot(0, qApp, std::move(work_));
+        deleteLater();
+        return false;
+    }
+
+private:
+    std::function<void()> work_;
+};
+
+}  // namespace
+
+void AfterFirstFrame(std::function<void()> work) { new FirstFrameWatch(std::move(work)); }
 
 }  // namespace platform

@@ -62,4 +62,9 @@ private:
     std::vector<Control*> tabOrder_;
 };
 
+// Runs `work` once on the GUI thread, just after the first frame of any window
+// has been drawn: for what the window system wants but the user need not wait
+// for.
+void AfterFirstFrame(std::function<void()> work);
+
 }  // namespace platform
