@@ -255,10 +255,12 @@ def main_window(app, pictures):
 
     # The slide show's hidden list lies beneath the file list and is never
     # announced; nor is the interval text beneath the toolbar.
+    everything = list(walk(main))
+    check(sum(matches(n, 'list', 'Files') for n in everything) == 1, 'the hidden list is in the accessibility tree')
+    check(not any(matches(n, 'label', '1500') for n in everything), 'the hidden interval text is in the tree')
     lists = controls(main, 'list', 'Files')
     if not check(len(lists) == 1, f'expected only the file list, found {len(lists)}'):
         return None
-    check(not controls(main, 'label', '1500'), 'the hidden interval text is announced')
     box = lists[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     focus_window(MAIN)
     subprocess.run(['xdotool', 'mousemove', str(box.x + box.width // 2), str(box.y + box.height - 5),

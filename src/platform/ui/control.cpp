@@ -49,8 +49,11 @@ void Control::setVisible(bool visible) {
     if (parent_ != nullptr) widget_->setVisible(visible && !coveredForGood_);
 }
 
+// A widget of its own window, never shown, has no place in its form's
+// accessibility tree: assistive technology does not even list it as hidden.
 void Control::setCoveredForGood() {
     coveredForGood_ = true;
+    widget_->setWindowFlag(Qt::Window);
     widget_->hide();
 }
 

@@ -26,7 +26,7 @@ Qt::WindowFlags FlagsOf(const Form::Design& design) {
 
 void CollectFocusable(const Container& container, std::vector<Control*>& out) {
     for (Control* child : container.children()) {
-        if (child->widget()->focusPolicy() != Qt::NoFocus) out.push_back(child);
+        if (child->widget()->focusPolicy() != Qt::NoFocus && !child->widget()->isWindow()) out.push_back(child);
         if (auto* inner = dynamic_cast<Container*>(child)) CollectFocusable(*inner, out);
     }
 }
