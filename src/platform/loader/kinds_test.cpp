@@ -270,12 +270,17 @@ TEST_F(KindsTest, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
     for (const auto& bomb : bombs) EXPECT_THROW(load(bomb.name, bomb.bytes), Error) << bomb.name;
 }
 
-// Its grid states 31084 x 25454 pixels where its image says 64 x 64; libheif
-// would allocate the grid's size. Found by fuzzing.
-TEST_F(KindsTest, AHeifGridLargerThanItsImageIsRefusedWhenLoading) {
-    const QString fixture = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath("../picture/testdata/heif-grid-larger-than-its-image.heic");
-    ASSERT_TRUE(QFileInfo::exists(fixture));
-    EXPECT_THROW(LoadPicture(fixture), Error);
+// Found by fuzzing, each refused when loading:
+// - its grid states 31084 x 25454 pixels where its image says 64 x 64, and
+//   libheif would allocate the grid's size;
+// - its primary image is an identity of an item of an unknown kind, on which
+//   libheif aborts the program when decoding.
+TEST_F(KindsTest, HeifFilesLibheifCannotTakeApartAreRefusedWhenLoading) {
+    for (const char* name : {"heif-grid-larger-than-its-image.heic", "heif-derived-image-of-an-unknown-item-type.heic"}) {
+        const QString fixture = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("../picture/testdata/") + name);
+        ASSERT_TRUE(QFileInfo::exists(fixture)) << name;
+        EXPECT_THROW(LoadPicture(fixture), Error) << name;
+    }
     EXPECT_NO_THROW(load("small-grid.heic", WriteHeif(Quadrants(QSize(64, 32))))->render(QSize(16, 8), {}));
 }
 

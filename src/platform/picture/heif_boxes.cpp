@@ -1,9 +1,18 @@
 #include "platform/picture/heif_boxes.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
+
+// The kinds of image item the decoder knows; an image made of any other it
+// cannot take apart, and libheif 1.15 aborts on it.
+constexpr std::array<const char*, 5> kImageTypes{"hvc1", "av01", "grid", "iden", "iovl"};
 
 struct Box {
     Bytes type;
@@ -61,13 +70,15 @@ std::optional<std::uint32_t> PrimaryItem(Bytes meta) {
     return reader.ok() ? std::optional(item) : std::nullopt;
 }
 
-bool IsGrid(Bytes meta, std::uint32_t item) {
+// The four-letter type of each item the item information box lists.
+std::map<std::uint32_t, std::string> ItemTypes(Bytes meta) {
+    std::map<std::uint32_t, std::string> types;
     const std::optional<Box> iinf = Find(meta, "iinf");
-    if (!iinf) return false;
+    if (!iinf) return types;
     ByteReader header(iinf->payload);
     const int version = header.u8();
     header.skip(3 + (version == 0 ? 2 : 4));  // flags, entry count
-    if (!header.ok()) return false;
+    if (!header.ok()) return types;
     Boxes entries(Slice(iinf->payload, header.pos()));
     while (const std::optional<Box> infe = entries.next()) {
         ByteReader reader(infe->payload);
@@ -77,9 +88,15 @@ bool IsGrid(Bytes meta, std::uint32_t item) {
         const std::uint32_t id = entryVersion == 2 ? reader.u16be() : reader.u32be();
         reader.skip(2);  // protection index
         const Bytes type = reader.bytes(4);
-        if (reader.ok() && id == item) return StartsWith(type, "grid");
+        if (reader.ok()) types.emplace(id, std::string(reinterpret_cast<const char*>(type.data()), type.size()));
     }
-    return false;
+    return types;
+}
+
+bool IsGrid(Bytes meta, std::uint32_t item) {
+    const std::map<std::uint32_t, std::string> types = ItemTypes(meta);
+    const auto found = types.find(item);
+    return found != types.end() && found->second == "grid";
 }
 
 // The item's data: its first extent, in the file or in the meta box's idat.
@@ -116,7 +133,39 @@ std::optional<Bytes> ItemData(Bytes file, Bytes meta, std::uint32_t item) {
     return std::nullopt;
 }
 
+// The items each derived image ('dimg' reference) is made of.
+std::vector<std::uint32_t> DerivationSources(Bytes meta) {
+    std::vector<std::uint32_t> sources;
+    const std::optional<Box> iref = Find(meta, "iref");
+    if (!iref) return sources;
+    const bool wide = ByteReader(iref->payload).u8() != 0;
+    Boxes references(Slice(iref->payload, 4));
+    while (const std::optional<Box> reference = references.next()) {
+        if (!StartsWith(reference->type, "dimg")) continue;
+        ByteReader reader(reference->payload);
+        reader.skip(wide ? 4 : 2);  // the derived item
+        const int count = reader.u16be();
+        for (int i = 0; i < count && reader.ok(); ++i) {
+            const std::uint32_t source = wide ? reader.u32be() : reader.u16be();
+            if (reader.ok()) sources.push_back(source);
+        }
+    }
+    return sources;
+}
+
 }  // namespace
+
+bool DerivedImagesResolve(Bytes file) {
+    const std::optional<Box> metaBox = Find(file, "meta");
+    if (!metaBox) return true;
+    const Bytes meta = Slice(metaBox->payload, 4);
+    const std::map<std::uint32_t, std::string> types = ItemTypes(meta);
+    return std::ranges::all_of(DerivationSources(meta), [&](std::uint32_t source) {
+               const auto found = types.find(source);
+               return found != types.end() &&
+                      std::ranges::any_of(kImageTypes, [&](const char* type) { return found->second == type; });
+           });
+}
 
 std::optional<QSize> PrimaryGridSize(Bytes file) {
     const std::optional<Box> metaBox = Find(file, "meta");

@@ -14,4 +14,8 @@ namespace platform {
 // libheif allocates a grid at that size whatever the image's 'ispe' says.
 std::optional<QSize> PrimaryGridSize(Bytes file);
 
+// Whether every image the file derives from others (grids, identities,
+// overlays) is made of items of kinds the decoder knows.
+bool DerivedImagesResolve(Bytes file);
+
 }  // namespace platform

@@ -59,6 +59,7 @@ PicturePtr LoadHeifPicture(const PictureSource& source, const QByteArray& bytes)
     if (pixels.isEmpty()) throw Error("The HEIF picture's size is not valid");
     CheckDecodedSize(pixels);
     if (const std::optional<QSize> grid = PrimaryGridSize(BytesOf(bytes))) CheckDecodedSize(*grid);
+    if (!DerivedImagesResolve(BytesOf(bytes))) throw Error("The HEIF picture is made of parts of an unknown kind");
     return std::make_shared<HeifPicture>(source, pixels);
 }
 
