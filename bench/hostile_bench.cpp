@@ -137,7 +137,7 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
     av1.codec = HeifCodec::Av1;
     const std::vector<std::pair<QString, std::function<QByteArray()>>> written = {
         {"jpeg-arithmetic-65500x65500.jpg",  // a few hundred bytes the decoder would stretch over four billion pixels
-         [] { return test_jpeg::WithFrameSize(test_jpeg::WriteJpeg(QImage(16, 16, QImage::Format_RGB32), test_jpeg::Coding::Arithmetic, 50), 65500, 65500); }},
+         [] { return test_jpeg::WithFrameSize(test_jpeg::WriteJpeg(test_bitmaps::Quadrants(QSize(16, 16)), test_jpeg::Coding::Arithmetic, 50), 65500, 65500); }},
         {"gif-restore-to-previous-6000x6000.gif", RestoreToPreviousGif},
         {"gif-restore-to-previous-6000x6000-full.gif", RestoreToPreviousFullGif},
         {"png-bomb-20000x20000.png", [] { return PngBomb(20000); }},
