@@ -50,9 +50,9 @@ struct Desk {
         form.Show();
     }
     // Runs the event loop until one more result has come back.
-    bool AwaitResult() { return AwaitDelivered(work.delivered + 1); }
+    bool AwaitResult() const { return AwaitDelivered(work.delivered + 1); }
     // Runs the event loop until `count` results in all have come back.
-    bool AwaitDelivered(int count) {
+    bool AwaitDelivered(int count) const {
         QElapsedTimer waited;
         waited.start();
         while (work.delivered < count) {

@@ -50,7 +50,7 @@ struct Row {
 std::function<void()> PlainQtDecode(const QString& path) {
     return [path] {
         QImageReader reader(path);
-        reader.setAllocationLimit(0);
+        QImageReader::setAllocationLimit(0);
         (void)reader.read();
     };
 }

@@ -47,7 +47,7 @@ double BaselineDecodeAndScale(const QString& path, QSize fitted) {
     return Milliseconds([&] {
         QImageReader reader(path);
         reader.setDecideFormatFromContent(true);
-        reader.setAllocationLimit(0);
+        QImageReader::setAllocationLimit(0);
         const QImage full = reader.read();
         if (!full.isNull() && !fitted.isEmpty()) (void)full.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     });

@@ -74,7 +74,7 @@ TEST_F(Browsing, TheFilterKeepsItsTenEntriesAndAddsTodaysKindsLast) {
     EXPECT_EQ(entries, QStringList({"ALL Readable Format", "*.bmp;*.gif;*.jpg;*.ico;*.cur", "*.Rle;*.Dib;*.Wmf;*.Emf",
                                     "*.bmp;*.gif;*.jpg", "*.ico;*.cur", "*.bmp", "*.jpg", "*.gif", "*.ico", "*.cur",
                                     "*.png;*.jpeg;*.jpe;*.jfif;*.webp;*.tif;*.tiff;*.heic;*.heif;*.avif;*.jxl"}));
-    EXPECT_EQ(kFullPattern, entries[1] + ";" + entries[2] + ";" + entries[10]);
+    EXPECT_EQ(kFullPattern, entries.value(1) + ";" + entries.value(2) + ";" + entries.value(10));
 }
 
 TEST_F(Browsing, EachFilterEntryListsItsKindsInBothLists) {

@@ -17,7 +17,8 @@ const QRgb kBlack = qRgb(0, 0, 0);
 // The source positions at the centres of `count` equal cells across `source`.
 Samples SampleCentres(std::int64_t source, int count) {
     Samples samples(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) samples[static_cast<std::size_t>(i)] = (2 * std::int64_t{i} + 1) * source / (2 * std::int64_t{count});
+    std::int64_t i = 0;
+    for (std::int64_t& sample : samples) sample = (2 * i++ + 1) * source / (2 * std::int64_t{count});
     return samples;
 }
 

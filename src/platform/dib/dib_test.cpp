@@ -155,7 +155,7 @@ TEST_P(BitmapVariants, KeepsQuadrantsWhenRenderedSmaller) {
     EXPECT_EQ(image.pixel(6, 4), f.expected(quadrant(63, 47)));
 }
 
-INSTANTIATE_TEST_SUITE_P(, BitmapVariants, ::testing::ValuesIn(Variants()),
+INSTANTIATE_TEST_SUITE_P(Layouts, BitmapVariants, ::testing::ValuesIn(Variants()),
                          [](const auto& test) { return std::string(test.param.name); });
 
 struct ChannelCase {
@@ -182,7 +182,7 @@ TEST_P(BitmapChannels, ScalesEachChannelToEightBits) {
     EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32).pixel(0, 0), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(, BitmapChannels,
+INSTANTIATE_TEST_SUITE_P(Masks, BitmapChannels,
                          ::testing::Values(
                              ChannelCase{"rgb555_white", 40, 16, 0, {}, 0x7FFF, qRgb(255, 255, 255)},
                              ChannelCase{"rgb555_mid_grey", 40, 16, 0, {}, 0x4210, qRgb(131, 131, 131)},
@@ -285,7 +285,7 @@ QByteArray Bytes(std::initializer_list<int> values) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    , RleStreams,
+    Streams, RleStreams,
     ::testing::Values(
         RleCase{"rle8_runs_and_line_ends", 1, 4, 3, Bytes({4, 1, 0, 0, 2, 2, 2, 3, 0, 0, 4, 4, 0, 1}),
                 {"4444", "2233", "1111"}},

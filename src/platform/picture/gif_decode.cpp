@@ -110,9 +110,9 @@ void DecodeLzw(SubBlockReader& data, int minCodeBits, std::int64_t count, Put&& 
             put(stack[--depth]);
             --count;
         }
-        if (previous >= 0 && next < (1 << kMaxCodeBits)) {
-            prefix[static_cast<std::size_t>(next)] = static_cast<std::uint16_t>(previous);
-            suffix[static_cast<std::size_t>(next)] = static_cast<uchar>(first);
+        if (previous >= 0 && static_cast<std::size_t>(next) < prefix.size()) {
+            prefix.at(static_cast<std::size_t>(next)) = static_cast<std::uint16_t>(previous);
+            suffix.at(static_cast<std::size_t>(next)) = static_cast<uchar>(first);
             if (++next == (1 << width) && width < kMaxCodeBits) ++width;
         }
         previous = code;

@@ -105,7 +105,7 @@ Decoded Decode(const heif_image_handle* handle) {
                            alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
                            [](void* held) { heif_image_release(static_cast<heif_image*>(held)); }, image.get());
     if (!pixels || decoded.image.isNull()) throw Failure{kDoesNotDecode};
-    image.release();
+    static_cast<void>(image.release());  // the QImage frees it now
     ReadColourProfile(decoded, handle);
     return decoded;
 }

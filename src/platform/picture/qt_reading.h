@@ -8,9 +8,10 @@
 
 namespace platform {
 
-// Qt's readers may allocate up to our own bound and no more.
-inline void HoldToOurBound(QImageReader& reader) {
-    reader.setAllocationLimit(static_cast<int>(kMaxDecodedBytes / (1024 * 1024)));
+// Qt's readers may allocate up to our own bound and no more. Qt keeps one
+// limit for the whole process, so it is set again before each read.
+inline void HoldToOurBound(QImageReader&) {
+    QImageReader::setAllocationLimit(static_cast<int>(kMaxDecodedBytes / (1024 * 1024)));
 }
 
 // A Qt image reader over bytes in memory, of a format fixed by our own

@@ -17,6 +17,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 
 
 namespace platform {
@@ -174,7 +175,7 @@ protected:
 // a translucent colour on its pool of threads, which that would start.
 QColor Over(const QColor& under, const QColor& shade) {
     const double alpha = shade.alphaF();
-    const auto mix = [alpha](int below, int above) { return static_cast<int>(below + (above - below) * alpha + 0.5); };
+    const auto mix = [alpha](int below, int above) { return static_cast<int>(std::lround(below + (above - below) * alpha)); };
     return QColor(mix(under.red(), shade.red()), mix(under.green(), shade.green()), mix(under.blue(), shade.blue()));
 }
 
@@ -363,7 +364,7 @@ void Image::setStretch(bool stretch) {
     widget()->update();
 }
 
-void Image::RenderOffThread(WorkService& work) { ViewOf(*this).RenderOn(work); }
+void Image::RenderOffThread(WorkService& work) const { ViewOf(*this).RenderOn(work); }
 
 void Image::StartFrom(const Image& other) {
     ViewOf(*this).StartFrom(ViewOf(other));
@@ -427,7 +428,7 @@ CommandButton::CommandButton(Container& parent, QString name, Place place, const
 
 QString CommandButton::Caption() const { return static_cast<QPushButton*>(widget())->text(); }
 
-void CommandButton::setPicture(PicturePtr picture) {
+void CommandButton::setPicture(const PicturePtr& picture) {
     auto* button = static_cast<QPushButton*>(widget());
     const QSizeF natural = picture->naturalTwips();
     const QSize size(ToPixels(natural.width()), ToPixels(natural.height()));

@@ -55,7 +55,7 @@ public:
     int BorderStyle() const { return borderStyle_; }
     // Renders its pictures there, off the GUI thread, for pictures that may
     // take long to draw; the control paints each once it is ready.
-    void RenderOffThread(WorkService& work);
+    void RenderOffThread(WorkService& work) const;
     // Until its own rendering is ready, draws the other image's rendering of
     // the same picture, scaled.
     void StartFrom(const Image& other);
@@ -106,7 +106,7 @@ public:
     CommandButton(Container& parent, QString name, Place place, const QString& caption);
     QString Caption() const;
     // A graphical button shows a picture instead of its caption.
-    void setPicture(PicturePtr picture);
+    void setPicture(const PicturePtr& picture);
     void SetFocus();
 
     Event Click;
