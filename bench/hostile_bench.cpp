@@ -145,6 +145,7 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
         {"heic-claiming-30000x30000.heic", [&] { return WithHeifSize(WriteHeif(small), 30000, 30000); }},
         {"avif-claiming-30000x30000.avif", [&] { return WithHeifSize(WriteHeif(small, av1), 30000, 30000); }},
         {"jxl-claiming-30000x30000.jxl", [] { return JxlHeaderClaiming(30000); }},
+        {"webp-claiming-16384x16384.webp", HugeLosslessWebp},
     };
     std::vector<Fixture> fixtures = {{kReference, false, 0}};
     const QSize reference(referenceWidth, referenceWidth * 2 / 3);

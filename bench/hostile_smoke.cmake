@@ -6,7 +6,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the hostile mode exited with ${rc}:\n${out}")
 endif()
 set(names photo-24mp.jpg tiff-claiming-30000x30000.tif heic-claiming-30000x30000.heic
-  avif-claiming-30000x30000.avif jxl-claiming-30000x30000.jxl registry-key-of-64000-parts.hive)
+  avif-claiming-30000x30000.avif jxl-claiming-30000x30000.jxl webp-claiming-16384x16384.webp registry-key-of-64000-parts.hive)
 foreach(name IN LISTS names)
   string(REPLACE "." "\\." pattern "${name}")
   if(NOT out MATCHES "\n${pattern}\t[0-9]+\t(ok|refused|timed out|runaway)\t[0-9.]+\t[0-9.]+\t[0-9.]+\t(met|NOT MET)\t")

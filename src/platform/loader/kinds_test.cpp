@@ -242,19 +242,6 @@ QByteArray HugePng() {
     return png.replace(ihdr + 4, 4, side, 4).replace(ihdr + 8, 4, side, 4);
 }
 
-// A lossless WebP whose header claims 16384 x 16384 pixels (14 bits each, less one).
-QByteArray HugeWebp() {
-    QByteArray webp = test_kinds::LosslessWebp(Quadrants(QSize(16, 16)));
-    const qsizetype vp8l = webp.indexOf("VP8L");
-    EXPECT_GT(vp8l, 0);
-    const quint32 sides = 0x3FFF | 0x3FFFu << 14;
-    for (int i = 0; i < 4; ++i) {
-        const quint32 keep = i == 3 ? static_cast<uchar>(webp[vp8l + 9 + i]) & 0xF0 : 0;
-        webp[vp8l + 9 + i] = static_cast<char>(((sides >> (8 * i)) & 0xFF) | keep);
-    }
-    return webp;
-}
-
 TEST_F(KindsTest, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
     const struct {
         const char* name;
@@ -262,7 +249,7 @@ TEST_F(KindsTest, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
     } bombs[] = {
         {"huge.png", HugePng()},
         {"huge.tif", test_kinds::WriteTiffPages({Quadrants(QSize(16, 16))}, QSize(30000, 30000))},
-        {"huge.webp", HugeWebp()},
+        {"huge.webp", test_kinds::HugeLosslessWebp()},
         {"huge.heic", test_kinds::WithHeifSize(WriteHeif(Quadrants(QSize(64, 32))), 30000, 30000)},
         {"huge.avif", test_kinds::WithHeifSize(WriteHeif(Quadrants(QSize(64, 32)), Spec([](HeifSpec& s) { s.codec = HeifCodec::Av1; })), 30000, 30000)},
         {"huge.jxl", test_kinds::JxlHeaderClaiming(30000)},

@@ -286,6 +286,18 @@ QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation, const QB
     return out;
 }
 
+QByteArray HugeLosslessWebp() {
+    QByteArray webp = LosslessWebp(test_bitmaps::Quadrants(QSize(16, 16)));
+    const qsizetype vp8l = webp.indexOf("VP8L");
+    EXPECT_GT(vp8l, 0);
+    const quint32 sides = 0x3FFF | 0x3FFFu << 14;
+    for (int i = 0; i < 4; ++i) {
+        const quint32 keep = i == 3 ? static_cast<uchar>(webp[vp8l + 9 + i]) & 0xF0 : 0;
+        webp[vp8l + 9 + i] = static_cast<char>(((sides >> (8 * i)) & 0xFF) | keep);
+    }
+    return webp;
+}
+
 QByteArray JxlHeaderClaiming(int side) {
     // Bits from the lowest up: not small; height - 1 in 30 bits (selector 3);
     // aspect ratio 1 (square); then all-default image metadata.

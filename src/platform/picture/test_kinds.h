@@ -23,6 +23,9 @@ QByteArray EncodeWithQt(const QImage& image, const char* format, int orientation
 // A lossless WebP (a VP8L bitstream).
 QByteArray LosslessWebp(const QImage& image);
 
+// A lossless WebP of 16 x 16 pixels whose header claims 16384 x 16384 (14 bits each, less one).
+QByteArray HugeLosslessWebp();
+
 // An animated WebP of equally sized lossless frames.
 QByteArray AnimatedWebp(const std::vector<QImage>& frames);
 
