@@ -260,10 +260,15 @@ TEST_F(KindsTest, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
 // Found by fuzzing, each refused when loading:
 // - its grid states 31084 x 25454 pixels where its image says 64 x 64, and
 //   libheif would allocate the grid's size;
-// - its primary image is an identity of an item of an unknown kind, on which
-//   libheif aborts the program when decoding.
+// - its primary image is made of an item of an unknown kind, of an item
+//   listed in a box that is no item entry, or its references overrun their
+//   box; or the file holds two meta boxes (one giving two items one number):
+//   on each libheif aborts the program when decoding.
 TEST_F(KindsTest, HeifFilesLibheifCannotTakeApartAreRefusedWhenLoading) {
-    for (const char* name : {"heif-grid-larger-than-its-image.heic", "heif-derived-image-of-an-unknown-item-type.heic"}) {
+    for (const char* name : {"heif-grid-larger-than-its-image.heic", "heif-derived-image-of-an-unknown-item-type.heic",
+                             "heif-identity-of-an-item-listed-in-no-entry-box.heic",
+                             "heif-reference-larger-than-its-box.heic", "heif-two-meta-boxes.heic",
+                             "heif-two-meta-boxes-one-number-for-two-items.heic"}) {
         const QString fixture = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("../picture/testdata/") + name);
         ASSERT_TRUE(QFileInfo::exists(fixture)) << name;
         EXPECT_THROW(LoadPicture(fixture), Error) << name;

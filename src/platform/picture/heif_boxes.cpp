@@ -38,6 +38,8 @@ public:
         if (!reader_.ok() || size < header || size - header > reader_.remaining()) return std::nullopt;
         return Box{type, reader_.bytes(static_cast<std::size_t>(size - header))};
     }
+    // Whether the boxes filled the span exactly, with nothing left that is no box.
+    bool endedCleanly() const { return reader_.ok() && reader_.remaining() == 0; }
 
 private:
     ByteReader reader_;
@@ -70,17 +72,19 @@ std::optional<std::uint32_t> PrimaryItem(Bytes meta) {
     return reader.ok() ? std::optional(item) : std::nullopt;
 }
 
-// The four-letter type of each item the item information box lists.
-std::map<std::uint32_t, std::string> ItemTypes(Bytes meta) {
+// The four-letter type of each item the item information box lists; nothing
+// when its entries do not read cleanly.
+std::optional<std::map<std::uint32_t, std::string>> ItemTypes(Bytes meta) {
     std::map<std::uint32_t, std::string> types;
     const std::optional<Box> iinf = Find(meta, "iinf");
     if (!iinf) return types;
     ByteReader header(iinf->payload);
     const int version = header.u8();
     header.skip(3 + (version == 0 ? 2 : 4));  // flags, entry count
-    if (!header.ok()) return types;
+    if (!header.ok()) return std::nullopt;
     Boxes entries(Slice(iinf->payload, header.pos()));
     while (const std::optional<Box> infe = entries.next()) {
+        if (!StartsWith(infe->type, "infe")) continue;
         ByteReader reader(infe->payload);
         const int entryVersion = reader.u8();
         reader.skip(3);
@@ -88,15 +92,19 @@ std::map<std::uint32_t, std::string> ItemTypes(Bytes meta) {
         const std::uint32_t id = entryVersion == 2 ? reader.u16be() : reader.u32be();
         reader.skip(2);  // protection index
         const Bytes type = reader.bytes(4);
-        if (reader.ok()) types.emplace(id, std::string(reinterpret_cast<const char*>(type.data()), type.size()));
+        if (!reader.ok()) continue;
+        const std::string name(reinterpret_cast<const char*>(type.data()), type.size());
+        if (!types.emplace(id, name).second) return std::nullopt;  // one number for two items
     }
+    if (!entries.endedCleanly()) return std::nullopt;
     return types;
 }
 
 bool IsGrid(Bytes meta, std::uint32_t item) {
-    const std::map<std::uint32_t, std::string> types = ItemTypes(meta);
-    const auto found = types.find(item);
-    return found != types.end() && found->second == "grid";
+    const auto types = ItemTypes(meta);
+    if (!types) return false;
+    const auto found = types->find(item);
+    return found != types->end() && found->second == "grid";
 }
 
 // The item's data: its first extent, in the file or in the meta box's idat.
@@ -133,36 +141,43 @@ std::optional<Bytes> ItemData(Bytes file, Bytes meta, std::uint32_t item) {
     return std::nullopt;
 }
 
-// The items each derived image ('dimg' reference) is made of.
-std::vector<std::uint32_t> DerivationSources(Bytes meta) {
+// The items that derived images ('dimg' references) are made of; nothing
+// when the references do not read cleanly, each filling its box exactly.
+std::optional<std::vector<std::uint32_t>> DerivationSources(Bytes meta) {
     std::vector<std::uint32_t> sources;
     const std::optional<Box> iref = Find(meta, "iref");
     if (!iref) return sources;
     const bool wide = ByteReader(iref->payload).u8() != 0;
     Boxes references(Slice(iref->payload, 4));
     while (const std::optional<Box> reference = references.next()) {
-        if (!StartsWith(reference->type, "dimg")) continue;
         ByteReader reader(reference->payload);
         reader.skip(wide ? 4 : 2);  // the derived item
         const int count = reader.u16be();
-        for (int i = 0; i < count && reader.ok(); ++i) {
+        for (int i = 0; i < count; ++i) {
             const std::uint32_t source = wide ? reader.u32be() : reader.u16be();
-            if (reader.ok()) sources.push_back(source);
+            if (StartsWith(reference->type, "dimg")) sources.push_back(source);
         }
+        if (!reader.ok() || reader.remaining() != 0) return std::nullopt;
     }
+    if (!references.endedCleanly()) return std::nullopt;
     return sources;
 }
 
 }  // namespace
 
 bool DerivedImagesResolve(Bytes file) {
+    Boxes top(file);
+    int metaBoxes = 0;
+    while (const std::optional<Box> box = top.next()) metaBoxes += StartsWith(box->type, "meta") ? 1 : 0;
+    if (metaBoxes > 1) return false;  // which one the decoder reads is its own choice
     const std::optional<Box> metaBox = Find(file, "meta");
     if (!metaBox) return true;
     const Bytes meta = Slice(metaBox->payload, 4);
-    const std::map<std::uint32_t, std::string> types = ItemTypes(meta);
-    return std::ranges::all_of(DerivationSources(meta), [&](std::uint32_t source) {
-               const auto found = types.find(source);
-               return found != types.end() &&
+    const auto types = ItemTypes(meta);
+    const auto sources = DerivationSources(meta);
+    return types && sources && std::ranges::all_of(*sources, [&](std::uint32_t source) {
+               const auto found = types->find(source);
+               return found != types->end() &&
                       std::ranges::any_of(kImageTypes, [&](const char* type) { return found->second == type; });
            });
 }
