@@ -62,7 +62,8 @@ inline long StatusKiB(const char* field, const QString& process = QStringLiteral
     QFile status(QStringLiteral("/proc/%1/status").arg(process));
     if (!status.open(QIODevice::ReadOnly)) return 0;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').front().toLong();
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(qstrlen(field))).trimmed().split(' ').front().toLong();
     return 0;
 }
 
@@ -91,7 +92,8 @@ struct Services {
         : drives(platform::DriveTable::FromHost()),
           files(drives),
           registry(settings.filePath("registry.hive")),
-          services{drives, files, registry, messages, shell, clock, screen, work, platform::testing::kApplicationTitle} {}
+          services{
+              drives, files, registry, messages, shell, clock, screen, work, platform::testing::kApplicationTitle} {}
     QTemporaryDir settings;
     platform::DriveTable drives;
     platform::FileSystem files;
@@ -142,9 +144,7 @@ struct Previewer {
         if (!picture) return {};
         try {
             return picture->render(Fitted(), {});
-        } catch (const platform::Error&) {
-            return {};
-        }
+        } catch (const platform::Error&) { return {}; }
     }
 
     Services services;
@@ -170,7 +170,8 @@ inline QImage PhotoLike(QSize size) {
         for (int x = 0; x < size.width(); ++x) {
             const int n = static_cast<int>(noise.bounded(9)) - 4;
             const QRgb p = row[x];
-            row[x] = qRgb(std::clamp(qRed(p) + n, 0, 255), std::clamp(qGreen(p) + n, 0, 255), std::clamp(qBlue(p) + n, 0, 255));
+            row[x] = qRgb(std::clamp(qRed(p) + n, 0, 255), std::clamp(qGreen(p) + n, 0, 255),
+                          std::clamp(qBlue(p) + n, 0, 255));
         }
     }
     return image;

@@ -64,9 +64,9 @@ struct Desk {
 
     bench::Services base;
     CountedWork work;
-    platform::Services services{base.drives, base.files, base.registry, base.messages,
-                                base.shell,  base.clock, base.screen,   work,
-                                platform::testing::kApplicationTitle};
+    platform::Services services{base.drives,   base.files, base.registry,
+                                base.messages, base.shell, base.clock,
+                                base.screen,   work,       platform::testing::kApplicationTitle};
     main_window::Form1 form{services};
     fullscreen::FullScreen full{form};
 };
@@ -136,7 +136,8 @@ std::optional<Frames> OpenFullScreen(Desk& desk, const QString& path) {
     return frames;
 }
 
-std::optional<double> Vipsthumbnail(const QString& tool, const QString& host, QSize screen, const QTemporaryDir& scratch) {
+std::optional<double> Vipsthumbnail(const QString& tool, const QString& host, QSize screen,
+                                    const QTemporaryDir& scratch) {
     QProcess process;
     QElapsedTimer clock;
     clock.start();
@@ -162,7 +163,8 @@ int bench::FullScreen(const QStringList& files) {
             first.push_back(frames->first);
             sharp.push_back(frames->sharp);
             if (vips.isEmpty()) continue;
-            if (const std::optional<double> ms = Vipsthumbnail(vips, host, desk.base.screen.SizeTwips() / 15, scratch)) tool.push_back(*ms);
+            if (const std::optional<double> ms = Vipsthumbnail(vips, host, desk.base.screen.SizeTwips() / 15, scratch))
+                tool.push_back(*ms);
         }
         if (first.empty()) {
             std::printf("failed\t\t\t\t%s\n", qPrintable(host));

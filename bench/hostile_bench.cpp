@@ -32,9 +32,9 @@
 namespace bench {
 namespace {
 
-constexpr double kTimeGoal = 2.0;                 // times the JPEG's
-constexpr long kMemoryGoalKiB = 256 * 1024;       // over the idle process
-constexpr long kRunawayKiB = 2 * 1024 * 1024;     // a child past this is stopped: the machine is shared
+constexpr double kTimeGoal = 2.0;              // times the JPEG's
+constexpr long kMemoryGoalKiB = 256 * 1024;    // over the idle process
+constexpr long kRunawayKiB = 2 * 1024 * 1024;  // a child past this is stopped: the machine is shared
 constexpr char kReference[] = "photo-24mp.jpg";
 
 // What one child process reports, or what its parent saw of it.
@@ -54,7 +54,8 @@ QByteArray PngChunk(const char* type, const QByteArray& data) {
     PutBig32(chunk, static_cast<quint32>(data.size()));
     const QByteArray body = QByteArray(type) + data;
     chunk += body;
-    PutBig32(chunk, static_cast<quint32>(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))));
+    PutBig32(chunk, static_cast<quint32>(
+                        crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))));
     return chunk;
 }
 
@@ -63,7 +64,7 @@ QByteArray PngChunk(const char* type, const QByteArray& data) {
 QByteArray PngBomb(int side) {
     z_stream zip{};
     deflateInit2(&zip, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 8, Z_RLE);  // runs of zeros: as small, far faster
-    const QByteArray row(side + 1, '\0');  // filter byte 0, then the pixels
+    const QByteArray row(side + 1, '\0');                              // filter byte 0, then the pixels
     QByteArray compressed;
     char out[1 << 16];
     for (int y = 0; y < side; ++y) {
@@ -95,9 +96,9 @@ QByteArray RestoreToPreviousGif() {
         blocks.push_back({QRect(i * 1500, i * 1500, 64, 64), [i](int, int) { return i; }, 3, i == 3 ? 10 : 0});
     }
     blocks.push_back({QRect(0, 0, 64, 64), [](int x, int) { return x % 4; }, 3, 10});
-    return test_bitmaps::WriteGifBlocks(QSize(6000, 6000),
-                                        {test_bitmaps::kRed, test_bitmaps::kGreen, test_bitmaps::kBlue, test_bitmaps::kYellow},
-                                        blocks);
+    return test_bitmaps::WriteGifBlocks(
+        QSize(6000, 6000), {test_bitmaps::kRed, test_bitmaps::kGreen, test_bitmaps::kBlue, test_bitmaps::kYellow},
+        blocks);
 }
 
 // The same screen filled by a first block, restored to previous, then by a
@@ -111,9 +112,9 @@ QByteArray RestoreToPreviousFullGif() {
     first.data = test_bitmaps::FlatGifPixels(pixels, 0);
     GifBlock second{screen, {}, 1, 10};
     second.data = test_bitmaps::FlatGifPixels(pixels, 2);
-    return test_bitmaps::WriteGifBlocks(screen.size(),
-                                        {test_bitmaps::kRed, test_bitmaps::kGreen, test_bitmaps::kBlue, test_bitmaps::kYellow},
-                                        {first, second});
+    return test_bitmaps::WriteGifBlocks(
+        screen.size(), {test_bitmaps::kRed, test_bitmaps::kGreen, test_bitmaps::kBlue, test_bitmaps::kYellow},
+        {first, second});
 }
 
 QByteArray DeepKeySettings() {
@@ -137,11 +138,16 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
     av1.codec = HeifCodec::Av1;
     const std::vector<std::pair<QString, std::function<QByteArray()>>> written = {
         {"jpeg-arithmetic-65500x65500.jpg",  // a few hundred bytes the decoder would stretch over four billion pixels
-         [] { return test_jpeg::WithFrameSize(test_jpeg::WriteJpeg(test_bitmaps::Quadrants(QSize(16, 16)), test_jpeg::Coding::Arithmetic, 50), 65500, 65500); }},
+         [] {
+             return test_jpeg::WithFrameSize(
+                 test_jpeg::WriteJpeg(test_bitmaps::Quadrants(QSize(16, 16)), test_jpeg::Coding::Arithmetic, 50), 65500,
+                 65500);
+         }},
         {"gif-restore-to-previous-6000x6000.gif", RestoreToPreviousGif},
         {"gif-restore-to-previous-6000x6000-full.gif", RestoreToPreviousFullGif},
         {"png-bomb-20000x20000.png", [] { return PngBomb(20000); }},
-        {"tiff-claiming-30000x30000.tif", [] { return WriteTiffPages({test_bitmaps::Quadrants(QSize(16, 16))}, QSize(30000, 30000)); }},
+        {"tiff-claiming-30000x30000.tif",
+         [] { return WriteTiffPages({test_bitmaps::Quadrants(QSize(16, 16))}, QSize(30000, 30000)); }},
         {"heic-claiming-30000x30000.heic", [&] { return WithHeifSize(WriteHeif(small), 30000, 30000); }},
         {"avif-claiming-30000x30000.avif", [&] { return WithHeifSize(WriteHeif(small, av1), 30000, 30000); }},
         {"jxl-claiming-30000x30000.jxl", [] { return JxlHeaderClaiming(30000); }},
@@ -155,7 +161,8 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
     }
     for (const char* testdata : {QP_PICTURE_TESTDATA, QP_METAFILE_TESTDATA}) {
         for (const QFileInfo& file : QDir(QString::fromUtf8(testdata)).entryInfoList(QDir::Files, QDir::Name)) {
-            if (QFile::copy(file.filePath(), folder.filePath(file.fileName()))) fixtures.push_back({file.fileName(), false, 0});
+            if (QFile::copy(file.filePath(), folder.filePath(file.fileName())))
+                fixtures.push_back({file.fileName(), false, 0});
         }
     }
     QDir().mkpath(folder.filePath("settings"));
@@ -175,18 +182,23 @@ Outcome PreviewInChild(const QString& what, const QString& path) {
     if (what == "settings") {
         outcome.ms = Milliseconds([&] {
             platform::HiveRegistry hive(path);
-            (void)settings::Registry2(hive).ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kSpeedValue);
+            (void)settings::Registry2(hive).ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey,
+                                                          settings::kSpeedValue);
         });
         outcome.detail = "one setting read through the settings store";
     } else if (what == "picture") {
         QString failure;
         outcome.ms = Milliseconds([&] {
             failure = previewer.Click(path);
-            if (failure.isEmpty() && !previewer.Fitted().isEmpty() && previewer.RenderFitted().isNull()) failure = "does not draw";
+            if (failure.isEmpty() && !previewer.Fitted().isEmpty() && previewer.RenderFitted().isNull())
+                failure = "does not draw";
         });
         const QSize fitted = previewer.Fitted();
         outcome.status = failure.isEmpty() ? "ok" : "refused";
-        outcome.detail = failure.isEmpty() ? QStringLiteral("%1, drawn at %2 x %3").arg(previewer.window.form.Label6.Caption()).arg(fitted.width()).arg(fitted.height())
+        outcome.detail = failure.isEmpty() ? QStringLiteral("%1, drawn at %2 x %3")
+                                                 .arg(previewer.window.form.Label6.Caption())
+                                                 .arg(fitted.width())
+                                                 .arg(fitted.height())
                                            : failure;
     } else {
         outcome.detail = "idle";
@@ -210,10 +222,12 @@ Outcome RunChild(const QStringList& arguments, int timeoutSeconds) {
             child.kill();
             child.waitForFinished();
             return {late ? "timed out" : "runaway", static_cast<double>(clock.elapsed()), peak,
-                    late ? QStringLiteral("stopped after %1 s").arg(timeoutSeconds) : QStringLiteral("stopped above 2 GiB")};
+                    late ? QStringLiteral("stopped after %1 s").arg(timeoutSeconds)
+                         : QStringLiteral("stopped above 2 GiB")};
         }
     }
-    const QStringList fields = QString::fromUtf8(child.readAllStandardOutput()).section("RESULT\t", 1).trimmed().split('\t');
+    const QStringList fields =
+        QString::fromUtf8(child.readAllStandardOutput()).section("RESULT\t", 1).trimmed().split('\t');
     if (child.exitStatus() != QProcess::NormalExit || fields.size() < 4) {
         return {"crashed", static_cast<double>(clock.elapsed()), 0, QStringLiteral("exit %1").arg(child.exitCode())};
     }
@@ -223,7 +237,9 @@ Outcome RunChild(const QStringList& arguments, int timeoutSeconds) {
 struct Row {
     Fixture fixture;
     std::vector<Outcome> outcomes;
-    bool stopped() const { return !outcomes.empty() && outcomes.back().status != "ok" && outcomes.back().status != "refused"; }
+    bool stopped() const {
+        return !outcomes.empty() && outcomes.back().status != "ok" && outcomes.back().status != "refused";
+    }
 };
 
 double MedianMs(const std::vector<Outcome>& outcomes) {
@@ -251,14 +267,21 @@ std::optional<Options> ParseOptions(QStringList arguments) {
         bool number = true;
         const QString option = arguments.takeFirst();
         const QString value = arguments.takeFirst();
-        if (option == "--rounds") options.rounds = value.toInt(&number);
-        else if (option == "--timeout") options.timeoutSeconds = value.toInt(&number);
-        else if (option == "--reference-width") options.referenceWidth = value.toInt(&number);
-        else if (option == "--only") options.only.setPattern(value);
-        else return std::nullopt;
+        if (option == "--rounds")
+            options.rounds = value.toInt(&number);
+        else if (option == "--timeout")
+            options.timeoutSeconds = value.toInt(&number);
+        else if (option == "--reference-width")
+            options.referenceWidth = value.toInt(&number);
+        else if (option == "--only")
+            options.only.setPattern(value);
+        else
+            return std::nullopt;
         if (!number) return std::nullopt;
     }
-    if (!arguments.isEmpty() || !options.only.isValid() || options.rounds < 1 || options.timeoutSeconds < 1 || options.referenceWidth < 3) return std::nullopt;
+    if (!arguments.isEmpty() || !options.only.isValid() || options.rounds < 1 || options.timeoutSeconds < 1 ||
+        options.referenceWidth < 3)
+        return std::nullopt;
     return options;
 }
 
@@ -275,8 +298,9 @@ void PrintRows(const std::vector<Row>& rows, const std::vector<Outcome>& idle) {
         const bool meets = !row.stopped() && ms <= kTimeGoal * referenceMs && overIdle <= kMemoryGoalKiB;
         met += meets ? 1 : 0;
         std::printf("%s\t%lld\t%s\t%.1f\t%.2f\t%.1f\t%s\t%s\n", qPrintable(QFileInfo(row.fixture.name).fileName()),
-                    static_cast<long long>(row.fixture.bytes), qPrintable(first.status), ms, referenceMs > 0 ? ms / referenceMs : 0.0,
-                    static_cast<double>(overIdle) / 1024, meets ? "met" : "NOT MET", qPrintable(first.detail));
+                    static_cast<long long>(row.fixture.bytes), qPrintable(first.status), ms,
+                    referenceMs > 0 ? ms / referenceMs : 0.0, static_cast<double>(overIdle) / 1024,
+                    meets ? "met" : "NOT MET", qPrintable(first.detail));
     }
     std::printf("goal (at most %.0f x the JPEG's time and %ld MiB over idle) met by %d of %zu\n", kTimeGoal,
                 kMemoryGoalKiB / 1024, met, rows.size());
@@ -287,14 +311,17 @@ void PrintRows(const std::vector<Row>& rows, const std::vector<Outcome>& idle) {
 int HostileChild(const QStringList& arguments) {
     if (arguments.size() != 2) return 2;
     const Outcome outcome = PreviewInChild(arguments[0], arguments[1]);
-    std::printf("RESULT\t%s\t%.3f\t%ld\t%s\n", qPrintable(outcome.status), outcome.ms, outcome.peakKiB, qPrintable(outcome.detail));
+    std::printf("RESULT\t%s\t%.3f\t%ld\t%s\n", qPrintable(outcome.status), outcome.ms, outcome.peakKiB,
+                qPrintable(outcome.detail));
     return 0;
 }
 
 int Hostile(const QStringList& arguments) {
     const std::optional<Options> options = ParseOptions(arguments);
     if (!options) {
-        std::fprintf(stderr, "usage: quorvane-bench --hostile [--rounds N] [--timeout SECONDS] [--reference-width PIXELS] [--only REGEX]\n");
+        std::fprintf(stderr,
+                     "usage: quorvane-bench --hostile [--rounds N] [--timeout SECONDS] [--reference-width PIXELS] "
+                     "[--only REGEX]\n");
         return 2;
     }
     QTemporaryDir temporary;
@@ -313,7 +340,8 @@ int Hostile(const QStringList& arguments) {
         for (Row& row : rows) {
             if (row.stopped()) continue;  // once past the bounds is enough
             const QString path = row.fixture.settings ? row.fixture.name : folder.filePath(row.fixture.name);
-            row.outcomes.push_back(RunChild({"--hostile-child", row.fixture.settings ? "settings" : "picture", path}, options->timeoutSeconds));
+            row.outcomes.push_back(RunChild({"--hostile-child", row.fixture.settings ? "settings" : "picture", path},
+                                            options->timeoutSeconds));
         }
     }
     PrintRows(rows, idle);

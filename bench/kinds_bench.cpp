@@ -39,8 +39,8 @@ bool Make(const QString& path, const std::function<bool()>& write) {
 }
 
 struct Row {
-    QString name;      // the file in the folder
-    QString floor;     // what it is compared with
+    QString name;   // the file in the folder
+    QString floor;  // what it is compared with
     std::function<void()> floorWork;
     std::vector<double> ours;
     std::vector<double> floors;
@@ -66,7 +66,8 @@ std::function<void()> Tool(const QString& program, const QStringList& arguments)
 double Preview(Previewer& previewer, const QString& host, QString& pixelText) {
     return Milliseconds([&] {
         pixelText.clear();
-        if (previewer.Click(host).isEmpty() && !previewer.RenderFitted().isNull()) pixelText = previewer.window.form.Label6.Caption();
+        if (previewer.Click(host).isEmpty() && !previewer.RenderFitted().isNull())
+            pixelText = previewer.window.form.Label6.Caption();
     });
 }
 
@@ -83,18 +84,29 @@ int Kinds(const QStringList& arguments) {
     const bool made =
         Make(at("source-12mp.png"), [&] { return PhotoLike(QSize(4032, 3024)).save(at("source-12mp.png")); }) &&
         Make(at("photo-24mp.png"), [&] { return PhotoLike(QSize(6000, 4000)).save(at("photo-24mp.png")); }) &&
-        Make(at("photo-24mp.webp"), [&] { return QImage(at("photo-24mp.png")).save(at("photo-24mp.webp"), "webp", 85); }) &&
-        Make(at("photo-24mp.jpg"), [&] { return QImage(at("photo-24mp.png")).save(at("photo-24mp.jpg"), "jpeg", 90); }) &&
-        Make(at("photo-24mp-rotated.jpg"), [&] {
-            QFile plain(at("photo-24mp.jpg"));
-            return plain.open(QIODevice::ReadOnly) &&
-                   Save(test_kinds::WithJpegOrientation(plain.readAll(), 6), at("photo-24mp-rotated.jpg"));
-        }) &&
-        Make(at("photo-12mp.heic"), [&] { return Run("heif-enc", {"-q", "85", at("source-12mp.png"), "-o", at("photo-12mp.heic")}); }) &&
-        Make(at("photo-12mp.avif"), [&] {
-            return Run("heif-enc", {"-A", "-q", "70", "-p", "speed=8", at("source-12mp.png"), "-o", at("photo-12mp.avif")});
-        }) &&
-        Make(at("photo-12mp.jxl"), [&] { return Run("cjxl", {at("source-12mp.png"), at("photo-12mp.jxl"), "-d", "1", "-e", "3"}); }) &&
+        Make(at("photo-24mp.webp"),
+             [&] { return QImage(at("photo-24mp.png")).save(at("photo-24mp.webp"), "webp", 85); }) &&
+        Make(at("photo-24mp.jpg"),
+             [&] { return QImage(at("photo-24mp.png")).save(at("photo-24mp.jpg"), "jpeg", 90); }) &&
+        Make(at("photo-24mp-rotated.jpg"),
+             [&] {
+                 QFile plain(at("photo-24mp.jpg"));
+                 return plain.open(QIODevice::ReadOnly) &&
+                        Save(test_kinds::WithJpegOrientation(plain.readAll(), 6), at("photo-24mp-rotated.jpg"));
+             }) &&
+        Make(at("photo-12mp.heic"),
+             [&] {
+                 return Run("heif-enc", {"-q", "85", at("source-12mp.png"), "-o", at("photo-12mp.heic")});
+             }) &&
+        Make(at("photo-12mp.avif"),
+             [&] {
+                 return Run("heif-enc",
+                            {"-A", "-q", "70", "-p", "speed=8", at("source-12mp.png"), "-o", at("photo-12mp.avif")});
+             }) &&
+        Make(at("photo-12mp.jxl"),
+             [&] {
+                 return Run("cjxl", {at("source-12mp.png"), at("photo-12mp.jxl"), "-d", "1", "-e", "3"});
+             }) &&
         Make(at("photo-12mp.tif"), [&] { return QImage(at("source-12mp.png")).save(at("photo-12mp.tif"), "tiff"); });
     if (!made) {
         std::fprintf(stderr, "the pictures could not be written (heif-enc and cjxl are needed)\n");
@@ -115,7 +127,8 @@ int Kinds(const QStringList& arguments) {
         for (Row& row : rows) {
             row.ours.push_back(Preview(previewer, at(qPrintable(row.name)), row.pixelText));
             QString unused;
-            row.floors.push_back(row.floorWork ? Milliseconds(row.floorWork) : Preview(previewer, at("photo-24mp.jpg"), unused));
+            row.floors.push_back(row.floorWork ? Milliseconds(row.floorWork)
+                                               : Preview(previewer, at("photo-24mp.jpg"), unused));
         }
     }
     QFile::remove(y4m);

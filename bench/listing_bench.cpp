@@ -69,8 +69,9 @@ int Listing(const QStringList& folders) {
     Window window(services);
     main_window::Form1& form = window.form;
     // The three counts differ only where the folder holds links or names a path cannot carry.
-    std::printf("floor_files\trefresh_files\tstartup_files\tfloor_ms\trefresh_ms\trefresh_ratio\topen_ms\topen_ratio\t"
-                "leave_ms\tleave_ratio\tstartup_ms\tstartup_ratio\tfolder\n");
+    std::printf(
+        "floor_files\trefresh_files\tstartup_files\tfloor_ms\trefresh_ms\trefresh_ratio\topen_ms\topen_ratio\t"
+        "leave_ms\tleave_ratio\tstartup_ms\tstartup_ratio\tfolder\n");
     for (const QString& host : folders) {
         const QString path = services.drives.fromHost(QFileInfo(host).absoluteFilePath());
         if (path.isEmpty()) {

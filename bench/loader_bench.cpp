@@ -44,7 +44,8 @@ void Noisy(int y, std::vector<QRgb>& row) {
     std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(y + 1);
     for (QRgb& pixel : row) {
         state = state * 1664525u + 1013904223u;
-        pixel = qRgb(static_cast<int>(state >> 24), static_cast<int>(state >> 16) & 255, static_cast<int>(state >> 8) & 255);
+        pixel = qRgb(static_cast<int>(state >> 24), static_cast<int>(state >> 16) & 255,
+                     static_cast<int>(state >> 8) & 255);
     }
 }
 
@@ -115,25 +116,38 @@ struct Fixture {
 std::vector<Fixture> Fixtures() {
     const auto smooth100 = [](int y, std::vector<QRgb>& row) { Smooth(kHundredMegapixels, y, row); };
     return {
-        {"photo-24mp.jpg", Role::Reference, [](const QString& p) { return WriteJpeg(p, kPhoto, Coding::Baseline, Noisy); }},
-        {"smooth-100mp.jpg", Role::Goal, [=](const QString& p) { return WriteJpeg(p, kHundredMegapixels, Coding::Baseline, smooth100); }},
-        {"noisy-100mp.jpg", Role::Goal, [](const QString& p) { return WriteJpeg(p, kHundredMegapixels, Coding::Baseline, Noisy); }},
+        {"photo-24mp.jpg", Role::Reference,
+         [](const QString& p) { return WriteJpeg(p, kPhoto, Coding::Baseline, Noisy); }},
+        {"smooth-100mp.jpg", Role::Goal,
+         [=](const QString& p) { return WriteJpeg(p, kHundredMegapixels, Coding::Baseline, smooth100); }},
+        {"noisy-100mp.jpg", Role::Goal,
+         [](const QString& p) { return WriteJpeg(p, kHundredMegapixels, Coding::Baseline, Noisy); }},
         {"progressive-noisy-100mp.jpg", Role::Goal,
          [](const QString& p) { return WriteJpeg(p, kHundredMegapixels, Coding::Progressive, Noisy); }},
         {"smooth-100mp.bmp", Role::Goal, [=](const QString& p) { return WriteBmp(p, kHundredMegapixels, smooth100); }},
-        {"arithmetic-65500-square-bomb.jpg", Role::Hostile, [](const QString& p) {
-             return WriteBytes(p, test_jpeg::WithFrameSize(test_jpeg::WriteJpeg(QImage(16, 16, QImage::Format_RGB32), Coding::Arithmetic, 50), 65500, 65500));
+        {"arithmetic-65500-square-bomb.jpg", Role::Hostile,
+         [](const QString& p) {
+             return WriteBytes(p, test_jpeg::WithFrameSize(test_jpeg::WriteJpeg(QImage(16, 16, QImage::Format_RGB32),
+                                                                                Coding::Arithmetic, 50),
+                                                           65500, 65500));
          }},
-        {"arithmetic-frame-on-padding.jpg", Role::Hostile, [](const QString& p) {
-             return WriteBytes(p, test_jpeg::WithFrameSize(SmallJpeg(Coding::Arithmetic), 16000, 12000) + QByteArray(700000, '\0'));
+        {"arithmetic-frame-on-padding.jpg", Role::Hostile,
+         [](const QString& p) {
+             return WriteBytes(
+                 p, test_jpeg::WithFrameSize(SmallJpeg(Coding::Arithmetic), 16000, 12000) + QByteArray(700000, '\0'));
          }},
-        {"baseline-frame-on-padding.jpg", Role::Hostile, [](const QString& p) {
-             return WriteBytes(p, test_jpeg::WithFrameSize(SmallJpeg(Coding::Baseline), 16000, 12000) + QByteArray(700000, '\0'));
+        {"baseline-frame-on-padding.jpg", Role::Hostile,
+         [](const QString& p) {
+             return WriteBytes(
+                 p, test_jpeg::WithFrameSize(SmallJpeg(Coding::Baseline), 16000, 12000) + QByteArray(700000, '\0'));
          }},
-        {"progressive-frame-on-padding.jpg", Role::Hostile, [](const QString& p) {
-             return WriteBytes(p, test_jpeg::WithFrameSize(SmallJpeg(Coding::Progressive), 8000, 6000) + QByteArray(300000, '\0'));
+        {"progressive-frame-on-padding.jpg", Role::Hostile,
+         [](const QString& p) {
+             return WriteBytes(
+                 p, test_jpeg::WithFrameSize(SmallJpeg(Coding::Progressive), 8000, 6000) + QByteArray(300000, '\0'));
          }},
-        {"photo-24mp-cut-in-half.jpg", Role::Hostile, [](const QString& p) {
+        {"photo-24mp-cut-in-half.jpg", Role::Hostile,
+         [](const QString& p) {
              QFile photo(QFileInfo(p).dir().filePath("photo-24mp.jpg"));
              return photo.open(QIODevice::ReadOnly) && WriteBytes(p, photo.read(photo.size() / 2));
          }},
@@ -143,7 +157,8 @@ std::vector<Fixture> Fixtures() {
 QSize OnScreen(QSizeF twips) {
     const QSizeF pixels = twips / 15;
     const double scale = std::min({1.0, kScreen.width() / pixels.width(), kScreen.height() / pixels.height()});
-    return {std::max(1, static_cast<int>(pixels.width() * scale)), std::max(1, static_cast<int>(pixels.height() * scale))};
+    return {std::max(1, static_cast<int>(pixels.width() * scale)),
+            std::max(1, static_cast<int>(pixels.height() * scale))};
 }
 
 struct Preview {
@@ -170,8 +185,7 @@ double MedianLoadMs(const QString& host) {
         times.push_back(bench::Milliseconds([&] {
             try {
                 (void)platform::LoadPicture(host);
-            } catch (const platform::Error&) {
-            }
+            } catch (const platform::Error&) {}
         }));
     }
     return bench::Median(times);
@@ -186,7 +200,9 @@ int Loader(const QStringList& arguments) {
     const QDir folder(arguments.isEmpty() ? scratch.path() : arguments.first());
     QDir().mkpath(folder.path());
     Previewer previewer;
-    std::printf("file\tbytes\tload_ms\tload/goal\tpreview_ms\tpreview_peak_mib\tpeak/goal\tscreen_ms\tscreen_peak_over_image_mib\tpeak/goal\n");
+    std::printf(
+        "file\tbytes\tload_ms\tload/goal\tpreview_ms\tpreview_peak_mib\tpeak/"
+        "goal\tscreen_ms\tscreen_peak_over_image_mib\tpeak/goal\n");
     double referenceMs = 0;
     for (const Fixture& fixture : Fixtures()) {
         const QString host = folder.filePath(fixture.name);
@@ -199,10 +215,12 @@ int Loader(const QStringList& arguments) {
         const Preview preview = ShowInPreview(previewer, host);
         if (fixture.role == Role::Reference) referenceMs = preview.ms;
         if (fixture.role == Role::Hostile) {
-            std::printf("%s\t%.0f\t%.2f\t\t%.2f\t%.1f\t%.3f\t%s\t(hostile: time/24MP preview %.2f, goal <= %.0f; peak goal <= %.0f MiB)\n",
-                        fixture.name, bytes, load, preview.ms, preview.peakMiB, preview.peakMiB / kHostilePeakGoalMiB,
-                        preview.ok ? "shown" : qPrintable("refused: " + preview.failure), referenceMs > 0 ? preview.ms / referenceMs : 0,
-                        kHostileTimeGoal, kHostilePeakGoalMiB);
+            std::printf(
+                "%s\t%.0f\t%.2f\t\t%.2f\t%.1f\t%.3f\t%s\t(hostile: time/24MP preview %.2f, goal <= %.0f; peak goal <= "
+                "%.0f MiB)\n",
+                fixture.name, bytes, load, preview.ms, preview.peakMiB, preview.peakMiB / kHostilePeakGoalMiB,
+                preview.ok ? "shown" : qPrintable("refused: " + preview.failure),
+                referenceMs > 0 ? preview.ms / referenceMs : 0, kHostileTimeGoal, kHostilePeakGoalMiB);
             continue;
         }
         if (!preview.ok) {
@@ -218,14 +236,13 @@ int Loader(const QStringList& arguments) {
             screenMs = Milliseconds([&] {
                 try {
                     (void)preview.picture->render(screen, {});
-                } catch (const platform::Error& error) {
-                    screenFailure = error.what();
-                }
+                } catch (const platform::Error& error) { screenFailure = error.what(); }
             });
             screenPeak = watch.overIdleMiB() - screen.width() * screen.height() * 4.0 / kMiB;
         }
-        std::printf("%s\t%.0f\t%.2f\t%.2f\t%.2f\t%.1f\t%.2f\t%.2f\t%.1f\t%.2f%s\n", fixture.name, bytes, load, load / kLoadGoalMs,
-                    preview.ms, preview.peakMiB, preview.peakMiB / kPeakGoalMiB, screenMs, screenPeak, screenPeak / kPeakGoalMiB,
+        std::printf("%s\t%.0f\t%.2f\t%.2f\t%.2f\t%.1f\t%.2f\t%.2f\t%.1f\t%.2f%s\n", fixture.name, bytes, load,
+                    load / kLoadGoalMs, preview.ms, preview.peakMiB, preview.peakMiB / kPeakGoalMiB, screenMs,
+                    screenPeak, screenPeak / kPeakGoalMiB,
                     screenFailure.isEmpty() ? "" : qPrintable("\tscreen failed: " + screenFailure));
     }
     return 0;

@@ -34,7 +34,8 @@ QStringList FilesOf(const QStringList& arguments) {
     for (const QString& argument : arguments) {
         const QFileInfo info(argument);
         if (info.isDir()) {
-            for (const QFileInfo& entry : QDir(argument).entryInfoList(QDir::Files, QDir::Name)) files << entry.absoluteFilePath();
+            for (const QFileInfo& entry : QDir(argument).entryInfoList(QDir::Files, QDir::Name))
+                files << entry.absoluteFilePath();
         } else {
             files << info.absoluteFilePath();
         }
@@ -49,7 +50,8 @@ double BaselineDecodeAndScale(const QString& path, QSize fitted) {
         reader.setDecideFormatFromContent(true);
         QImageReader::setAllocationLimit(0);
         const QImage full = reader.read();
-        if (!full.isNull() && !fitted.isEmpty()) (void)full.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!full.isNull() && !fitted.isEmpty())
+            (void)full.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     });
 }
 
@@ -73,13 +75,12 @@ int Preview(bench::Previewer& bench, const QStringList& files, const QString& pn
         const double render = Milliseconds([&] {
             try {
                 rendered = picture->render(fitted, {});
-            } catch (const platform::Error& error) {
-                failure = error.what();
-            }
+            } catch (const platform::Error& error) { failure = error.what(); }
         });
         const long peak = watch.overIdleKiB();
         if (!failure.isEmpty()) {
-            std::printf("failed: %s\t\t\t%.2f\t%.2f\t%ld\t\t%s\n", qPrintable(failure), load, render, peak, qPrintable(host));
+            std::printf("failed: %s\t\t\t%.2f\t%.2f\t%ld\t\t%s\n", qPrintable(failure), load, render, peak,
+                        qPrintable(host));
             continue;
         }
         const double baseline = BaselineDecodeAndScale(host, fitted);
@@ -98,12 +99,13 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
-        std::fprintf(stderr, "usage: quorvane-bench [--png DIR] FILE|FOLDER...\n       quorvane-bench --list FOLDER...\n"
-                             "       quorvane-bench --startup [--beside PROGRAM] [FOLDER]\n"
-                             "       quorvane-bench --full-screen FILE|FOLDER...\n"
-                             "       quorvane-bench --loader [FIXTURE_DIR]\n"
-                             "       quorvane-bench --kinds FOLDER\n"
-                             "       quorvane-bench --hostile [OPTIONS]\n");
+        std::fprintf(stderr,
+                     "usage: quorvane-bench [--png DIR] FILE|FOLDER...\n       quorvane-bench --list FOLDER...\n"
+                     "       quorvane-bench --startup [--beside PROGRAM] [FOLDER]\n"
+                     "       quorvane-bench --full-screen FILE|FOLDER...\n"
+                     "       quorvane-bench --loader [FIXTURE_DIR]\n"
+                     "       quorvane-bench --kinds FOLDER\n"
+                     "       quorvane-bench --hostile [OPTIONS]\n");
         return 2;
     }
     if (arguments.first() == "--list") return bench::Listing(arguments.mid(1));

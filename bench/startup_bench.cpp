@@ -73,7 +73,8 @@ public:
         xcb_change_window_attributes(connection_.get(), root_, XCB_CW_EVENT_MASK, &mask);
         const char name[] = "_NET_WM_PID";
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-            xcb_intern_atom_reply(connection_.get(), xcb_intern_atom(connection_.get(), 0, sizeof name - 1, name), nullptr),
+            xcb_intern_atom_reply(connection_.get(), xcb_intern_atom(connection_.get(), 0, sizeof name - 1, name),
+                                  nullptr),
             &std::free);
         if (atom) pidAtom_ = atom->atom;
         xcb_flush(connection_.get());
@@ -93,12 +94,13 @@ public:
 
     std::string pixels(xcb_window_t window) {
         std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> geometry(
-            xcb_get_geometry_reply(connection_.get(), xcb_get_geometry(connection_.get(), window), nullptr), &std::free);
+            xcb_get_geometry_reply(connection_.get(), xcb_get_geometry(connection_.get(), window), nullptr),
+            &std::free);
         if (!geometry) return {};
         std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> image(
             xcb_get_image_reply(connection_.get(),
-                                xcb_get_image(connection_.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
-                                              geometry->height, ~0U),
+                                xcb_get_image(connection_.get(), XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                              geometry->width, geometry->height, ~0U),
                                 nullptr),
             &std::free);
         if (!image) return {};
@@ -194,8 +196,9 @@ struct Series {
 
 void PrintRow(const char* what, const Series& series, const Series& floor) {
     std::printf("%s\t%.1f\t%.2f\t%.1f\t%.2f\t%.1f\t%+.1f\n", what, Median(series.mapped),
-                Median(series.mapped) / Median(floor.mapped), Median(series.frame), Median(series.frame) / Median(floor.frame),
-                Median(series.idle) / 1024, (Median(series.idle) - Median(floor.idle)) / 1024);
+                Median(series.mapped) / Median(floor.mapped), Median(series.frame),
+                Median(series.frame) / Median(floor.frame), Median(series.idle) / 1024,
+                (Median(series.idle) - Median(floor.idle)) / 1024);
 }
 
 }  // namespace
@@ -223,8 +226,10 @@ int Startup(const QStringList& arguments) {
     const QString folder = rest.isEmpty() ? empty : QFileInfo(rest.first()).absoluteFilePath();
     Series minimal, minimalText, program, besideProgram, programInFolder;
     for (int round = 0; round < kRounds; ++round) {
-        const std::optional<Launch> floor = Measure(display, QStringLiteral(QP_MINIMAL_WINDOW), nullptr, empty, home.path());
-        const std::optional<Launch> text = Measure(display, QStringLiteral(QP_MINIMAL_WINDOW), "--text", empty, home.path());
+        const std::optional<Launch> floor =
+            Measure(display, QStringLiteral(QP_MINIMAL_WINDOW), nullptr, empty, home.path());
+        const std::optional<Launch> text =
+            Measure(display, QStringLiteral(QP_MINIMAL_WINDOW), "--text", empty, home.path());
         const std::optional<Launch> own = Measure(display, QStringLiteral(QP_PROGRAM), nullptr, empty, home.path());
         if (!floor || !text || !own) {
             std::fprintf(stderr, "A window did not show within %d ms.\n", kTimeoutMs);
@@ -242,7 +247,8 @@ int Startup(const QStringList& arguments) {
             besideProgram.add(*other);
         }
         if (rest.isEmpty()) continue;
-        const std::optional<Launch> inFolder = Measure(display, QStringLiteral(QP_PROGRAM), nullptr, folder, home.path());
+        const std::optional<Launch> inFolder =
+            Measure(display, QStringLiteral(QP_PROGRAM), nullptr, folder, home.path());
         if (!inFolder) {
             std::fprintf(stderr, "The program did not show within %d ms in %s.\n", kTimeoutMs, qPrintable(folder));
             return 1;

@@ -10,7 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const platform::PictureSource source = platform::PictureSource::FromBytes(bytes);
         platform::PictureSource::Reading reading = source.open();
         fuzz::RenderAsShown(*platform::LoadBitmapPicture(source, reading, bytes.startsWith("BM")));
-    } catch (const platform::Error&) {
-    }
+    } catch (const platform::Error&) {}
     return 0;
 }

@@ -34,8 +34,7 @@ QSize Fitted(QSizeF twips) {
 void RenderAt(const platform::Picture& picture, QSize size) {
     try {
         Require(picture.render(size, {}).size() == size, "a render has another size than asked for");
-    } catch (const platform::Error&) {
-    }
+    } catch (const platform::Error&) {}
 }
 
 }  // namespace

@@ -13,7 +13,8 @@ bool IsReadable(char c) { return static_cast<unsigned char>(c) >= 0x20 && c != 0
 
 void CheckEscaping(const QByteArray& bytes) {
     const QByteArray escaped = platform::EscapeHiveText(bytes);
-    fuzz::Require(std::all_of(escaped.begin(), escaped.end(), IsReadable), "escaped text holds a control byte or quote");
+    fuzz::Require(std::all_of(escaped.begin(), escaped.end(), IsReadable),
+                  "escaped text holds a control byte or quote");
     fuzz::Require(platform::UnescapeHiveText(escaped) == bytes, "escaping loses bytes");
 }
 

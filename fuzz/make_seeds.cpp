@@ -46,7 +46,8 @@ BitmapSpec Plain(int bitCount, int headerSize = 40, bool topDown = false) {
         s.palette = kPalette;
         s.colorsUsed = static_cast<std::uint32_t>(kPalette.size());
     }
-    s.pixels = test_bitmaps::PackRows(5, 3, bitCount, topDown, [bitCount](int x, int y) { return Checker(x, y, bitCount); });
+    s.pixels =
+        test_bitmaps::PackRows(5, 3, bitCount, topDown, [bitCount](int x, int y) { return Checker(x, y, bitCount); });
     return s;
 }
 
@@ -108,21 +109,24 @@ QImage Checkerboard() {
     QImage image(12, 8, QImage::Format_RGB32);
     QPainter painter(&image);
     for (int y = 0; y < 8; y += 4)
-        for (int x = 0; x < 12; x += 4) painter.fillRect(x, y, 4, 4, QColor(kPalette[static_cast<std::size_t>((x + y) / 4 % 4)]));
+        for (int x = 0; x < 12; x += 4)
+            painter.fillRect(x, y, 4, 4, QColor(kPalette[static_cast<std::size_t>((x + y) / 4 % 4)]));
     return image;
 }
 
 QByteArray FontAndTextWmf() {
     WmfWriter w;
     w.window(0, 0, 200, 100);
-    w.record(metafile::wmf::kCreateFontIndirect,
-             Fields().i16s({-20, 0, 0, 0, 700}).bytes(QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8))
-                 .bytes(QByteArray("Sans").leftJustified(32, '\0')));
+    w.record(metafile::wmf::kCreateFontIndirect, Fields()
+                                                     .i16s({-20, 0, 0, 0, 700})
+                                                     .bytes(QByteArray("\x01\x00\x00\x00\x00\x00\x00\x00", 8))
+                                                     .bytes(QByteArray("Sans").leftJustified(32, '\0')));
     w.select(0);
     w.record(metafile::wmf::kSetTextColor, Fields().color(Qt::blue));
     w.record(metafile::wmf::kTextOut, Fields().u16(5).bytes("Hello").pad(2).i16s({40, 10}));
     w.record(metafile::wmf::kSaveDc).record(metafile::wmf::kIntersectClipRect, Fields().i16s({90, 190, 10, 10}));
-    w.record(metafile::wmf::kEllipse, Fields().i16s({90, 190, 10, 10})).record(metafile::wmf::kRestoreDc, Fields().i16(-1));
+    w.record(metafile::wmf::kEllipse, Fields().i16s({90, 190, 10, 10}))
+        .record(metafile::wmf::kRestoreDc, Fields().i16(-1));
     return w.plain();
 }
 
@@ -130,7 +134,8 @@ QByteArray ShapesWmf() {
     WmfWriter w;
     w.window(0, 0, 100, 100).brush(Qt::blue).pen(Qt::red, 3).select(0).select(1);
     w.record(metafile::wmf::kPolygon, Fields().u16(3).i16s({10, 10, 90, 10, 50, 90}));
-    w.record(metafile::wmf::kPolyPolygon, Fields().u16(2).u16(3).u16(3).i16s({0, 0, 20, 0, 10, 20, 50, 50, 70, 50, 60, 70}));
+    w.record(metafile::wmf::kPolyPolygon,
+             Fields().u16(2).u16(3).u16(3).i16s({0, 0, 20, 0, 10, 20, 50, 50, 70, 50, 60, 70}));
     w.record(metafile::wmf::kMoveTo, Fields().i16s({5, 5})).record(metafile::wmf::kLineTo, Fields().i16s({95, 95}));
     w.record(metafile::wmf::kPie, Fields().i16s({0, 100, 50, 0, 90, 90, 10, 10}));
     w.record(metafile::wmf::kRoundRect, Fields().i16s({10, 10, 80, 80, 20, 20}));
@@ -141,15 +146,23 @@ QByteArray ShapesWmf() {
 QByteArray BitmapWmf() {
     WmfWriter w;
     w.window(0, 0, 100, 100);
-    w.record(metafile::wmf::kStretchDib, Fields().u32(0x00CC0020).u16(0).i16s({2, 2, 0, 0, 40, 40, 10, 10})
-                                               .bytes(metafile::testing::Dib(24, {{Qt::red, Qt::green}, {Qt::blue, Qt::white}})));
-    w.record(metafile::wmf::kDibStretchBlt, Fields().u32(0x00CC0020).i16s({2, 2, 0, 0, 50, 50, 40, 40})
-                                                  .bytes(metafile::testing::Dib(1, {{Qt::black, Qt::white}}, {Qt::black, Qt::white})));
+    w.record(metafile::wmf::kStretchDib,
+             Fields()
+                 .u32(0x00CC0020)
+                 .u16(0)
+                 .i16s({2, 2, 0, 0, 40, 40, 10, 10})
+                 .bytes(metafile::testing::Dib(24, {{Qt::red, Qt::green}, {Qt::blue, Qt::white}})));
+    w.record(metafile::wmf::kDibStretchBlt,
+             Fields()
+                 .u32(0x00CC0020)
+                 .i16s({2, 2, 0, 0, 50, 50, 40, 40})
+                 .bytes(metafile::testing::Dib(1, {{Qt::black, Qt::white}}, {Qt::black, Qt::white})));
     return w.placeable(QRect(0, 0, 100, 100), 1440);
 }
 
 Seeds WmfSeeds() {
-    return {{"shapes-placeable.wmf", ShapesWmf()}, {"font-and-text-plain.wmf", FontAndTextWmf()},
+    return {{"shapes-placeable.wmf", ShapesWmf()},
+            {"font-and-text-plain.wmf", FontAndTextWmf()},
             {"bitmaps.wmf", BitmapWmf()}};
 }
 
@@ -159,16 +172,28 @@ QByteArray Utf16(const QString& text) {
 
 QByteArray TextEmf() {
     EmfWriter w;
-    w.record(metafile::emf::kExtCreateFontIndirectW,
-             Fields().u32(1).i32s({-24, 0, 0, 0, 400}).bytes(QByteArray("\x00\x01\x00\x00\x00\x00\x00\x00", 8))
-                 .bytes(Utf16("Sans").leftJustified(64, '\0')));
+    w.record(metafile::emf::kExtCreateFontIndirectW, Fields()
+                                                         .u32(1)
+                                                         .i32s({-24, 0, 0, 0, 400})
+                                                         .bytes(QByteArray("\x00\x01\x00\x00\x00\x00\x00\x00", 8))
+                                                         .bytes(Utf16("Sans").leftJustified(64, '\0')));
     w.select(1);
     const QString text = "Hi EMF";
     Fields dx;
     for (int i = 0; i < text.size(); ++i) dx.i32(14);
-    w.record(metafile::emf::kExtTextOutW, Fields().i32s({0, 0, 0, 0}).u32(1).f32(1).f32(1).i32s({20, 40})
-                                                .u32(text.size()).u32(76).u32(0).i32s({0, 0, 0, 0}).u32(76 + 12)
-                                                .bytes(Utf16(text)).bytes(dx));
+    w.record(metafile::emf::kExtTextOutW, Fields()
+                                              .i32s({0, 0, 0, 0})
+                                              .u32(1)
+                                              .f32(1)
+                                              .f32(1)
+                                              .i32s({20, 40})
+                                              .u32(text.size())
+                                              .u32(76)
+                                              .u32(0)
+                                              .i32s({0, 0, 0, 0})
+                                              .u32(76 + 12)
+                                              .bytes(Utf16(text))
+                                              .bytes(dx));
     return w.file(QRect(QPoint(0, 0), QPoint(5292, 2646)));
 }
 
@@ -180,7 +205,9 @@ QByteArray ShapesEmf() {
     w.record(metafile::emf::kEndPath).record(metafile::emf::kStrokeAndFillPath, Fields().i32s({0, 0, 0, 0}));
     w.record(metafile::emf::kPolygon, Fields().i32s({0, 0, 0, 0}).u32(3).i32s({10, 90, 50, 10, 90, 90}));
     w.record(metafile::emf::kPolyBezier16, Fields().i32s({0, 0, 0, 0}).u32(4).i16s({0, 0, 30, 90, 60, -20, 90, 60}));
-    w.record(metafile::emf::kSaveDc).record(metafile::emf::kModifyWorldTransform, Fields().f32(0.5f).f32(0).f32(0).f32(0.5f).f32(10).f32(10).u32(2));
+    w.record(metafile::emf::kSaveDc)
+        .record(metafile::emf::kModifyWorldTransform,
+                Fields().f32(0.5f).f32(0).f32(0).f32(0.5f).f32(10).f32(10).u32(2));
     w.rect(10, 10, 90, 90).record(metafile::emf::kRestoreDc, Fields().i32(-1));
     return w.file(QRect(QPoint(0, 0), QPoint(2646, 2646)));
 }
@@ -189,13 +216,22 @@ QByteArray BitmapEmf() {
     EmfWriter w;
     const QByteArray dib = metafile::testing::Dib(8, {{Qt::red, Qt::blue}}, {Qt::red, Qt::blue});
     const int headerSize = metafile::testing::DibHeaderSize(dib);
-    w.record(metafile::emf::kStretchDiBits,
-             Fields().i32s({0, 0, 0, 0, 10, 10, 0, 0, 2, 1}).u32(8 + 72).u32(headerSize).u32(8 + 72 + headerSize)
-                 .u32(dib.size() - headerSize).u32(0).u32(0x00CC0020).i32s({30, 30}).bytes(dib));
+    w.record(metafile::emf::kStretchDiBits, Fields()
+                                                .i32s({0, 0, 0, 0, 10, 10, 0, 0, 2, 1})
+                                                .u32(8 + 72)
+                                                .u32(headerSize)
+                                                .u32(8 + 72 + headerSize)
+                                                .u32(dib.size() - headerSize)
+                                                .u32(0)
+                                                .u32(0x00CC0020)
+                                                .i32s({30, 30})
+                                                .bytes(dib));
     return w.file(QRect(QPoint(0, 0), QPoint(2646, 2646)));
 }
 
-Seeds EmfSeeds() { return {{"shapes.emf", ShapesEmf()}, {"font-and-text.emf", TextEmf()}, {"bitmap.emf", BitmapEmf()}}; }
+Seeds EmfSeeds() {
+    return {{"shapes.emf", ShapesEmf()}, {"font-and-text.emf", TextEmf()}, {"bitmap.emf", BitmapEmf()}};
+}
 
 QImage Quarters() { return test_bitmaps::Quadrants(QSize(16, 8)); }
 
@@ -238,7 +274,8 @@ Seeds PictureSeeds() {
     };
     seeds["quarters.png"] = test_kinds::EncodeWithQt(Quarters(), "png");
     seeds["rotated.webp"] = test_kinds::WithWebpOrientation(test_kinds::EncodeWithQt(Quarters(), "webp"), 6);
-    for (const Seeds& kind : {BitmapSeeds(), IconSeeds(), WmfSeeds(), EmfSeeds(), HeifSeeds(), JxlSeeds(), TiffSeeds()}) {
+    for (const Seeds& kind :
+         {BitmapSeeds(), IconSeeds(), WmfSeeds(), EmfSeeds(), HeifSeeds(), JxlSeeds(), TiffSeeds()}) {
         const auto first = kind.begin();
         seeds[first->first] = first->second;
     }

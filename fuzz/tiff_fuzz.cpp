@@ -8,7 +8,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const QByteArray bytes = fuzz::Bytes(data, size);
         fuzz::RenderAsShown(*platform::LoadTiffPicture(platform::PictureSource::FromBytes(bytes), bytes));
-    } catch (const platform::Error&) {
-    }
+    } catch (const platform::Error&) {}
     return 0;
 }

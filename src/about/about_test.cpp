@@ -1,8 +1,8 @@
 #include "about/about_command.h"
 
 #include "main_window/form1_test_support.h"
-#include "platform/files/test_printing.h"
 #include "platform/core/error.h"
+#include "platform/files/test_printing.h"
 #include "platform/ui/testing/user_input.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +168,8 @@ TEST_F(AboutDialog, TheToolbarButtonOpensOneDialogAndOnlyBringsItForward) {
     Form3& first = Open();
     EXPECT_EQ(&Open(), &first);
     int shown = 0;
-    for (QWidget* window : QApplication::topLevelWidgets()) shown += window->objectName() == "Form3" && window->isVisible();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        shown += window->objectName() == "Form3" && window->isVisible();
     EXPECT_EQ(shown, 1);
 }
 

@@ -28,7 +28,6 @@ Form::Design AboutDesign() {
 
 const QString kHomePage = QStringLiteral(QP_HOMEPAGE_URL);
 
-
 // The designed face is not on this desktop: any sans-serif face of the same size and weight.
 QFont SansSerif(int pointSize, QFont::Weight weight) {
     QFont font;

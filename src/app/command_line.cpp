@@ -39,8 +39,9 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
                                                 "Put -- before a name that starts with a dash."),
                                  QStringLiteral("[PATH]"));
     if (!parser.parse(arguments) || parser.positionalArguments().size() > 1) {
-        const QString mistake = parser.positionalArguments().size() > 1 ? QStringLiteral("Give one folder or picture at most.")
-                                                                        : parser.errorText();
+        const QString mistake = parser.positionalArguments().size() > 1
+                                    ? QStringLiteral("Give one folder or picture at most.")
+                                    : parser.errorText();
         Print(stderr, mistake + u'\n' + HelpText(parser));
         return {kUsageError, std::nullopt};
     }

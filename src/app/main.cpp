@@ -1,6 +1,6 @@
-#include "artwork/artwork.h"
 #include "app/command_line.h"
 #include "app/program.h"
+#include "artwork/artwork.h"
 #include "platform/ui/form.h"
 
 #include <QApplication>

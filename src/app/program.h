@@ -5,12 +5,12 @@
 #include "copy/copy_command.h"
 #include "fullscreen/full_screen.h"
 #include "main_window/form1.h"
-#include "slideshow/slide_show.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/file_system.h"
 #include "platform/registry/hive_registry.h"
 #include "platform/ui/qt_services.h"
 #include "platform/work/qt_work.h"
+#include "slideshow/slide_show.h"
 
 #include <QString>
 

@@ -11,9 +11,9 @@
 #include <QFile>
 #include <QUrl>
 
-#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <functional>
 
 namespace app {
 namespace {
@@ -30,14 +30,10 @@ void RecordWarning(QtMsgType type, const QMessageLogContext&, const QString& tex
 class NotRoot {
 public:
     NotRoot() : wasRoot_(geteuid() == 0) {
-        if (wasRoot_) {
-            EXPECT_EQ(seteuid(65534), 0);
-        }
+        if (wasRoot_) { EXPECT_EQ(seteuid(65534), 0); }
     }
     ~NotRoot() {
-        if (wasRoot_) {
-            EXPECT_EQ(seteuid(0), 0);
-        }
+        if (wasRoot_) { EXPECT_EQ(seteuid(0), 0); }
     }
     NotRoot(const NotRoot&) = delete;
     NotRoot& operator=(const NotRoot&) = delete;
@@ -96,36 +92,40 @@ TEST_F(StartOnPath, ShowsWhatThePathNamesOrReportsItOnce) {
     const struct {
         const char* what;
         std::function<QString(const StartOnPath&)> path;
-        QString listsOn;      // Dir1, File1, File2 and the process's current folder
-        QString drive;        // Drive1 and the current drive
-        QString previewed;    // selected in File1 and previewed; "" for nothing
-        QString message;      // the one message box's text ("" for none)
+        QString listsOn;    // Dir1, File1, File2 and the process's current folder
+        QString drive;      // Drive1 and the current drive
+        QString previewed;  // selected in File1 and previewed; "" for nothing
+        QString message;    // the one message box's text ("" for none)
         bool onStandardError;
     } cases[] = {
         {"a folder", [](auto& t) { return t.host("Pics/Holiday"); }, "C:\\Pics\\Holiday", "c:", "", "", false},
-        {"a relative folder with a trailing slash", [](auto&) { return QStringLiteral("Holiday/"); }, "C:\\Pics\\Holiday",
-         "c:", "", "", false},
-        {"a file whose name has a space", [](auto& t) { return t.host("Pics/a b.bmp"); }, "C:\\Pics", "c:", "a b.bmp", "",
-         false},
-        {"a relative non-ASCII name", [](auto&) { return QString::fromUtf8("./Ünïcødé.bmp"); }, "C:\\Pics", "c:",
-         QString::fromUtf8("Ünïcødé.bmp"), "", false},
-        {"a name with a leading dash", [](auto&) { return QStringLiteral("-dash.bmp"); }, "C:\\Pics", "c:", "-dash.bmp", "",
-         false},
-        {"a file:// URI", [](auto& t) { return QUrl::fromLocalFile(t.host(QString::fromUtf8("Pics/Ünïcødé.bmp"))).toString(QUrl::FullyEncoded); },
+        {"a relative folder with a trailing slash", [](auto&) { return QStringLiteral("Holiday/"); },
+         "C:\\Pics\\Holiday", "c:", "", "", false},
+        {"a file whose name has a space", [](auto& t) { return t.host("Pics/a b.bmp"); }, "C:\\Pics", "c:", "a b.bmp",
+         "", false},
+        {"a relative non-ASCII name", [](auto&) { return QString::fromUtf8("./Ünïcødé.bmp"); }, "C:\\Pics",
+         "c:", QString::fromUtf8("Ünïcødé.bmp"), "", false},
+        {"a name with a leading dash", [](auto&) { return QStringLiteral("-dash.bmp"); }, "C:\\Pics", "c:", "-dash.bmp",
+         "", false},
+        {"a file:// URI",
+         [](auto& t) {
+             return QUrl::fromLocalFile(t.host(QString::fromUtf8("Pics/Ünïcødé.bmp"))).toString(QUrl::FullyEncoded);
+         },
          "C:\\Pics", "c:", QString::fromUtf8("Ünïcødé.bmp"), "", false},
         {"a link to a picture, shown where the link is", [](auto& t) { return t.host("Pics/Links/to-a.bmp"); },
          "C:\\Pics\\Links", "c:", "to-a.bmp", "", false},
         {"a picture on a removable drive", [](auto& t) { return t.desktop.host("d") + "/Scans/page.bmp"; }, "D:\\Scans",
          "d:", "page.bmp", "", false},
-        {"a file of an unknown kind", [](auto& t) { return t.host("Pics/notes.txt"); }, "C:\\Pics", "c:", "", notSupported,
-         false},
+        {"a file of an unknown kind", [](auto& t) { return t.host("Pics/notes.txt"); }, "C:\\Pics", "c:", "",
+         notSupported, false},
         {"a missing path", [](auto& t) { return t.host("Pics/gone.bmp"); }, "C:\\", "c:", "",
          "\": No such file or directory.", true},
-        {"an unreadable folder", [](auto& t) { return t.host("Locked"); }, "C:\\", "c:", "", "\": Permission denied.", true},
+        {"an unreadable folder", [](auto& t) { return t.host("Locked"); }, "C:\\", "c:", "", "\": Permission denied.",
+         true},
         {"a file in an unreadable folder", [](auto& t) { return t.host("Locked/x.bmp"); }, "C:\\", "c:", "",
          "\": Permission denied.", true},
-        {"an address that is not a local file", [](auto&) { return QStringLiteral("file://server/Pics/a.bmp"); }, "C:\\",
-         "c:", "", "\": it is not the address of a local file.", true},
+        {"an address that is not a local file", [](auto&) { return QStringLiteral("file://server/Pics/a.bmp"); },
+         "C:\\", "c:", "", "\": it is not the address of a local file.", true},
         {"an address without a path", [](auto&) { return QStringLiteral("file:"); }, "C:\\", "c:", "",
          "\": it is not the address of a local file.", true},
     };
@@ -175,9 +175,7 @@ TEST_F(StartOnPath, ShowsWhatThePathNamesOrReportsItOnce) {
             EXPECT_EQ(desktop.messages.shown.front().text, c.message);
             EXPECT_EQ(desktop.messages.shown.front().style, 0);
         }
-        if (!c.onStandardError) {
-            EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
-        }
+        if (!c.onStandardError) { EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString(); }
         windows.reset();
     }
 }

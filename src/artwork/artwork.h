@@ -8,9 +8,28 @@
 
 namespace artwork {
 
-enum class Id { AppIcon, Logo, About, Cancel, Speed, Run, Pause, Play, Copy, OpenFolder, FullScreen,
-                Edit, ErrorPicture, HandMarker, SpeedDialogIcon, CopyDialogIcon, CopyFolderPicture,
-                AboutDialogIcon, HomePageButton, ProductPicture };
+enum class Id {
+    AppIcon,
+    Logo,
+    About,
+    Cancel,
+    Speed,
+    Run,
+    Pause,
+    Play,
+    Copy,
+    OpenFolder,
+    FullScreen,
+    Edit,
+    ErrorPicture,
+    HandMarker,
+    SpeedDialogIcon,
+    CopyDialogIcon,
+    CopyFolderPicture,
+    AboutDialogIcon,
+    HomePageButton,
+    ProductPicture
+};
 
 // The picture at 2x with devicePixelRatio 2, so its device-independent size is the design size.
 QImage Image(Id id);

@@ -2,9 +2,9 @@
 
 #include "platform/core/error.h"
 
+#include <gtest/gtest.h>
 #include <QImageReader>
 #include <QPixmap>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -22,16 +22,26 @@ struct Expected {
 
 // The sizes the windows' layouts are built around.
 const std::vector<Expected> kExpected{
-    {Id::AppIcon, {32, 32}, false},        {Id::Logo, {144, 30}, true},
-    {Id::About, {16, 16}, false},          {Id::Cancel, {16, 16}, false},
-    {Id::Speed, {16, 16}, false},          {Id::Run, {14, 16}, false},
-    {Id::Pause, {16, 16}, false},          {Id::Play, {16, 16}, false},
-    {Id::Copy, {17, 16}, false},           {Id::OpenFolder, {17, 16}, false},
-    {Id::FullScreen, {16, 16}, false},     {Id::Edit, {16, 16}, false},
-    {Id::ErrorPicture, {179, 36}, true},   {Id::HandMarker, {32, 32}, false},
-    {Id::SpeedDialogIcon, {32, 32}, false}, {Id::CopyDialogIcon, {32, 32}, false},
-    {Id::CopyFolderPicture, {20, 20}, false}, {Id::AboutDialogIcon, {32, 32}, false},
-    {Id::HomePageButton, {40, 35}, true},  {Id::ProductPicture, {123, 190}, true},
+    {Id::AppIcon, {32, 32}, false},
+    {Id::Logo, {144, 30}, true},
+    {Id::About, {16, 16}, false},
+    {Id::Cancel, {16, 16}, false},
+    {Id::Speed, {16, 16}, false},
+    {Id::Run, {14, 16}, false},
+    {Id::Pause, {16, 16}, false},
+    {Id::Play, {16, 16}, false},
+    {Id::Copy, {17, 16}, false},
+    {Id::OpenFolder, {17, 16}, false},
+    {Id::FullScreen, {16, 16}, false},
+    {Id::Edit, {16, 16}, false},
+    {Id::ErrorPicture, {179, 36}, true},
+    {Id::HandMarker, {32, 32}, false},
+    {Id::SpeedDialogIcon, {32, 32}, false},
+    {Id::CopyDialogIcon, {32, 32}, false},
+    {Id::CopyFolderPicture, {20, 20}, false},
+    {Id::AboutDialogIcon, {32, 32}, false},
+    {Id::HomePageButton, {40, 35}, true},
+    {Id::ProductPicture, {123, 190}, true},
 };
 
 std::string Name(Id id) { return "artwork id " + std::to_string(static_cast<int>(id)); }
@@ -125,8 +135,8 @@ TEST(ArtworkImage, HomePageButtonPictureSitsOnTheButtonFace) {
     EXPECT_EQ(face.red(), face.green());
     EXPECT_EQ(face.green(), face.blue());
     EXPECT_GE(face.red(), 200);
-    for (QPoint corner : {QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1),
-                          QPoint(image.width() - 1, image.height() - 1)}) {
+    for (QPoint corner :
+         {QPoint(image.width() - 1, 0), QPoint(0, image.height() - 1), QPoint(image.width() - 1, image.height() - 1)}) {
         EXPECT_EQ(image.pixelColor(corner), face);
     }
     EXPECT_LT(Share(image, [&](const QColor& c) { return c == face; }), 0.6);
@@ -175,8 +185,8 @@ TEST(ArtworkImage, UnknownIdIsAnError) {
 // large when the two files of a picture show different drawings.
 double MeanDifference(const QImage& one, const QImage& two) {
     const QImage a = one.convertToFormat(QImage::Format_ARGB32);
-    const QImage b = two.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_ARGB32);
+    const QImage b =
+        two.scaled(one.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_ARGB32);
     double sum = 0;
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {

@@ -77,7 +77,8 @@ void Document(QPainter& p, const QRectF& box, qreal line) {
     p.setBrush(kPaper);
     p.drawPath(sheet);
     p.setBrush(kBrandPale);
-    p.drawPolygon(QPolygonF{{box.right() - fold, box.top()}, {box.right() - fold, box.top() + fold}, {box.right(), box.top() + fold}});
+    p.drawPolygon(QPolygonF{
+        {box.right() - fold, box.top()}, {box.right() - fold, box.top() + fold}, {box.right(), box.top() + fold}});
     // The arrow: a stem and a head, pointing down into whatever lies below.
     const qreal cx = box.left() + (box.width() - fold * 0.5) / 2;
     const qreal w = box.width() * 0.22;
@@ -144,9 +145,11 @@ void Photo(QPainter& p, const QRectF& box, qreal frame) {
     Disc(p, inner.topLeft() + QPointF(w * 0.74, h * 0.3), h * 0.15, kSun);
     const QPointF o = inner.topLeft();
     p.setBrush(kBrandDeep);
-    p.drawPolygon(QPolygonF{o + QPointF(w * 0.2, h * 1.05), o + QPointF(w * 0.62, h * 0.42), o + QPointF(w * 1.05, h * 1.05)});
+    p.drawPolygon(
+        QPolygonF{o + QPointF(w * 0.2, h * 1.05), o + QPointF(w * 0.62, h * 0.42), o + QPointF(w * 1.05, h * 1.05)});
     p.setBrush(kBrandNight);
-    p.drawPolygon(QPolygonF{o + QPointF(-w * 0.05, h * 1.05), o + QPointF(w * 0.3, h * 0.52), o + QPointF(w * 0.7, h * 1.05)});
+    p.drawPolygon(
+        QPolygonF{o + QPointF(-w * 0.05, h * 1.05), o + QPointF(w * 0.3, h * 0.52), o + QPointF(w * 0.7, h * 1.05)});
     p.restore();
 }
 
@@ -188,7 +191,8 @@ void Globe(QPainter& p, QPointF centre, qreal radius) {
     p.setBrush(Qt::NoBrush);
     for (qreal f : {0.0, 0.45, 0.8}) p.drawEllipse(centre, radius * f, radius);
     for (qreal f : {-0.5, 0.0, 0.5}) {
-        p.drawLine(QPointF(centre.x() - radius, centre.y() + f * radius), QPointF(centre.x() + radius, centre.y() + f * radius));
+        p.drawLine(QPointF(centre.x() - radius, centre.y() + f * radius),
+                   QPointF(centre.x() + radius, centre.y() + f * radius));
     }
     p.restore();
 }

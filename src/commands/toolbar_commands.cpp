@@ -25,7 +25,8 @@ ToolbarCommands::~ToolbarCommands() {
 
 void ToolbarCommands::Image4_Click() {
     WriteToolbar(form_.Image2.Visible() ? QStringLiteral("1") : QStringLiteral("0"));
-    const QString stored = form_.registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kToolbarValue);
+    const QString stored =
+        form_.registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kToolbarValue);
     if (stored == QStringLiteral("1")) {
         form_.HideToolbar();
         WriteToolbar(QStringLiteral("0"));
@@ -55,8 +56,8 @@ void ToolbarCommands::File1_DblClick() {
 // The shell's result is not looked at: a request that fails is silent.
 void ToolbarCommands::Open(const QString& file) {
     platform::Services& services = form_.services;
-    services.shell.ShellExecute(form_.hWnd(), QStringLiteral("Open"), file, QStringLiteral(""), services.files.AppPath(),
-                                kShowNormal);
+    services.shell.ShellExecute(form_.hWnd(), QStringLiteral("Open"), file, QStringLiteral(""),
+                                services.files.AppPath(), kShowNormal);
 }
 
 void ToolbarCommands::WriteToolbar(const QString& state) const {

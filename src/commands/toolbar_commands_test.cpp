@@ -36,7 +36,8 @@ public:
     long RegCreateKeyA(platform::HKEY root, const QByteArray& subKey, platform::HKEY* result) override {
         return failWrites ? platform::ERROR_ACCESS_DENIED : inner_.RegCreateKeyA(root, subKey, result);
     }
-    long RegSetValueExA(platform::HKEY key, const QByteArray& valueName, std::uint32_t type, const QByteArray& data) override {
+    long RegSetValueExA(platform::HKEY key, const QByteArray& valueName, std::uint32_t type,
+                        const QByteArray& data) override {
         log.append(QString("write %1=%2").arg(QString::fromUtf8(valueName), QString::fromUtf8(data)));
         return failWrites ? platform::ERROR_ACCESS_DENIED : inner_.RegSetValueExA(key, valueName, type, data);
     }
@@ -54,18 +55,22 @@ private:
 class Desk {
 public:
     Desk()
-        : drives({{"c:", desktop.host("c"), {}}, {"d:", desktop.host("d"), "DATA"},
+        : drives({{"c:", desktop.host("c"), {}},
+                  {"d:", desktop.host("d"), "DATA"},
                   {"e:", QCoreApplication::applicationDirPath(), "PROGRAM"}}),
           files(drives),
           store(desktop.registry),
-          services{drives, files, store, desktop.messages, desktop.shell, desktop.clock, desktop.screen,
-                   desktop.work, platform::testing::kApplicationTitle} {}
+          services{drives,           files,         store,
+                   desktop.messages, desktop.shell, desktop.clock,
+                   desktop.screen,   desktop.work,  platform::testing::kApplicationTitle} {}
 
     void Store(const QString& name, const QString& value) {
-        settings::Registry2(desktop.registry).WriteRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, name, value);
+        settings::Registry2(desktop.registry)
+            .WriteRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, name, value);
     }
     QString Stored(const QString& name) {
-        return settings::Registry2(desktop.registry).ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, name);
+        return settings::Registry2(desktop.registry)
+            .ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, name);
     }
     void Start(const QString& folder) {
         drives.setCurrentFolder(folder);
@@ -139,7 +144,8 @@ TEST(ShellCommands, HandTheFolderOrFileToTheShell) {
         const char* file;
     } cases[] = {
         {"double-click in a root", "C:\\", [](auto& f) { DoubleClickFileEntry(f.File1, "a.bmp"); }, "C:\\a.bmp"},
-        {"double-click in a folder", "C:\\Pics", [](auto& f) { DoubleClickFileEntry(f.File1, "a.bmp"); }, "C:\\Pics\\a.bmp"},
+        {"double-click in a folder", "C:\\Pics", [](auto& f) { DoubleClickFileEntry(f.File1, "a.bmp"); },
+         "C:\\Pics\\a.bmp"},
         {"Enter on the selected name", "C:\\Pics",
          [](auto& f) {
              ClickFileEntry(f.File1, "b.bmp");

@@ -84,7 +84,8 @@ platform::Line& Form7::Line1(int index) {
 
 void Form7::Form_Load() {
     try {
-        const QString stored = registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kCopyPathValue);
+        const QString stored =
+            registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kCopyPathValue);
         if (!stored.isEmpty()) Dir1.setPath(stored);
         Label1.setCaption(Dir1.Path());
     } catch (const platform::Error&) {
@@ -108,7 +109,8 @@ void Form7::Drive1_Change() {
     try {
         Dir1.setPath(Drive1.Drive());
     } catch (const platform::Error&) {
-        main_window::DriveNotReady(form1.services, kViewerTitle, Drive1, Dir1, main_window::DriveFallback::ReportAndFallBack);
+        main_window::DriveNotReady(form1.services, kViewerTitle, Drive1, Dir1,
+                                   main_window::DriveFallback::ReportAndFallBack);
     }
 }
 
@@ -147,7 +149,8 @@ void Form7::CopyAndReport(const QString& source, const QString& destination) {
         captionChanged = true;
         FileCopy(source, destination);
         setCaption(Label3.Caption());
-        platform::MsgBox(form1.services, QStringLiteral("Process Completed!"), platform::vbOKOnly, QStringLiteral("Copy..."));
+        platform::MsgBox(form1.services, QStringLiteral("Process Completed!"), platform::vbOKOnly,
+                         QStringLiteral("Copy..."));
     } catch (const platform::Error&) {
         if (captionChanged) setCaption(Label3.Caption());
         platform::MsgBox(form1.services, kCopyFailed, platform::vbCritical);

@@ -61,7 +61,7 @@ TEST_F(Copying, TheStartRestoresTheStoredFolderOrReportsIt) {
         const char* drive;
         bool reported;
     } cases[] = {
-        {"", "C:\\Pics", "C:\\Pics", "c:", false},             // first use: the main window's folder
+        {"", "C:\\Pics", "C:\\Pics", "c:", false},                // first use: the main window's folder
         {"D:\\Backup", "D:\\Backup", "D:\\Backup", "d:", false},  // on another drive, restored as it was
         {"C:\\Pics\\Gone", "C:\\Pics", "", "c:", true},           // the folder has been deleted
         {"A:\\Pics", "C:\\Pics", "", "c:", true},                 // its drive is not ready
@@ -188,8 +188,8 @@ TEST_F(Copying, AFileInTheWayIsReplacedOnlyWhenItIsTheSameNameAndWritable) {
         Click(dialog().Command1);
         ExpectShown(desktop.messages.shown, {c.copied ? kCompleted : kFailedBox});
         const bool sameName = QString(c.existing) == "a.bmp";
-        EXPECT_EQ(Bytes(QString("D:\\Backup\\") + c.existing), sameName && c.copied ? Bytes("C:\\Pics\\a.bmp")
-                                                                                      : QByteArray("the old copy"));
+        EXPECT_EQ(Bytes(QString("D:\\Backup\\") + c.existing),
+                  sameName && c.copied ? Bytes("C:\\Pics\\a.bmp") : QByteArray("the old copy"));
         EXPECT_EQ(QFileInfo(inTheWay).permissions() & QFile::WriteOwner, (c.mode & 0200) != 0 ? QFile::WriteOwner : 0);
         if (!sameName) {
             EXPECT_EQ(FilesIn("D:\\Backup"), QStringList({c.existing, "a.bmp"}));

@@ -38,10 +38,10 @@ TEST_F(CopyDialogTest, ControlsLieWhereTheDesignPutsThem) {
         int tabIndex;
         bool visible;
     } cases[] = {
-        {f.Frame1, 0, 0, 3495, 4695, 0, true},      {f.Picture1, 240, 600, 300, 300, 7, true},
-        {f.Drive1, 360, 1080, 2655, 315, 5, true},  {f.Dir1, 360, 1440, 2655, 2565, 4, true},
+        {f.Frame1, 0, 0, 3495, 4695, 0, true},        {f.Picture1, 240, 600, 300, 300, 7, true},
+        {f.Drive1, 360, 1080, 2655, 315, 5, true},    {f.Dir1, 360, 1440, 2655, 2565, 4, true},
         {f.Command1, 1080, 4200, 1095, 375, 3, true}, {f.Command2, 2280, 4200, 975, 375, 2, true},
-        {f.File1, 1320, 1800, 1455, 1065, 1, false}, {f.Label3, 3120, 1800, 255, 255, 8, false},
+        {f.File1, 1320, 1800, 1455, 1065, 1, false},  {f.Label3, 3120, 1800, 255, 255, 8, false},
         {f.Label1, 720, 480, 2565, 555, 6, true},
     };
     for (const auto& c : cases) {
@@ -52,7 +52,8 @@ TEST_F(CopyDialogTest, ControlsLieWhereTheDesignPutsThem) {
         EXPECT_EQ(c.control.Height(), c.height) << name.toStdString();
         EXPECT_EQ(c.control.TabIndex(), c.tabIndex) << name.toStdString();
         EXPECT_EQ(c.control.widget()->isVisible(), c.visible) << name.toStdString();
-        const platform::Container* expectedParent = &c.control == &f.Frame1 ? static_cast<platform::Container*>(&f) : &f.Frame1;
+        const platform::Container* expectedParent =
+            &c.control == &f.Frame1 ? static_cast<platform::Container*>(&f) : &f.Frame1;
         EXPECT_EQ(c.control.parentContainer(), expectedParent) << name.toStdString();
     }
     EXPECT_NE(f.Picture1.Picture(), nullptr);
@@ -69,7 +70,8 @@ TEST_F(CopyDialogTest, CaptionsAndColoursAreAsDesigned) {
     EXPECT_EQ(f.Drive1.widget()->palette().color(QPalette::Button), grey);
     EXPECT_EQ(f.Dir1.widget()->palette().color(QPalette::Base), grey);
     EXPECT_EQ(f.Label1.widget()->palette().color(QPalette::WindowText), QColor(0, 0, 192));
-    for (QPushButton* button : {static_cast<QPushButton*>(f.Command1.widget()), static_cast<QPushButton*>(f.Command2.widget())}) {
+    for (QPushButton* button :
+         {static_cast<QPushButton*>(f.Command1.widget()), static_cast<QPushButton*>(f.Command2.widget())}) {
         EXPECT_FALSE(button->isDefault()) << "neither button is the default";
         EXPECT_FALSE(button->autoDefault());
     }
@@ -148,7 +150,8 @@ TEST_F(CopyDialogTest, TheToolbarButtonOpensOneDialogAndOnlyBringsItForward) {
     EXPECT_EQ(command.form7().get(), first);
     EXPECT_EQ(first->Dir1.Path(), "D:\\Backup");
     int dialogsShown = 0;
-    for (QWidget* window : QApplication::topLevelWidgets()) dialogsShown += window->objectName() == "Form7" && window->isVisible();
+    for (QWidget* window : QApplication::topLevelWidgets())
+        dialogsShown += window->objectName() == "Form7" && window->isVisible();
     EXPECT_EQ(dialogsShown, 1);
     command.form7().Unload();
     QCoreApplication::processEvents();

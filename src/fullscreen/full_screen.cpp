@@ -67,8 +67,8 @@ void FullScreen::Image3_Click() {
 void FullScreen::FitAndCentre(Form2& viewer, QSize screenTwips) {
     platform::Image& image = viewer.Image1;
     constexpr float kTwips = platform::kTwipsPerPixel;
-    const main_window::Fit fit = FitOnScreen(image.Width() / kTwips, image.Height() / kTwips, viewer.Picture1.ScaleWidth(),
-                                      viewer.Picture1.ScaleHeight(), screenTwips);
+    const main_window::Fit fit = FitOnScreen(image.Width() / kTwips, image.Height() / kTwips,
+                                             viewer.Picture1.ScaleWidth(), viewer.Picture1.ScaleHeight(), screenTwips);
     image.Move(fit.left * kTwips, fit.top * kTwips, fit.width * kTwips, fit.height * kTwips);
     if (fit.stretched) image.setStretch(true);
 }

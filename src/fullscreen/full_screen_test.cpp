@@ -78,7 +78,8 @@ TEST_F(FullScreenView, FitsAndCentresOnTheScreen) {
         {301, 201, {249.5, 199.5, 301, 201}, false, {250, 200, 301, 201}},
     };
     for (const auto& c : cases) {
-        desktop.write(QString("C:\\Pics\\%1x%2.bmp").arg(c.width).arg(c.height), main_window::testing::Bmp(c.width, c.height));
+        desktop.write(QString("C:\\Pics\\%1x%2.bmp").arg(c.width).arg(c.height),
+                      main_window::testing::Bmp(c.width, c.height));
     }
     Open();
     for (const auto& c : cases) {

@@ -30,8 +30,8 @@ void Form1::Combo1_Change() {
         File2.setPattern(kFullPattern);
         Dir1_Change();
     } catch (const platform::Error&) {
-        platform::MsgBox(services, QStringLiteral("This action is not allowed in this application!"), platform::vbCritical,
-                         QStringLiteral("Quorvane Preview -Error"));
+        platform::MsgBox(services, QStringLiteral("This action is not allowed in this application!"),
+                         platform::vbCritical, QStringLiteral("Quorvane Preview -Error"));
         ResumeNext({
             [&] { Combo1.setText(kAllReadable); },
             [&] { File1.setPattern(kFullPattern); },

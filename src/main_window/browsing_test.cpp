@@ -17,7 +17,8 @@ using platform::testing::PickDrive;
 using platform::testing::PickEntry;
 
 const QStringList kToday = {"a.bmp", "B.JPG", "c.gif", "d.ico", "e.cur", "f.rle", "g.dib", "h.wmf", "i.emf"};
-const QStringList kModern = {"j.png", "K.JPEG", "l.jpe", "m.jfif", "n.webp", "o.tif", "p.tiff", "q.HEIC", "r.heif", "s.avif", "t.jxl"};
+const QStringList kModern = {"j.png",  "K.JPEG", "l.jpe",  "m.jfif", "n.webp", "o.tif",
+                             "p.tiff", "q.HEIC", "r.heif", "s.avif", "t.jxl"};
 
 QStringList Entries(const platform::FileListBox& list) {
     QStringList names;
@@ -28,9 +29,9 @@ QStringList Entries(const platform::FileListBox& list) {
 class Browsing : public testing::MainWindowTest {
 protected:
     void SetUp() override {
-        for (const char* name : {"a.bmp", "B.JPG", "c.gif", "d.ico", "e.cur", "f.rle", "g.dib", "h.wmf", "i.emf",
-                                 "j.png", "K.JPEG", "l.jpe", "m.jfif", "n.webp", "o.tif", "p.tiff", "q.HEIC", "r.heif",
-                                 "s.avif", "t.jxl", "notes.txt", ".hidden.bmp", "u.tga"}) {
+        for (const char* name : {"a.bmp",  "B.JPG",  "c.gif",  "d.ico", "e.cur",     "f.rle",       "g.dib", "h.wmf",
+                                 "i.emf",  "j.png",  "K.JPEG", "l.jpe", "m.jfif",    "n.webp",      "o.tif", "p.tiff",
+                                 "q.HEIC", "r.heif", "s.avif", "t.jxl", "notes.txt", ".hidden.bmp", "u.tga"}) {
             desktop.write(QString("C:\\Pics\\") + name, testing::Bmp(4, 4));
         }
         desktop.mkdir("C:\\Pics\\Holiday");

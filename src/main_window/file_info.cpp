@@ -5,7 +5,9 @@
 
 namespace main_window {
 
-std::int64_t KilobyteFigure(std::int64_t length) { return platform::RoundHalfEven(static_cast<double>(length) / 1024.0); }
+std::int64_t KilobyteFigure(std::int64_t length) {
+    return platform::RoundHalfEven(static_cast<double>(length) / 1024.0);
+}
 
 QString PixelText(float widthTwips, float heightTwips) {
     constexpr auto perPixel = static_cast<float>(platform::kTwipsPerPixel);

@@ -20,9 +20,7 @@ Form::Design MainWindowDesign() {
     design.minButton = true;
     design.maxButton = false;
     return design;  // its icon is the application's
-
 }
-
 
 }  // namespace
 
@@ -127,8 +125,8 @@ void Form1::design() {
         platform::Control& control;
         int tabIndex;
     } tabs[] = {
-        {Frame1, 0}, {Drive1, 1}, {File1, 2},  {Dir1, 3},   {Combo1, 4},   {Picture1, 5},  {Frame2, 6},
-        {Label1, 7}, {Label2, 8}, {Label3, 9}, {Label4, 10}, {Label5, 11}, {Label6, 12},  {Frame3, 13},
+        {Frame1, 0}, {Drive1, 1},   {File1, 2},   {Dir1, 3},    {Combo1, 4},  {Picture1, 5},  {Frame2, 6},
+        {Label1, 7}, {Label2, 8},   {Label3, 9},  {Label4, 10}, {Label5, 11}, {Label6, 12},   {Frame3, 13},
         {File2, 14}, {Label11, 15}, {Label7, 16}, {Label8, 17}, {Label9, 18}, {Picture4, 19}, {Frame4, 20},
     };
     for (const auto& tab : tabs) tab.control.setTabIndex(tab.tabIndex);
@@ -156,7 +154,8 @@ void Form1::Form_Load() {
     } else {
         HideToolbar();
     }
-    const QString speed = registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kSpeedValue);
+    const QString speed =
+        registry.ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kSpeedValue);
     Label11.setCaption(speed.isEmpty() ? QString::number(1500) : speed);
     Combo1.setText(kAllReadable);
     Combo1_Change();

@@ -2,10 +2,10 @@
 
 #include "main_window/file_info.h"
 #include "main_window/shown_picture.h"
+#include "platform/picture/readable_kinds.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/list_controls.h"
-#include "platform/picture/readable_kinds.h"
 #include "platform/ui/services.h"
 #include "platform/ui/timer.h"
 #include "platform/work/work.h"

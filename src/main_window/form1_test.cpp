@@ -89,9 +89,7 @@ TEST_F(Form1Layout, EveryControlAtItsPlace) {
 
 TEST_F(Form1Layout, StoredFirstLiesOnTopAndWindowedAboveLabels) {
     QWidget* window = form->widget();
-    auto topAt = [&](const platform::Control& control) {
-        return window->childAt(InWindow(control).center());
-    };
+    auto topAt = [&](const platform::Control& control) { return window->childAt(InWindow(control).center()); };
     auto covers = [](const platform::Control& control, QWidget* hit) {
         return hit != nullptr && (hit == control.widget() || control.widget()->isAncestorOf(hit));
     };
@@ -101,7 +99,7 @@ TEST_F(Form1Layout, StoredFirstLiesOnTopAndWindowedAboveLabels) {
 }
 
 TEST_F(Form1Layout, FocusMovesInTabOrder) {
-    const std::vector<QWidget*> expected = {form->Drive1.widget(), form->File1.widget(),    form->Dir1.widget(),
+    const std::vector<QWidget*> expected = {form->Drive1.widget(), form->File1.widget(), form->Dir1.widget(),
                                             form->Combo1.widget(), form->Picture1.widget()};
     std::vector<QWidget*> order;
     QWidget* w = form->Drive1.widget();
@@ -142,8 +140,8 @@ TEST_F(Form1Layout, FileInformationShowsWholeAndClearOfItsHeadings) {
 }
 
 TEST_F(Form1Layout, CoveredControlsAreNotShownToTheUser) {
-    for (const platform::Control* covered : {static_cast<const platform::Control*>(&form->File2),
-                                             static_cast<const platform::Control*>(&form->Label11)}) {
+    for (const platform::Control* covered :
+         {static_cast<const platform::Control*>(&form->File2), static_cast<const platform::Control*>(&form->Label11)}) {
         EXPECT_TRUE(covered->Visible()) << "visible in the program's own model";
         EXPECT_FALSE(covered->widget()->isVisible()) << covered->Name().toStdString();
     }
@@ -164,7 +162,7 @@ TEST_F(Form1Startup, SettingsDecideToolbarAndInterval) {
         bool toolbarShown;
         const char* interval;
     } cases[] = {
-        {nullptr, nullptr, false, "1500"}, {"1", "700", true, "700"}, {"0", "", false, "1500"},
+        {nullptr, nullptr, false, "1500"}, {"1", "700", true, "700"},   {"0", "", false, "1500"},
         {" 1", "2000", false, "2000"},     {"", "fast", false, "fast"},
     };
     for (const auto& c : cases) {
@@ -189,8 +187,8 @@ TEST_F(Form1Startup, ToolbarProceduresTouchExactlyTheirControls) {
     Start();
     form->ShowToolbar();
     for (const platform::Control* c : std::initializer_list<const platform::Control*>{
-             &form->Image2, &form->Image3, &form->Image5, &form->Image6, &form->Image10, &form->Image9,
-             &form->Image8, &form->Image11, &form->Image12, &form->Frame4}) {
+             &form->Image2, &form->Image3, &form->Image5, &form->Image6, &form->Image10, &form->Image9, &form->Image8,
+             &form->Image11, &form->Image12, &form->Frame4}) {
         EXPECT_TRUE(c->widget()->isVisible()) << c->Name().toStdString();
     }
     EXPECT_FALSE(form->Image7.Visible()) << "Play keeps its own visibility";

@@ -35,7 +35,8 @@ protected:
         form->Show();
     }
     void SetSetting(const QString& name, const QString& value) {
-        settings::Registry2(desktop.registry).WriteRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, name, value);
+        settings::Registry2(desktop.registry)
+            .WriteRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, name, value);
     }
 
     platform::testing::FakeDesktop desktop;

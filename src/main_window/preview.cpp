@@ -3,9 +3,9 @@
 #include "main_window/file_info.h"
 #include "main_window/fit.h"
 #include "main_window/shown_picture.h"
-#include "platform/files/drive_table.h"
 #include "platform/core/error.h"
 #include "platform/core/paths.h"
+#include "platform/files/drive_table.h"
 #include "platform/files/file_system.h"
 
 #include <memory>
@@ -25,13 +25,11 @@ void Form1::File1_Click() {
         Image1.setStretch(false);
         Image1.setVisible(false);
         ShowNoFile();
-        const ShownRequest request{services.drives.fileToHost(path), QSizeF(Picture1.ScaleWidth(), Picture1.ScaleHeight()),
-                                   Image1.DevicePixelRatio()};
-        previewLoad_ = StartLoadingShownPicture(services.work, request,
-                                                [this, path](ShownPicture shown) { PreviewArrived(path, std::move(shown)); });
-    } catch (const platform::Error&) {
-        PreviewFailed();
-    }
+        const ShownRequest request{services.drives.fileToHost(path),
+                                   QSizeF(Picture1.ScaleWidth(), Picture1.ScaleHeight()), Image1.DevicePixelRatio()};
+        previewLoad_ = StartLoadingShownPicture(
+            services.work, request, [this, path](ShownPicture shown) { PreviewArrived(path, std::move(shown)); });
+    } catch (const platform::Error&) { PreviewFailed(); }
 }
 
 void Form1::AbandonPreview() { previewLoad_.Cancel(); }
@@ -52,9 +50,7 @@ void Form1::PreviewArrived(const QString& path, ShownPicture shown) {
     try {
         Image1.setPicture(std::move(shown.picture));
         for (const auto& step : FileInformationSteps(File1.FileName(), path)) step();
-    } catch (const platform::Error&) {
-        PreviewFailed();
-    }
+    } catch (const platform::Error&) { PreviewFailed(); }
 }
 
 void Form1::PreviewFailed() {

@@ -22,9 +22,11 @@ using platform::testing::ClickFileEntry;
 using platform::testing::PickEntry;
 
 TEST(KilobyteFigure, HalvesGoToEvenAndLargeFilesFit) {
-    const struct { std::int64_t length, kilobytes; } cases[] = {
-        {0, 0}, {511, 0}, {512, 0}, {513, 1}, {1536, 2}, {2560, 2}, {33553919, 32767}, {33553920, 32768},
-        {41943040, 40960}, {5'000'000'000'000LL, 4882812500LL},
+    const struct {
+        std::int64_t length, kilobytes;
+    } cases[] = {
+        {0, 0},    {511, 0},          {512, 0},          {513, 1},          {1536, 2},
+        {2560, 2}, {33553919, 32767}, {33553920, 32768}, {41943040, 40960}, {5'000'000'000'000LL, 4882812500LL},
     };
     for (const auto& c : cases) EXPECT_EQ(KilobyteFigure(c.length), c.kilobytes) << c.length;
 }
@@ -35,9 +37,7 @@ protected:
         desktop.mkdir("C:\\Pics");
         desktop.drives.setCurrentFolder("C:\\Pics");
     }
-    void Show(const QString& name) {
-        ClickFileEntry(form->File1, name);
-    }
+    void Show(const QString& name) { ClickFileEntry(form->File1, name); }
     const std::vector<platform::testing::RecordingMessageBox::Shown>& messages() { return desktop.messages.shown; }
 };
 
@@ -55,7 +55,8 @@ TEST_F(Preview, FitsAndCentresAsDesigned) {
         {152, 160, 2123.25f, 2235, 85.875f, 30, true, "152 X 160"},
         {40, 30, 600, 450, 847.5f, 922.5f, false, "40 X 30"},
     };
-    for (const auto& c : cases) desktop.write(QString("C:\\Pics\\%1x%2.bmp").arg(c.width).arg(c.height), testing::Bmp(c.width, c.height));
+    for (const auto& c : cases)
+        desktop.write(QString("C:\\Pics\\%1x%2.bmp").arg(c.width).arg(c.height), testing::Bmp(c.width, c.height));
     Start();
     for (const auto& c : cases) {
         const QString name = QString("%1x%2.bmp").arg(c.width).arg(c.height);
@@ -102,8 +103,8 @@ TEST_F(Preview, SizeTextInKilobytesOrBytes) {
         qint64 length;
         const char* text;
     } cases[] = {
-        {300, "300bytes"}, {511, "511bytes"}, {512, "512bytes"}, {513, "1KB"}, {1536, "2KB"}, {2560, "2KB"},
-        {33553919, "32767KB"}, {33553920, "32768KB"}, {41943040, "40960KB"},
+        {300, "300bytes"}, {511, "511bytes"},     {512, "512bytes"},     {513, "1KB"},          {1536, "2KB"},
+        {2560, "2KB"},     {33553919, "32767KB"}, {33553920, "32768KB"}, {41943040, "40960KB"},
     };
     for (const auto& c : cases) {
         const QString path = desktop.write(QString("C:\\Pics\\%1.bmp").arg(c.length), testing::Bmp(2, 2));
@@ -143,7 +144,8 @@ TEST_F(Preview, AFileThatIsNoPictureResetsTheWindow) {
         desktop.messages.shown.clear();
         Show(name);
         ASSERT_EQ(messages().size(), 1u) << name;
-        EXPECT_EQ(messages()[0].text, "This File Type is not supported yet in this version or the file is not accessible!");
+        EXPECT_EQ(messages()[0].text,
+                  "This File Type is not supported yet in this version or the file is not accessible!");
         EXPECT_EQ(messages()[0].style, 0);
         EXPECT_EQ(messages()[0].title, "Quorvane Preview");
         EXPECT_EQ(form->Combo1.Text(), "ALL Readable Format");
@@ -196,14 +198,25 @@ TEST_F(Preview, TruncatedFilesOfEveryKindAreReported) {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"cut.bmp", testing::Bmp(16, 16).left(20)}, {"cut.dib", testing::Bmp(16, 16).mid(14, 20)},
-        {"cut.rle", testing::Bmp(16, 16).left(30)}, {"cut.jpg", Encoded("JPEG").left(20)},
-        {"cut.gif", Encoded("GIF").left(12)},      {"cut.ico", Encoded("ICO").left(10)},
-        {"cut.cur", Encoded("ICO").left(4)},       {"cut.wmf", placeableWmf},
+        {"cut.bmp", testing::Bmp(16, 16).left(20)},
+        {"cut.dib", testing::Bmp(16, 16).mid(14, 20)},
+        {"cut.rle", testing::Bmp(16, 16).left(30)},
+        {"cut.jpg", Encoded("JPEG").left(20)},
+        {"cut.gif", Encoded("GIF").left(12)},
+        {"cut.ico", Encoded("ICO").left(10)},
+        {"cut.cur", Encoded("ICO").left(4)},
+        {"cut.wmf", placeableWmf},
         {"cut.emf", emfHeader},
-        {"cut.png", Encoded("PNG").left(20)},     {"cut.webp", Encoded("WEBP").left(16)},
-        {"cut.tif", Encoded("TIFF").left(12)},    {"cut.heic", QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24)},
-        {"cut.avif", QByteArray("\0\0\0\x14" "ftypavif\0\0\0\0mif1", 20)}, {"cut.jxl", QByteArray("\xFF\x0A\xFA", 3)},
+        {"cut.png", Encoded("PNG").left(20)},
+        {"cut.webp", Encoded("WEBP").left(16)},
+        {"cut.tif", Encoded("TIFF").left(12)},
+        {"cut.heic", QByteArray("\0\0\0\x18"
+                                "ftypheic\0\0\0\0mif1heic",
+                                24)},
+        {"cut.avif", QByteArray("\0\0\0\x14"
+                                "ftypavif\0\0\0\0mif1",
+                                20)},
+        {"cut.jxl", QByteArray("\xFF\x0A\xFA", 3)},
         {"cut-in-its-data.jpg", Detailed("JPEG").left(Detailed("JPEG").size() * 2 / 3)},
         {"cut-in-its-pixels.bmp", Detailed("BMP").left(Detailed("BMP").size() * 2 / 3)},
         {"jpeg-scan-with-undefined-tables.jpg", JpegScanWithUndefinedTables()},

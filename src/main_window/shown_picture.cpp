@@ -15,7 +15,8 @@ QSize ShownPixels(QSizeF naturalTwips, QSizeF boxTwips, qreal devicePixelRatio) 
                              static_cast<float>(boxTwips.width()), static_cast<float>(boxTwips.height()));
     // The control lies on whole pixels, and the picture is drawn at the device's density.
     auto device = [&](float twips) {
-        return static_cast<int>(std::lround(static_cast<double>(std::lround(platform::TwipsToPixels(twips))) * devicePixelRatio));
+        return static_cast<int>(
+            std::lround(static_cast<double>(std::lround(platform::TwipsToPixels(twips))) * devicePixelRatio));
     };
     return {device(fit.width), device(fit.height)};
 }
@@ -26,9 +27,7 @@ ShownPicture LoadShownPicture(const ShownRequest& request, std::stop_token stop)
         const QSize pixels = ShownPixels(picture->naturalTwips(), request.boxTwips, request.devicePixelRatio);
         if (!pixels.isEmpty()) picture->render(pixels, std::move(stop));
         return {std::move(picture)};
-    } catch (const platform::Error&) {
-        return {};
-    }
+    } catch (const platform::Error&) { return {}; }
 }
 
 platform::Job StartLoadingShownPicture(platform::WorkService& work, const ShownRequest& request,

@@ -16,10 +16,10 @@ TEST(ShownPixels, AsThePreviewDrawsTheFittedPicture) {
         qreal ratio;
         QSize pixels;
     } cases[] = {
-        {{1500, 1200}, 1, {100, 80}},      // fits: natural size
-        {{9600, 7200}, 1, {149, 112}},     // 2235 x 1676.25 twips
-        {{9600, 7200}, 2, {298, 224}},     // at twice the density
-        {{4500, 9000}, 1.5, {113, 224}},   // 1117.5 x 2235 twips: 74.5 -> 75 pixels, then 112.5 -> 113
+        {{1500, 1200}, 1, {100, 80}},     // fits: natural size
+        {{9600, 7200}, 1, {149, 112}},    // 2235 x 1676.25 twips
+        {{9600, 7200}, 2, {298, 224}},    // at twice the density
+        {{4500, 9000}, 1.5, {113, 224}},  // 1117.5 x 2235 twips: 74.5 -> 75 pixels, then 112.5 -> 113
         {{2295, 2295}, 1, {153, 153}},
     };
     for (const auto& c : cases) {
@@ -34,7 +34,8 @@ TEST(LoadShownPicture, DrawsAtTheShownSizeOrFailsAsTheLoaderDoes) {
     EXPECT_EQ(shown.picture->naturalTwips(), QSizeF(9600, 7200));
     EXPECT_EQ(shown.picture->render(QSize(149, 112), {}).size(), QSize(149, 112));
     const QByteArray cut = testing::Bmp(640, 480).left(5000);
-    EXPECT_TRUE(LoadShownPicture({dir.write("cut.bmp", cut), kBox, 1}).Failed()) << "the header reads, the pixels do not";
+    EXPECT_TRUE(LoadShownPicture({dir.write("cut.bmp", cut), kBox, 1}).Failed())
+        << "the header reads, the pixels do not";
     EXPECT_TRUE(LoadShownPicture({dir.file("missing.bmp"), kBox, 1}).Failed());
     EXPECT_TRUE(ShownPicture{}.Failed()) << "what work that throws gives";
 }

@@ -107,7 +107,8 @@ struct FakeClock {
     std::chrono::steady_clock::time_point now{};
     int pauses = 0;
     platform::LockClock clock() {
-        return {[this] { return now; }, [this](std::chrono::steady_clock::duration pause) {
+        return {[this] { return now; },
+                [this](std::chrono::steady_clock::duration pause) {
                     now += pause;
                     ++pauses;
                 }};

@@ -118,8 +118,16 @@ TEST_F(Registry2Test, OtherWritersDataReadsUpToTheFirstNulAndOnlyAsAString) {
     };
     const Case cases[] = {
         {platform::REG_SZ, QByteArray("700\0", 4), QStringLiteral("700")},
-        {platform::REG_SZ, QByteArray("70\0" "0\0", 5), QStringLiteral("70")},
-        {platform::REG_SZ, QByteArray("\0" "700", 4), QString()},
+        {platform::REG_SZ,
+         QByteArray("70\0"
+                    "0\0",
+                    5),
+         QStringLiteral("70")},
+        {platform::REG_SZ,
+         QByteArray("\0"
+                    "700",
+                    4),
+         QString()},
         {platform::REG_SZ, QByteArray("\xE5\x86\x99\xE7\x9C\x9F\0\xE5\x86\x99", 10), QString::fromUtf8("写真")},
         {platform::REG_SZ, QByteArray(40000, 'a') + QByteArray("\0b", 2), QString(40000, u'a')},
         {platform::REG_DWORD, QByteArray("\xBC\x02\x00\x00", 4), QString()},

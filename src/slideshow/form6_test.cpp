@@ -121,8 +121,8 @@ TEST_F(SpeedDialog, MarksTheSpeedInForceByNumber) {
         const char* label11;
         int marked;
     } cases[] = {
-        {"300", 0}, {"700", 1}, {"1500", 2}, {"1500.0", 2}, {"3500", 3}, {"5500", 4},
-        {"2000", -1}, {"fast", -1}, {"", -1}, {"55000", -1},
+        {"300", 0},  {"700", 1},   {"1500", 2},  {"1500.0", 2}, {"3500", 3},
+        {"5500", 4}, {"2000", -1}, {"fast", -1}, {"", -1},      {"55000", -1},
     };
     StartShow();
     for (const auto& c : cases) {
@@ -214,36 +214,36 @@ TEST_F(SpeedDialog, AChoiceInEachShowState) {
         const int name = static_cast<int>(state);
         EXPECT_EQ(show->state(), state) << name;
         switch (state) {
-            case State::Armed:
-                Advance(699);
-                EXPECT_EQ(show->state(), State::Armed);
-                Advance(1);
-                EXPECT_EQ(show->state(), State::Idle);
-                EXPECT_EQ(form->Timer1.Interval(), 0);
-                break;
-            case State::Idle:
-                Advance(60'000);
-                EXPECT_EQ(show->state(), State::Idle);
-                platform::testing::Click(form->Image9);
-                EXPECT_EQ(form->Timer1.Interval(), 700) << "Run takes the new text";
-                Advance(700);
-                EXPECT_EQ(form->Label9.Caption(), "a.bmp");
-                break;
-            case State::Running:
-                Advance(699);
-                EXPECT_EQ(form->Label9.Caption(), "a.bmp");
-                Advance(1);
-                EXPECT_EQ(form->Label9.Caption(), "b.bmp") << "one new interval after the choice";
-                break;
-            case State::Paused:
-                Advance(60'000);
-                EXPECT_EQ(show->state(), State::Paused);
-                platform::testing::Click(form->Image7);
-                Advance(699);
-                EXPECT_EQ(form->Label9.Caption(), "a.bmp");
-                Advance(1);
-                EXPECT_EQ(form->Label9.Caption(), "b.bmp");
-                break;
+        case State::Armed:
+            Advance(699);
+            EXPECT_EQ(show->state(), State::Armed);
+            Advance(1);
+            EXPECT_EQ(show->state(), State::Idle);
+            EXPECT_EQ(form->Timer1.Interval(), 0);
+            break;
+        case State::Idle:
+            Advance(60'000);
+            EXPECT_EQ(show->state(), State::Idle);
+            platform::testing::Click(form->Image9);
+            EXPECT_EQ(form->Timer1.Interval(), 700) << "Run takes the new text";
+            Advance(700);
+            EXPECT_EQ(form->Label9.Caption(), "a.bmp");
+            break;
+        case State::Running:
+            Advance(699);
+            EXPECT_EQ(form->Label9.Caption(), "a.bmp");
+            Advance(1);
+            EXPECT_EQ(form->Label9.Caption(), "b.bmp") << "one new interval after the choice";
+            break;
+        case State::Paused:
+            Advance(60'000);
+            EXPECT_EQ(show->state(), State::Paused);
+            platform::testing::Click(form->Image7);
+            Advance(699);
+            EXPECT_EQ(form->Label9.Caption(), "a.bmp");
+            Advance(1);
+            EXPECT_EQ(form->Label9.Caption(), "b.bmp");
+            break;
         }
         show.reset();
         desktop.messages.shown.clear();

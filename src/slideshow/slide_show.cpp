@@ -141,9 +141,7 @@ void SlideShow::SlideReady() {
 std::optional<QString> SlideShow::SlidePath(int index) const {
     try {
         return platform::JoinPath(form_.File2.Path(), form_.File2.List(index));
-    } catch (const platform::Error&) {
-        return std::nullopt;
-    }
+    } catch (const platform::Error&) { return std::nullopt; }
 }
 
 // The entry of File2 that is the position-th marked one. A mark that cannot be
@@ -166,17 +164,16 @@ void SlideShow::ShowEntry(int index) {
     main_window::Form1& f = form_;
     QString name;
     QString path;
-    ResumeNext(
-        {
-            [&] { name = f.File2.List(index); },
-            [&] { path = platform::JoinPath(f.File2.Path(), name); },
-            [&] { f.Image1.setVisible(false); },
-            [&] { f.Image1.setStretch(false); },
-            [&] { f.Image1.setPicture(LoadSlide(path)); },
-            [&] { f.Label8.setCaption(path); },
-            [&] { f.Label9.setCaption(name); },
-        },
-        [this] { Recover(); });
+    ResumeNext({
+                   [&] { name = f.File2.List(index); },
+                   [&] { path = platform::JoinPath(f.File2.Path(), name); },
+                   [&] { f.Image1.setVisible(false); },
+                   [&] { f.Image1.setStretch(false); },
+                   [&] { f.Image1.setPicture(LoadSlide(path)); },
+                   [&] { f.Label8.setCaption(path); },
+                   [&] { f.Label9.setCaption(name); },
+               },
+               [this] { Recover(); });
     ResumeNext(f.FileInformationSteps(name, name), [this] { Recover(); });
 }
 
@@ -190,18 +187,19 @@ void SlideShow::EndShow() {
     main_window::Form1& f = form_;
     preparer_.Drop();
     late_.reset();
-    ResumeNext(
-        {
-            [&] { f.Timer1.setEnabled(false); },
-            [&] { f.Timer1.setInterval(0); },
-            [&] { SetEnabled({&f.Combo1, &f.Dir1, &f.Drive1, &f.File1, &f.File2, &f.Image4}, true); },
-            [&] {
-                for (platform::Label* label : {&f.Label7, &f.Label8, &f.Label9}) label->setCaption({});
-            },
-            [&] { f.Dir1_Change(); },
-            [&] { f.Image1.setPicture(f.Picture1.Picture()); },
-        },
-        [this] { Recover(); });
+    ResumeNext({
+                   [&] { f.Timer1.setEnabled(false); },
+                   [&] { f.Timer1.setInterval(0); },
+                   [&] {
+                       SetEnabled({&f.Combo1, &f.Dir1, &f.Drive1, &f.File1, &f.File2, &f.Image4}, true);
+                   },
+                   [&] {
+                       for (platform::Label* label : {&f.Label7, &f.Label8, &f.Label9}) label->setCaption({});
+                   },
+                   [&] { f.Dir1_Change(); },
+                   [&] { f.Image1.setPicture(f.Picture1.Picture()); },
+               },
+               [this] { Recover(); });
 }
 
 // Readies the picture the next tick will show, while the current one stands.

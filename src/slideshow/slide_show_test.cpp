@@ -16,10 +16,10 @@ using main_window::testing::Bmp;
 
 const char* StateName(State state) {
     switch (state) {
-        case State::Armed: return "Armed";
-        case State::Idle: return "Idle";
-        case State::Running: return "Running";
-        case State::Paused: return "Paused";
+    case State::Armed: return "Armed";
+    case State::Idle: return "Idle";
+    case State::Running: return "Running";
+    case State::Paused: return "Paused";
     }
     return "?";
 }
@@ -279,9 +279,7 @@ TEST_F(Show, FailingSlidesShowTheErrorPictureAndTheShowGoesOn) {
         Picture("next.bmp");
         StartIdle();
         Click(form->Image9);
-        if (c.deletedAfterRun) {
-            ASSERT_TRUE(QFile::remove(host));
-        }
+        if (c.deletedAfterRun) { ASSERT_TRUE(QFile::remove(host)); }
         Advance(1500);
         const std::string label = c.name;
         EXPECT_EQ(form->Image1.Picture(), form->Picture4.Picture()) << label;
@@ -372,9 +370,9 @@ TEST(ShowInterval, WholeMillisecondsFrom1To65535OrElse1500) {
         const char* text;
         int interval;
     } cases[] = {
-        {"1500", 1500}, {"300", 300}, {" 700 ", 700}, {"2000", 2000}, {"1500.0", 1500}, {"65535", 65535},
-        {"1", 1},       {"0", 1500},  {"-300", 1500}, {"65536", 1500}, {"1e300", 1500},  {"fast", 1500},
-        {"", 1500},     {"0.2", 1500},
+        {"1500", 1500},   {"300", 300},   {" 700 ", 700}, {"2000", 2000}, {"1500.0", 1500},
+        {"65535", 65535}, {"1", 1},       {"0", 1500},    {"-300", 1500}, {"65536", 1500},
+        {"1e300", 1500},  {"fast", 1500}, {"", 1500},     {"0.2", 1500},
     };
     for (const auto& c : cases) EXPECT_EQ(ShowInterval(c.text), c.interval) << c.text;
 }

@@ -61,7 +61,8 @@ TEST(DesktopEntry, AppStreamProvidesTheSameMediaTypes) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == u"provides") inProvides = true;
         if (xml.isEndElement() && xml.name() == u"provides") inProvides = false;
-        if (inProvides && xml.isStartElement() && xml.name() == u"mediatype") provided.insert(xml.readElementText().toStdString());
+        if (inProvides && xml.isStartElement() && xml.name() == u"mediatype")
+            provided.insert(xml.readElementText().toStdString());
     }
     ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_EQ(provided, LoaderTypes());

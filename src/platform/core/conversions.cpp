@@ -51,7 +51,8 @@ QString TimeFormatWithSeconds(const QLocale& locale) {
 }
 
 QString DateFormatWithFullYear(const QLocale& locale) {
-    return locale.dateFormat(QLocale::ShortFormat).replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
+    return locale.dateFormat(QLocale::ShortFormat)
+        .replace(QRegularExpression(QStringLiteral("y+")), QStringLiteral("yyyy"));
 }
 
 }  // namespace

@@ -9,21 +9,32 @@
 namespace platform {
 namespace {
 
-
 TEST(SingleToText, SevenSignificantDigitsTrailingZerosDropped) {
-    const struct { float value; const char* text; } cases[] = {
-        {640.0f, "640"},       {3200.0f / 15.0f, "213.3333"}, {1212.0f / 15.0f, "80.8"},
-        {179.0f, "179"},       {0.0f, "0"},                   {2235.0f / 15.0f, "149"},
-        {1676.25f / 15.0f, "111.75"},
+    const struct {
+        float value;
+        const char* text;
+    } cases[] = {
+        {640.0f, "640"}, {3200.0f / 15.0f, "213.3333"}, {1212.0f / 15.0f, "80.8"},    {179.0f, "179"},
+        {0.0f, "0"},     {2235.0f / 15.0f, "149"},      {1676.25f / 15.0f, "111.75"},
     };
-    for (const auto& c : cases) EXPECT_EQ(SingleToText(c.value).replace(QLocale::system().decimalPoint(), "."), c.text) << c.value;
+    for (const auto& c : cases)
+        EXPECT_EQ(SingleToText(c.value).replace(QLocale::system().decimalPoint(), "."), c.text) << c.value;
 }
 
 TEST(SingleToText, WritesDecimalWithTheLocalesDecimalSignAndAsciiDigits) {
-    const struct { float value; const char* text; } numbers[] = {
-        {1234.533f, "1234.533"},       {1073741824.0f, "1073742000"}, {1.5e10f, "15000000000"},
-        {0.00001f, "0.00001"},         {0.000123456789f, "0.0001234568"}, {9999999.6f, "10000000"},
-        {65535.0f / 15.0f, "4369"},    {0.5f, "0.5"},                 {-2.25f, "-2.25"},
+    const struct {
+        float value;
+        const char* text;
+    } numbers[] = {
+        {1234.533f, "1234.533"},
+        {1073741824.0f, "1073742000"},
+        {1.5e10f, "15000000000"},
+        {0.00001f, "0.00001"},
+        {0.000123456789f, "0.0001234568"},
+        {9999999.6f, "10000000"},
+        {65535.0f / 15.0f, "4369"},
+        {0.5f, "0.5"},
+        {-2.25f, "-2.25"},
     };
     for (const char* name : {"en_US", "de_DE", "fr_FR", "ar_EG"}) {
         const QLocale locale(QString::fromLatin1(name));
@@ -37,7 +48,11 @@ TEST(SingleToText, WritesDecimalWithTheLocalesDecimalSignAndAsciiDigits) {
 
 TEST(DateTimeText, ShortDateWithAFourDigitYearAndSecondsInAsciiDigits) {
     const QDateTime when(QDate(2021, 3, 4), QTime(17, 6, 7));
-    const struct { const char* locale; const char* date; const char* time; } cases[] = {
+    const struct {
+        const char* locale;
+        const char* date;
+        const char* time;
+    } cases[] = {
         {"en_US", "3/4/2021", "5:06:07"},
         {"de_DE", "04.03.2021", "17:06:07"},
         {"fr_FR", "04/03/2021", "17:06:07"},
@@ -47,12 +62,16 @@ TEST(DateTimeText, ShortDateWithAFourDigitYearAndSecondsInAsciiDigits) {
         const QString text = DateTimeText(when, QLocale(QString::fromLatin1(c.locale)));
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.date))) << c.locale << ": " << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromLatin1(c.time))) << c.locale << ": " << text.toStdString();
-        for (QChar ch : text) EXPECT_FALSE(ch.isDigit() && ch.unicode() > 127) << c.locale << ": " << text.toStdString();
+        for (QChar ch : text)
+            EXPECT_FALSE(ch.isDigit() && ch.unicode() > 127) << c.locale << ": " << text.toStdString();
     }
 }
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
-    const struct { double value; std::int64_t rounded; } cases[] = {
+    const struct {
+        double value;
+        std::int64_t rounded;
+    } cases[] = {
         {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {40960.0, 40960}, {0.4999, 0}, {0.5001, 1},
     };
     for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;

@@ -30,9 +30,8 @@ TEST(FolderOf, GivesTheFolderThatHoldsThePath) {
         const char* path;
         const char* folder;
     } cases[] = {
-        {"/a/b/c.bmp", "/a/b"}, {"a/b", "a"},  {"/b", "/"},   {"/", "/"},
-        {"b", "."},             {"", "."},     {"./b", "."},  {"a//b", "a"},
-        {"//b", "/"},           {"a/b/", "a/b"},
+        {"/a/b/c.bmp", "/a/b"}, {"a/b", "a"},  {"/b", "/"},  {"/", "/"},      {"b", "."}, {"", "."},
+        {"./b", "."},           {"a//b", "a"}, {"//b", "/"}, {"a/b/", "a/b"},
     };
     for (const auto& c : cases) EXPECT_EQ(FolderOf(c.path), QByteArray(c.folder)) << c.path;
 }

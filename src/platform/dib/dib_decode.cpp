@@ -69,8 +69,10 @@ quint32 Fetch(const uchar* row, std::int64_t x) {
 template <int Bits>
 void DecodePlain(const DibLayout& layout, Bytes pixels, const Samples& columns, const Samples& rows, QImage& image) {
     const auto colour = [&] {
-        if constexpr (Bits <= 8) return [&palette = layout.palette](quint32 i) { return palette[i]; };
-        else return MaskColour(layout.masks, image.format() == QImage::Format_ARGB32_Premultiplied);
+        if constexpr (Bits <= 8)
+            return [&palette = layout.palette](quint32 i) { return palette[i]; };
+        else
+            return MaskColour(layout.masks, image.format() == QImage::Format_ARGB32_Premultiplied);
     }();
     const std::int64_t stride = layout.stride();
     const auto size = static_cast<std::int64_t>(pixels.size());

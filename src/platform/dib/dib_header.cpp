@@ -28,8 +28,8 @@ struct InfoHeader {
 };
 
 bool IsKnownHeaderSize(quint32 size) {
-    return size == kCoreHeaderSize || size == 40 || size == 52 || size == 56 || size == kOs2HeaderSize ||
-           size == 108 || size == 124;
+    return size == kCoreHeaderSize || size == 40 || size == 52 || size == 56 || size == kOs2HeaderSize || size == 108 ||
+           size == 124;
 }
 
 InfoHeader ReadInfoHeader(Bytes dib) {
@@ -189,9 +189,7 @@ bool LooksLikeHeaderlessDib(Bytes head) {
         const InfoHeader h = ReadInfoHeader(head);
         CheckInfoHeader(h);
         return h.planes == 1;
-    } catch (const Error&) {
-        return false;
-    }
+    } catch (const Error&) { return false; }
 }
 
 }  // namespace platform

@@ -182,25 +182,30 @@ TEST_P(BitmapChannels, ScalesEachChannelToEightBits) {
     EXPECT_EQ(image.convertToFormat(QImage::Format_ARGB32).pixel(0, 0), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Masks, BitmapChannels,
-                         ::testing::Values(
-                             ChannelCase{"rgb555_white", 40, 16, 0, {}, 0x7FFF, qRgb(255, 255, 255)},
-                             ChannelCase{"rgb555_mid_grey", 40, 16, 0, {}, 0x4210, qRgb(131, 131, 131)},
-                             ChannelCase{"rgb555_top_bit_ignored", 40, 16, 0, {}, 0x8000, kBlack},
-                             ChannelCase{"bitfields565_mid_green", 40, 16, 3, k565, 0x0400, qRgb(0, 129, 0)},
-                             ChannelCase{"bitfields444", 40, 16, 3, {0xF00, 0x0F0, 0x00F}, 0x0F80, qRgb(255, 136, 0)},
-                             ChannelCase{"rgb32_alpha_byte_ignored", 40, 32, 0, {}, 0x00123456, qRgb(0x12, 0x34, 0x56)},
-                             ChannelCase{"bitfields32_swapped", 40, 32, 3, {0xFF, 0xFF00, 0xFF0000}, 0x563412,
-                                         qRgb(0x12, 0x34, 0x56)},
-                             ChannelCase{"v5_alpha_mask", 124, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x80FF0000,
-                                         qRgba(255, 0, 0, 0x80)},
-                             ChannelCase{"alphabitfields", 40, 32, 6, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x40FF0000,
-                                         qRgba(255, 0, 0, 0x40)},
-                             ChannelCase{"v4_rgb_ignores_header_masks", 108, 32, 0, {0xFF, 0xFF00, 0xFF0000, 0}, 0x00FF0000,
-                                         qRgb(255, 0, 0)},
-                             ChannelCase{"v5_rgb_with_alpha_mask_uses_alpha", 124, 32, 0,
-                                         {0xFF, 0xFF00, 0xFF0000, 0xFF000000}, 0x80FF0000, qRgba(255, 0, 0, 0x80)}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Masks, BitmapChannels,
+    ::testing::Values(
+        ChannelCase{"rgb555_white", 40, 16, 0, {}, 0x7FFF, qRgb(255, 255, 255)},
+        ChannelCase{"rgb555_mid_grey", 40, 16, 0, {}, 0x4210, qRgb(131, 131, 131)},
+        ChannelCase{"rgb555_top_bit_ignored", 40, 16, 0, {}, 0x8000, kBlack},
+        ChannelCase{"bitfields565_mid_green", 40, 16, 3, k565, 0x0400, qRgb(0, 129, 0)},
+        ChannelCase{"bitfields444", 40, 16, 3, {0xF00, 0x0F0, 0x00F}, 0x0F80, qRgb(255, 136, 0)},
+        ChannelCase{"rgb32_alpha_byte_ignored", 40, 32, 0, {}, 0x00123456, qRgb(0x12, 0x34, 0x56)},
+        ChannelCase{"bitfields32_swapped", 40, 32, 3, {0xFF, 0xFF00, 0xFF0000}, 0x563412, qRgb(0x12, 0x34, 0x56)},
+        ChannelCase{
+            "v5_alpha_mask", 124, 32, 3, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x80FF0000, qRgba(255, 0, 0, 0x80)},
+        ChannelCase{
+            "alphabitfields", 40, 32, 6, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, 0x40FF0000, qRgba(255, 0, 0, 0x40)},
+        ChannelCase{
+            "v4_rgb_ignores_header_masks", 108, 32, 0, {0xFF, 0xFF00, 0xFF0000, 0}, 0x00FF0000, qRgb(255, 0, 0)},
+        ChannelCase{"v5_rgb_with_alpha_mask_uses_alpha",
+                    124,
+                    32,
+                    0,
+                    {0xFF, 0xFF00, 0xFF0000, 0xFF000000},
+                    0x80FF0000,
+                    qRgba(255, 0, 0, 0x80)}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BitmapPalette, IndicesBeyondThePaletteAreBlack) {
     BitmapSpec s;
@@ -245,7 +250,7 @@ struct RleCase {
     const char* name;
     int compression;  // 1: RLE8, 2: RLE4
     int width;
-    int height;       // negative: top-down
+    int height;  // negative: top-down
     QByteArray stream;
     std::vector<const char*> rows;  // top row first; a hex digit is a palette index, '.' black
 };
@@ -287,22 +292,33 @@ QByteArray Bytes(std::initializer_list<int> values) {
 INSTANTIATE_TEST_SUITE_P(
     Streams, RleStreams,
     ::testing::Values(
-        RleCase{"rle8_runs_and_line_ends", 1, 4, 3, Bytes({4, 1, 0, 0, 2, 2, 2, 3, 0, 0, 4, 4, 0, 1}),
+        RleCase{"rle8_runs_and_line_ends",
+                1,
+                4,
+                3,
+                Bytes({4, 1, 0, 0, 2, 2, 2, 3, 0, 0, 4, 4, 0, 1}),
                 {"4444", "2233", "1111"}},
-        RleCase{"rle8_absolute_odd_length_padded", 1, 4, 2, Bytes({0, 3, 5, 6, 7, 0, 1, 8, 0, 0, 4, 9, 0, 1}),
+        RleCase{"rle8_absolute_odd_length_padded",
+                1,
+                4,
+                2,
+                Bytes({0, 3, 5, 6, 7, 0, 1, 8, 0, 0, 4, 9, 0, 1}),
                 {"9999", "5678"}},
-        RleCase{"rle8_delta_moves_right_and_up", 1, 4, 3, Bytes({1, 1, 0, 2, 2, 1, 1, 2, 0, 1}),
-                {"....", "...2", "1..."}},
+        RleCase{
+            "rle8_delta_moves_right_and_up", 1, 4, 3, Bytes({1, 1, 0, 2, 2, 1, 1, 2, 0, 1}), {"....", "...2", "1..."}},
         RleCase{"rle8_end_of_bitmap_leaves_black", 1, 4, 2, Bytes({2, 3, 0, 1, 4, 4}), {"....", "33.."}},
         RleCase{"rle8_runs_past_width_clipped", 1, 4, 2, Bytes({6, 9, 0, 0, 5, 10, 0, 1}), {"AAAA", "9999"}},
         RleCase{"rle8_truncated_stream_keeps_start", 1, 4, 2, Bytes({4, 1, 0, 0, 2}), {"....", "1111"}},
         RleCase{"rle8_absolute_cut_by_end_of_data", 1, 4, 1, Bytes({0, 4, 1, 2}), {"12.."}},
         RleCase{"rle8_index_beyond_palette_black", 1, 4, 1, Bytes({2, 200, 2, 1, 0, 1}), {"..11"}},
-        RleCase{"rle8_top_down", 1, 4, -3, Bytes({4, 1, 0, 0, 2, 2, 2, 3, 0, 0, 4, 4, 0, 1}),
-                {"1111", "2233", "4444"}},
+        RleCase{"rle8_top_down", 1, 4, -3, Bytes({4, 1, 0, 0, 2, 2, 2, 3, 0, 0, 4, 4, 0, 1}), {"1111", "2233", "4444"}},
         RleCase{"rle8_rows_beyond_height_ignored", 1, 2, 1, Bytes({2, 1, 0, 0, 2, 2, 0, 0, 0, 2, 0, 9, 2, 3}), {"11"}},
         RleCase{"rle4_run_alternates_nibbles", 2, 5, 2, Bytes({5, 0x12, 0, 0, 3, 0x34, 0, 1}), {"343..", "12121"}},
-        RleCase{"rle4_absolute_odd_count", 2, 5, 2, Bytes({0, 3, 0x56, 0x70, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1}),
+        RleCase{"rle4_absolute_odd_count",
+                2,
+                5,
+                2,
+                Bytes({0, 3, 0x56, 0x70, 0, 0, 0, 5, 0x12, 0x34, 0x50, 0, 0, 1}),
                 {"12345", "567.."}},
         RleCase{"rle4_delta", 2, 5, 2, Bytes({1, 0xA0, 0, 2, 3, 1, 1, 0xB0, 0, 1}), {"....B", "A...."}}),
     [](const auto& test) { return std::string(test.param.name); });
@@ -321,7 +337,8 @@ TEST(RleStreamsCutShort, FailToRender) {
         {"rle8 cut inside a delta", 1, 2, Bytes({2, 1, 0, 2})},
         {"rle4 cut after its first row", 2, 3, Bytes({4, 0x12, 0, 0})},
     };
-    for (const auto& c : cases) EXPECT_THROW(RenderNatural(*LoadRle(c.compression, 4, c.height, c.stream)), Error) << c.name;
+    for (const auto& c : cases)
+        EXPECT_THROW(RenderNatural(*LoadRle(c.compression, 4, c.height, c.stream)), Error) << c.name;
 }
 
 // Runs of one colour per quadrant, each at most 250 long.
@@ -367,9 +384,8 @@ QByteArray TwoColourSquare(int side, QRgb zero, QRgb one, const std::function<qu
 }
 
 TEST(BitmapScaling, HundredMegapixelBitmapRendersAtPreviewSize) {
-    const PicturePtr picture = LoadBytes(TwoColourSquare(10000, qRgb(255, 0, 0), qRgb(0, 0, 255), [](int x, int y) {
-        return (x < 5000) == (y < 5000) ? 0u : 1u;
-    }));
+    const PicturePtr picture = LoadBytes(TwoColourSquare(
+        10000, qRgb(255, 0, 0), qRgb(0, 0, 255), [](int x, int y) { return (x < 5000) == (y < 5000) ? 0u : 1u; }));
     EXPECT_EQ(picture->naturalTwips(), QSizeF(150000, 150000));
     const QImage image = picture->render(QSize(149, 149), {});
     EXPECT_EQ(image.pixel(10, 10), qRgb(255, 0, 0));
@@ -382,9 +398,8 @@ TEST(BitmapScaling, HundredMegapixelBitmapRendersAtPreviewSize) {
 // Each shown pixel averages the bitmap's pixels under it, so a line one pixel
 // thick shows, faint, wherever it lies.
 TEST(BitmapScaling, AThinLineStaysVisibleWhenShrunk) {
-    const QByteArray bitmap = TwoColourSquare(3000, qRgb(255, 255, 255), qRgb(0, 0, 0), [](int x, int y) {
-        return x == 1013 || y == 2207 ? 1u : 0u;
-    });
+    const QByteArray bitmap = TwoColourSquare(3000, qRgb(255, 255, 255), qRgb(0, 0, 0),
+                                              [](int x, int y) { return x == 1013 || y == 2207 ? 1u : 0u; });
     const QImage image = LoadBytes(bitmap)->render(QSize(149, 149), {});
     int darkestColumn = 255, darkestRow = 255;
     for (int i = 0; i < 149; ++i) {

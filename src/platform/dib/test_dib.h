@@ -23,7 +23,7 @@ struct BitmapSpec {
     std::vector<QRgb> palette;
     std::vector<quint32> masks;  // inside headers of 52 bytes or more, else after the header
     std::uint32_t colorsUsed = 0;
-    QByteArray pixels;           // as stored in the file
+    QByteArray pixels;  // as stored in the file
     bool fileHeader = true;
     std::int64_t pixelOffset = -1;  // written into the file header; -1: the true offset
 };

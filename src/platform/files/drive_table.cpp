@@ -31,9 +31,7 @@ QStringList SplitWindows(QStringView path) {
 // The folder names of an absolute Windows path ("C:\A\B" -> A, B).
 QStringList FolderParts(const QString& absolute) { return SplitWindows(QStringView(absolute).mid(2)); }
 
-QString Compose(const QString& drive, const QStringList& parts) {
-    return drive.toUpper() + u'\\' + parts.join(u'\\');
-}
+QString Compose(const QString& drive, const QStringList& parts) { return drive.toUpper() + u'\\' + parts.join(u'\\'); }
 
 QString HostJoin(const QString& folder, const QString& name) {
     return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
@@ -164,7 +162,8 @@ QString DriveTable::fileToHost(const QString& path) const { return hostPathOf(pa
 QString DriveTable::hostPathOf(const QString& path, bool exactName) const {
     const QString windowsPath = absolute(path);
     const QString& root = readyDrive(windowsPath).hostRoot;
-    return HostPath(root, HostSpelling(root, FolderParts(windowsPath), exactName ? LastPart::Exact : LastPart::AnyCase));
+    return HostPath(root,
+                    HostSpelling(root, FolderParts(windowsPath), exactName ? LastPart::Exact : LastPart::AnyCase));
 }
 
 QString DriveTable::fromHost(const QString& hostPath) const {

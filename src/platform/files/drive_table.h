@@ -43,8 +43,8 @@ public:
     // or a name in it cannot be carried in a Windows path (it contains "\").
     QString fromHost(const QString& hostPath) const;
 
-    QString currentDrive() const { return currentDrive_; }             // "c:"
-    QString currentFolder(const QString& drive) const;                  // "C:\Work"
+    QString currentDrive() const { return currentDrive_; }  // "c:"
+    QString currentFolder(const QString& drive) const;      // "C:\Work"
     QString currentDirectory() const { return currentFolder(currentDrive_); }
     // Raises Error when the drive is unknown or not ready.
     void setCurrentDrive(const QString& drive);

@@ -54,9 +54,7 @@ TEST_F(DriveTableTest, ResolvesPathsAgainstCurrentDriveAndFolders) {
         {"d:\\", "D:\\"},
         {"d:\\x\\..\\..\\y", "D:\\y"},
     };
-    for (const auto& test : cases) {
-        EXPECT_EQ(table_.absolute(test.path), test.expected) << test.path;
-    }
+    for (const auto& test : cases) { EXPECT_EQ(table_.absolute(test.path), test.expected) << test.path; }
 }
 
 TEST_F(DriveTableTest, UnknownDriveRaises) {

@@ -8,10 +8,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
-#include <QSet>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +78,7 @@ TEST_F(ListingTest, MissingFolderRaises) {
     EXPECT_THROW(files_.SubFolders(folder), Error);
     EXPECT_THROW(files_.Files("C:\\Pics\\c.gif", "*.*"), Error);  // a file is no folder
     EXPECT_THROW(files_.Files("E:\\", "*.*"), Error);             // drive not ready
-    EXPECT_THROW(files_.SubFolders("q:\\"), Error);                // no such drive
+    EXPECT_THROW(files_.SubFolders("q:\\"), Error);               // no such drive
 }
 
 TEST_F(FileSystemTest, FileLenIsSixtyFourBit) {
@@ -125,7 +125,8 @@ TEST_F(FileSystemTest, AppPathOffEveryDriveRaises) {
 TEST(ReadFolder, AFolderRemovedWhileListedEndsTheListingCleanly) {
     test_support::TempDir dir;
     QSet<QString> written;
-    for (int i = 0; i < 3000; ++i) written.insert(QFileInfo(dir.write(QString("Pics/picture-%1.bmp").arg(i), "x")).fileName());
+    for (int i = 0; i < 3000; ++i)
+        written.insert(QFileInfo(dir.write(QString("Pics/picture-%1.bmp").arg(i), "x")).fileName());
     const QString folder = dir.file("Pics");
     bool removed = false;
     const auto removeOnFirstName = [&](const QString&) {
@@ -136,8 +137,7 @@ TEST(ReadFolder, AFolderRemovedWhileListedEndsTheListingCleanly) {
         const QStringList names = ReadFolder(folder, EntryKind::File, removeOnFirstName);
         EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size());
         for (const QString& name : names) EXPECT_TRUE(written.contains(name)) << name.toStdString();
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     EXPECT_TRUE(removed);
     EXPECT_THROW(ReadFolder(folder, EntryKind::File, removeOnFirstName), Error);
 }

@@ -23,7 +23,9 @@ struct CloseFolder {
 };
 using DirHandle = std::unique_ptr<DIR, CloseFolder>;
 
-DirHandle OpenFolder(const QString& hostFolder) { return DirHandle(opendir(QFile::encodeName(hostFolder).constData())); }
+DirHandle OpenFolder(const QString& hostFolder) {
+    return DirHandle(opendir(QFile::encodeName(hostFolder).constData()));
+}
 
 // Names that a Windows path cannot carry, or that would not come back to the
 // same bytes when the path is turned into a host path again.

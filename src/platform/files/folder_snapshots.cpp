@@ -30,9 +30,7 @@ FolderSnapshots::Read& FolderSnapshots::read(const QString& hostFolder) {
     Read read;
     try {
         read.snapshot.emplace(hostFolder);
-    } catch (const Error& error) {
-        read.error = error.what();
-    }
+    } catch (const Error& error) { read.error = error.what(); }
     return *reads_.emplace(hostFolder, std::move(read));
 }
 
@@ -41,9 +39,7 @@ bool FolderSnapshots::Readable(const QString& hostFolder) {
     try {
         const FolderSnapshot probe(hostFolder);
         return true;
-    } catch (const Error&) {
-        return false;
-    }
+    } catch (const Error&) { return false; }
 }
 
 QStringList FolderSnapshots::Folders(const QString& hostFolder) {
@@ -59,7 +55,8 @@ QStringList FolderSnapshots::Files(const QString& hostFolder, const QString& pat
     Read& folder = read(hostFolder);
     if (!folder.snapshot) throw Error(folder.error);
     auto found = folder.files.find(pattern);
-    if (found == folder.files.end()) found = folder.files.insert(pattern, folder.snapshot->Files(WildcardPattern(pattern)));
+    if (found == folder.files.end())
+        found = folder.files.insert(pattern, folder.snapshot->Files(WildcardPattern(pattern)));
     return *found;
 }
 

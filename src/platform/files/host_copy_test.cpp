@@ -157,9 +157,7 @@ TEST_F(FileCopyTest, AReadOnlyFileInTheWayStaysAndAWritableOneIsReplaced) {
             EXPECT_THROW(files_.FileCopy("C:\\Pics\\a.bmp", destination), Error);
         }
         EXPECT_EQ(Contents(old), c.replaced ? payload_ : QByteArray("old picture"));
-        if (!c.replaced) {
-            EXPECT_EQ(Stat(old).st_mode & 0777, c.mode);
-        }
+        if (!c.replaced) { EXPECT_EQ(Stat(old).st_mode & 0777, c.mode); }
     }
     expectSourceWhole();
     expectNoLeftovers();
@@ -198,9 +196,7 @@ bool FailsOnAFullDisk(const std::function<void()>& copy) {
         setrlimit(RLIMIT_FSIZE, &limit);
         try {
             copy();
-        } catch (const Error&) {
-            _exit(0);
-        }
+        } catch (const Error&) { _exit(0); }
         _exit(1);
     }
     int status = 0;
@@ -258,12 +254,10 @@ TEST_F(FileCopyTest, ACopyKilledMidWayLeavesOldOrNewWholeAndNoPartialFile) {
         if (child == 0) {
             try {
                 files_.FileCopy("C:\\Pics\\big.bmp", "C:\\Dest\\big.bmp");
-            } catch (const Error&) {
-            }
+            } catch (const Error&) {}
             _exit(0);
         }
-        while (BytesWritten(child) >= 0 && BytesWritten(child) < killAt) {
-        }
+        while (BytesWritten(child) >= 0 && BytesWritten(child) < killAt) {}
         kill(child, SIGKILL);
         ASSERT_EQ(waitpid(child, nullptr, 0), child);
         const QByteArray now = Contents(c_.file("Dest/big.bmp"));
@@ -323,11 +317,9 @@ TEST_F(PlainFileSystemCopyTest, TheNextCopyRemovesStaleHiddenCopiesOfOursOnly) {
     const QString stale[] = {plant(".qpcopy.Ab3xZ9", kHour), plant(".qpcopy.4242.0", kHour)};
     const QString kept[] = {
         plant(".qpcopy.Ab3xZ9x", kHour),  // not a name we give
-        plant(".qpcopy.", kHour),
-        plant(".qpcopy.42.x", kHour),
-        plant(".qpcopyAb3xZ9", kHour),
-        plant(".qpcopy.Fresh1", 10),      // a copy may still be writing it
-        c_.mkdir("Dest/.qpcopy.Folder"),  // not a file
+        plant(".qpcopy.", kHour),        plant(".qpcopy.42.x", kHour),
+        plant(".qpcopyAb3xZ9", kHour),   plant(".qpcopy.Fresh1", 10),  // a copy may still be writing it
+        c_.mkdir("Dest/.qpcopy.Folder"),                               // not a file
     };
     ASSERT_EQ(symlink("../Pics/a.bmp", Raw(c_.file("Dest/.qpcopy.Link01")).constData()), 0);
     copy("a.bmp");

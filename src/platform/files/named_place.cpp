@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 namespace platform {
 
@@ -21,9 +21,7 @@ namespace {
     throw Error(QStringLiteral("Cannot open \"%1\": %2.").arg(path, reason).toStdString());
 }
 
-[[noreturn]] void RefuseForErrno(const QString& path) {
-    Refuse(path, QString::fromLocal8Bit(std::strerror(errno)));
-}
+[[noreturn]] void RefuseForErrno(const QString& path) { Refuse(path, QString::fromLocal8Bit(std::strerror(errno))); }
 
 QString HostPathOf(const QString& path) {
     if (!path.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) return path;

@@ -11,8 +11,8 @@ namespace {
 const QString kFullPattern = "*.bmp;*.gif;*.jpg;*.ico;*.cur;*.Rle;*.Dib;*.Wmf;*.Emf";
 
 QStringList Matching(const QString& pattern) {
-    static const QStringList names = {"a.bmp", "B.GIF", "c.Jpg", "d.jpeg", "e.ico", "f.CUR", "g.rle", "h.DIB",
-                                      "i.wmf", "j.EMF", "k.png", "bmp",   "l.bmp.txt", "m.gif.jpg", "n.bmpx"};
+    static const QStringList names = {"a.bmp", "B.GIF", "c.Jpg", "d.jpeg", "e.ico",     "f.CUR",     "g.rle", "h.DIB",
+                                      "i.wmf", "j.EMF", "k.png", "bmp",    "l.bmp.txt", "m.gif.jpg", "n.bmpx"};
     QStringList matched;
     for (const QString& name : names) {
         if (MatchesPattern(name, pattern)) matched.push_back(name);
@@ -26,8 +26,7 @@ TEST(MatchesPattern, FilterListPatterns) {
         QString pattern;
         QStringList expected;
     } cases[] = {
-        {kFullPattern,
-         {"a.bmp", "B.GIF", "c.Jpg", "e.ico", "f.CUR", "g.rle", "h.DIB", "i.wmf", "j.EMF", "m.gif.jpg"}},
+        {kFullPattern, {"a.bmp", "B.GIF", "c.Jpg", "e.ico", "f.CUR", "g.rle", "h.DIB", "i.wmf", "j.EMF", "m.gif.jpg"}},
         {"*.bmp;*.gif;*.jpg;*.ico;*.cur", {"a.bmp", "B.GIF", "c.Jpg", "e.ico", "f.CUR", "m.gif.jpg"}},
         {"*.Rle;*.Dib;*.Wmf;*.Emf", {"g.rle", "h.DIB", "i.wmf", "j.EMF"}},
         {"*.bmp;*.gif;*.jpg", {"a.bmp", "B.GIF", "c.Jpg", "m.gif.jpg"}},
@@ -38,9 +37,7 @@ TEST(MatchesPattern, FilterListPatterns) {
         {"*.ico", {"e.ico"}},
         {"*.cur", {"f.CUR"}},
     };
-    for (const auto& test : cases) {
-        EXPECT_EQ(Matching(test.pattern), test.expected) << test.pattern.toStdString();
-    }
+    for (const auto& test : cases) { EXPECT_EQ(Matching(test.pattern), test.expected) << test.pattern.toStdString(); }
 }
 
 TEST(MatchesPattern, WildcardRules) {

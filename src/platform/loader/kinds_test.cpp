@@ -66,7 +66,8 @@ protected:
 TEST_F(KindsTest, EachKindPreviewsByContentWhateverItsName) {
     const QImage image = Quadrants(QSize(64, 32));
     for (const Sample& sample : Samples(image)) {
-        for (const QString& name : {QStringLiteral("picture.") + sample.kind, QStringLiteral("%1-named.jpg").arg(sample.kind)}) {
+        for (const QString& name :
+             {QStringLiteral("picture.") + sample.kind, QStringLiteral("%1-named.jpg").arg(sample.kind)}) {
             SCOPED_TRACE(name.toStdString());
             const PicturePtr picture = load(name, sample.bytes);
             EXPECT_EQ(picture->naturalTwips(), QSizeF(960, 480));
@@ -93,9 +94,9 @@ struct Turn {
     std::array<QRgb, 4> shown;
 };
 const Turn kTurns[] = {
-    {1, {kRed, kGreen, kBlue, kYellow}},  {2, {kGreen, kRed, kYellow, kBlue}}, {3, {kYellow, kBlue, kGreen, kRed}},
-    {4, {kBlue, kYellow, kRed, kGreen}},  {5, {kRed, kBlue, kGreen, kYellow}}, {6, {kBlue, kRed, kYellow, kGreen}},
-    {7, {kYellow, kGreen, kBlue, kRed}},  {8, {kGreen, kYellow, kRed, kBlue}},
+    {1, {kRed, kGreen, kBlue, kYellow}}, {2, {kGreen, kRed, kYellow, kBlue}}, {3, {kYellow, kBlue, kGreen, kRed}},
+    {4, {kBlue, kYellow, kRed, kGreen}}, {5, {kRed, kBlue, kGreen, kYellow}}, {6, {kBlue, kRed, kYellow, kGreen}},
+    {7, {kYellow, kGreen, kBlue, kRed}}, {8, {kGreen, kYellow, kRed, kBlue}},
 };
 
 QSizeF ShownTwips(QSize stored, int orientation) {
@@ -200,7 +201,9 @@ TEST_F(KindsTest, MultiImageFilesShowTheirFirstOrPrimaryImage) {
 TEST_F(KindsTest, HeifPreviewsFromAThumbnailThatCoversTheSizeShown) {
     QImage thumbnail(64, 32, QImage::Format_RGB32);
     thumbnail.fill(kBlue);
-    const PicturePtr picture = load("with-thumbnail.heic", WriteHeif(Quadrants(QSize(256, 128)), Spec([&](HeifSpec& s) { s.thumbnail = thumbnail; })));
+    const PicturePtr picture =
+        load("with-thumbnail.heic",
+             WriteHeif(Quadrants(QSize(256, 128)), Spec([&](HeifSpec& s) { s.thumbnail = thumbnail; })));
     EXPECT_EQ(picture->naturalTwips(), QSizeF(3840, 1920));
     EXPECT_TRUE(Near(picture->render(QSize(32, 16), {}).pixel(8, 4), kBlue));
     ExpectQuadrants(picture->render(QSize(128, 64), {}));
@@ -224,9 +227,7 @@ TEST_F(KindsTest, DamagedFilesOfEachKindFailCleanlyOrRenderAtTheSizeAsked) {
             try {
                 EXPECT_EQ(load("damaged", bad)->render(QSize(7, 5), {}).size(), QSize(7, 5));
                 ++loaded;
-            } catch (const Error&) {
-                ++refused;
-            }
+            } catch (const Error&) { ++refused; }
         }
         EXPECT_THROW(load("half", bytes.left(bytes.size() / 2))->render(QSize(7, 5), {}), Error);
     }
@@ -251,7 +252,9 @@ TEST_F(KindsTest, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
         {"huge.tif", test_kinds::WriteTiffPages({Quadrants(QSize(16, 16))}, QSize(30000, 30000))},
         {"huge.webp", test_kinds::HugeLosslessWebp()},
         {"huge.heic", test_kinds::WithHeifSize(WriteHeif(Quadrants(QSize(64, 32))), 30000, 30000)},
-        {"huge.avif", test_kinds::WithHeifSize(WriteHeif(Quadrants(QSize(64, 32)), Spec([](HeifSpec& s) { s.codec = HeifCodec::Av1; })), 30000, 30000)},
+        {"huge.avif",
+         test_kinds::WithHeifSize(
+             WriteHeif(Quadrants(QSize(64, 32)), Spec([](HeifSpec& s) { s.codec = HeifCodec::Av1; })), 30000, 30000)},
         {"huge.jxl", test_kinds::JxlHeaderClaiming(30000)},
     };
     for (const auto& bomb : bombs) EXPECT_THROW(load(bomb.name, bomb.bytes), Error) << bomb.name;
@@ -265,11 +268,12 @@ TEST_F(KindsTest, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
 //   box; or the file holds two meta boxes (one giving two items one number):
 //   on each libheif aborts the program when decoding.
 TEST_F(KindsTest, HeifFilesLibheifCannotTakeApartAreRefusedWhenLoading) {
-    for (const char* name : {"heif-grid-larger-than-its-image.heic", "heif-derived-image-of-an-unknown-item-type.heic",
-                             "heif-identity-of-an-item-listed-in-no-entry-box.heic",
-                             "heif-reference-larger-than-its-box.heic", "heif-two-meta-boxes.heic",
-                             "heif-two-meta-boxes-one-number-for-two-items.heic"}) {
-        const QString fixture = QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("../picture/testdata/") + name);
+    for (const char* name :
+         {"heif-grid-larger-than-its-image.heic", "heif-derived-image-of-an-unknown-item-type.heic",
+          "heif-identity-of-an-item-listed-in-no-entry-box.heic", "heif-reference-larger-than-its-box.heic",
+          "heif-two-meta-boxes.heic", "heif-two-meta-boxes-one-number-for-two-items.heic"}) {
+        const QString fixture =
+            QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("../picture/testdata/") + name);
         ASSERT_TRUE(QFileInfo::exists(fixture)) << name;
         EXPECT_THROW(LoadPicture(fixture), Error) << name;
     }

@@ -1,6 +1,7 @@
 #include "platform/loader/picture_loader.h"
 
 #include "platform/core/error.h"
+#include "platform/loader/picture_kind.h"
 #include "platform/metafile/metafile.h"
 #include "platform/picture/bitmap_picture.h"
 #include "platform/picture/heif_picture.h"
@@ -8,9 +9,8 @@
 #include "platform/picture/image_picture.h"
 #include "platform/picture/jpeg_picture.h"
 #include "platform/picture/jxl_picture.h"
-#include "platform/picture/reader_picture.h"
-#include "platform/loader/picture_kind.h"
 #include "platform/picture/picture_source.h"
+#include "platform/picture/reader_picture.h"
 
 namespace platform {
 namespace {

@@ -1,5 +1,5 @@
-#include "platform/core/error.h"
 #include "platform/loader/picture_loader.h"
+#include "platform/core/error.h"
 #include "platform/picture/image_picture.h"
 #include "platform/picture/test_bitmaps.h"
 #include "platform/picture/test_kinds.h"
@@ -103,14 +103,19 @@ TEST_F(LoaderTest, RefusesWhatIsNotAPictureWeRead) {
 // Cuts and scribbles over each kind of file: each either fails with Error or
 // gives a picture that renders at the size asked for.
 TEST_F(LoaderTest, DamagedFilesFailCleanlyOrDecodeInPart) {
-    const QByteArray samples[] = {Bmp(QSize(9, 5)), Bmp(QSize(9, 5)).mid(14), Jpeg(QSize(40, 24)),
-                                  Jpeg(QSize(40, 24), true), Gif(), Ico(),
+    const QByteArray samples[] = {Bmp(QSize(9, 5)),
+                                  Bmp(QSize(9, 5)).mid(14),
+                                  Jpeg(QSize(40, 24)),
+                                  Jpeg(QSize(40, 24), true),
+                                  Gif(),
+                                  Ico(),
                                   WriteIcon(2, {IconDib(8, kBlue, 4)})};
     int loaded = 0;
     int refused = 0;
     for (const QByteArray& sample : samples) {
         std::vector<QByteArray> damaged;
-        for (qsizetype cut : {qsizetype{4}, qsizetype{12}, qsizetype{20}, qsizetype{40}, sample.size() / 2, sample.size() - 1})
+        for (qsizetype cut :
+             {qsizetype{4}, qsizetype{12}, qsizetype{20}, qsizetype{40}, sample.size() / 2, sample.size() - 1})
             damaged.push_back(sample.left(cut));
         for (qsizetype at = 2; at < std::min<qsizetype>(sample.size(), 80); at += 3) {
             QByteArray scribbled = sample;
@@ -122,9 +127,7 @@ TEST_F(LoaderTest, DamagedFilesFailCleanlyOrDecodeInPart) {
                 const PicturePtr picture = load("damaged", bytes);
                 EXPECT_EQ(picture->render(QSize(7, 5), {}).size(), QSize(7, 5));
                 ++loaded;
-            } catch (const Error&) {
-                ++refused;
-            }
+            } catch (const Error&) { ++refused; }
         }
     }
     EXPECT_GT(loaded, 0);
@@ -149,9 +152,7 @@ TEST_F(LoaderTest, EveryKindCutInItsPixelDataFails) {
         {"cut-in-its-image.gif", cut(test_bitmaps::WriteGif(QSize(300, 200), {kRed, kBlue}, {0}))},
         {"cut-in-its-image.ico", cut(WriteIcon(1, {IconDib(64, kRed)}))},
     };
-    for (const auto& c : cases) {
-        EXPECT_THROW(load(c.name, c.bytes)->render(QSize(40, 30), {}), Error) << c.name;
-    }
+    for (const auto& c : cases) { EXPECT_THROW(load(c.name, c.bytes)->render(QSize(40, 30), {}), Error) << c.name; }
 }
 
 // A placeable WMF of one inch by half an inch that draws nothing.
@@ -163,7 +164,8 @@ QByteArray EmptyPlaceableWmf() {
     for (int word : {0, 0, 0, 1440, 720, 1440}) Put16(placeable, word);
     Put32(placeable, 0);
     int checksum = 0;
-    for (int i = 0; i < 20; i += 2) checksum ^= static_cast<uchar>(placeable[i]) | static_cast<uchar>(placeable[i + 1]) << 8;
+    for (int i = 0; i < 20; i += 2)
+        checksum ^= static_cast<uchar>(placeable[i]) | static_cast<uchar>(placeable[i + 1]) << 8;
     Put16(placeable, checksum);
     QByteArray wmf;
     for (int word : {1, 9, 0x300}) Put16(wmf, word);
@@ -277,15 +279,18 @@ TEST_F(LoaderTest, ANewRenderReadsTheFileAgainAndFailsWhenItHasChanged) {
     } changes[] = {
         {"deleted", [](const QString& path, const QByteArray&) { QFile::remove(path); }},
         {"cut short", [](const QString& path, const QByteArray&) { QFile::resize(path, 20); }},
-        {"rewritten", [](const QString& path, const QByteArray& other) {
+        {"rewritten",
+         [](const QString& path, const QByteArray& other) {
              QFile f(path);
              f.open(QIODevice::WriteOnly);
              f.write(other);
          }},
-        {"touched", [](const QString& path, const QByteArray&) {
+        {"touched",
+         [](const QString& path, const QByteArray&) {
              QFile f(path);
              f.open(QIODevice::ReadWrite);
-             f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(-60), QFileDevice::FileModificationTime);
+             f.setFileTime(f.fileTime(QFileDevice::FileModificationTime).addSecs(-60),
+                           QFileDevice::FileModificationTime);
          }},
     };
     for (const auto& k : kinds) {
@@ -351,8 +356,7 @@ TEST(PictureFixtures, LoadOrFailCleanly) {
         try {
             EXPECT_EQ(LoadPicture(testdata.filePath(name))->render(QSize(149, 149), {}).size(), QSize(149, 149))
                 << name.toStdString();
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
     }
 }
 

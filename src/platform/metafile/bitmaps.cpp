@@ -29,26 +29,20 @@ QSize DibBits::size() const {
 QImage DibBits::decode(QSize size) const {
     try {
         return platform::DecodeDib(layout, pixels, size, alpha);
-    } catch (const platform::Error&) {
-        return {};
-    }
+    } catch (const platform::Error&) { return {}; }
 }
 
 std::optional<DibBits> ReadDib(Bytes info, Bytes bits, platform::DibAlpha alpha) {
     try {
         return Complete(DibBits{platform::ParseDibInfo(info), bits, alpha});
-    } catch (const platform::Error&) {
-        return std::nullopt;
-    }
+    } catch (const platform::Error&) { return std::nullopt; }
 }
 
 std::optional<DibBits> ReadPackedDib(Bytes dib) {
     try {
         const platform::DibLayout layout = platform::ParseHeaderlessDib(dib);
         return Complete(DibBits{layout, platform::Slice(dib, static_cast<std::uint64_t>(layout.pixelOffset))});
-    } catch (const platform::Error&) {
-        return std::nullopt;
-    }
+    } catch (const platform::Error&) { return std::nullopt; }
 }
 
 QImage PatternTile(const std::optional<DibBits>& dib) {

@@ -49,10 +49,12 @@ QPolygonF Cut(const QPolygonF& polygon, const QRectF& area) {
         out = kept;
     };
     const auto atX = [](double x) {
-        return [x](QPointF a, QPointF b) { return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x())); };
+        return
+            [x](QPointF a, QPointF b) { return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x())); };
     };
     const auto atY = [](double y) {
-        return [y](QPointF a, QPointF b) { return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y); };
+        return
+            [y](QPointF a, QPointF b) { return QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y); };
     };
     cutBy([&](QPointF p) { return p.x() >= area.left(); }, atX(area.left()));
     cutBy([&](QPointF p) { return p.x() <= area.right(); }, atX(area.right()));

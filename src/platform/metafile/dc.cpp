@@ -124,8 +124,8 @@ bool ClipSegment(QPointF a, QPointF b, const QRectF& area, double& t0, double& t
         }
         return true;
     };
-    return edge(-d.x(), a.x() - area.left()) && edge(d.x(), area.right() - a.x()) &&
-           edge(-d.y(), a.y() - area.top()) && edge(d.y(), area.bottom() - a.y());
+    return edge(-d.x(), a.x() - area.left()) && edge(d.x(), area.right() - a.x()) && edge(-d.y(), a.y() - area.top()) &&
+           edge(d.y(), area.bottom() - a.y());
 }
 
 // The path with its straight segments cut to what lies inside `area` (target
@@ -284,8 +284,7 @@ QTransform Dc::pageTransform() const {
             sy = std::copysign(s, sy);
         }
     }
-    return QTransform(sx, 0, 0, sy, m.viewportOrg.x() - m.windowOrg.x() * sx,
-                      m.viewportOrg.y() - m.windowOrg.y() * sy);
+    return QTransform(sx, 0, 0, sy, m.viewportOrg.x() - m.windowOrg.x() * sx, m.viewportOrg.y() - m.windowOrg.y() * sy);
 }
 
 QTransform Dc::transform() const { return state_.world * pageTransform() * base_; }
@@ -434,7 +433,9 @@ std::optional<QRgb> TriangleColour(QPointF p, const std::array<QPointF, 3>& v, c
     const double w0 = weight(0), w1 = weight(1), w2 = weight(2);
     if (w0 < 0 || w1 < 0 || w2 < 0) return std::nullopt;
     const auto mix = [&](int (QColor::*channel)() const) {
-        return std::clamp(static_cast<int>(std::lround(w0 * (c[0].*channel)() + w1 * (c[1].*channel)() + w2 * (c[2].*channel)())), 0, 255);
+        return std::clamp(
+            static_cast<int>(std::lround(w0 * (c[0].*channel)() + w1 * (c[1].*channel)() + w2 * (c[2].*channel)())), 0,
+            255);
     };
     return qRgb(mix(&QColor::red), mix(&QColor::green), mix(&QColor::blue));
 }
@@ -665,7 +666,8 @@ void Dc::paint(const QPainterPath& path, bool fill, bool stroke) {
     }
     if (stroke && (state_.pen.style & gdi::kPsStyleMask) != gdi::kPsNull) {
         const double margin = 2 * penPixels() + 2;  // miter joins reach twice the pen's width
-        const QPainterPath visible = ClipLines(path, t, QRectF(deviceRect()).adjusted(-margin, -margin, margin, margin));
+        const QPainterPath visible =
+            ClipLines(path, t, QRectF(deviceRect()).adjusted(-margin, -margin, margin, margin));
         if (!visible.isEmpty()) painter_.strokePath(Prefix(visible, affordable(visible, false)), qpen());
     }
 }
@@ -757,7 +759,8 @@ QSize DecodeSize(QSize full, const QRectF& source, const QRectF& shown, double m
     const double pixels = double(size.width()) * size.height();
     if (pixels > maxPixels) {
         const double shrink = std::sqrt(maxPixels / pixels);
-        size = QSize(std::max(1, static_cast<int>(size.width() * shrink)), std::max(1, static_cast<int>(size.height() * shrink)));
+        size = QSize(std::max(1, static_cast<int>(size.width() * shrink)),
+                     std::max(1, static_cast<int>(size.height() * shrink)));
     }
     return size;
 }

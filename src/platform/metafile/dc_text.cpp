@@ -8,8 +8,8 @@
 namespace metafile {
 namespace {
 
-constexpr double kDefaultHeight = 12;       // logical units, for a font asking for height 0
-constexpr double kMaxTextPixels = 20000;    // larger text is not drawn, nor text over twice the picture's side
+constexpr double kDefaultHeight = 12;     // logical units, for a font asking for height 0
+constexpr double kMaxTextPixels = 20000;  // larger text is not drawn, nor text over twice the picture's side
 constexpr double kMinTextPixels = 0.25;
 constexpr std::int64_t kPointsPerGlyph = 32;  // a glyph's outline, as work
 
@@ -94,7 +94,9 @@ void Dc::text(const TextRun& run) {
     const std::uint32_t horizontal = state_.textAlign & gdi::kTaHorizontalMask;
     const std::uint32_t vertical = state_.textAlign & gdi::kTaVerticalMask;
     const double x0 = horizontal == gdi::kTaRight ? -width : horizontal == gdi::kTaCenter ? -width / 2 : 0;
-    const double y0 = vertical == gdi::kTaBaseline ? 0 : vertical == gdi::kTaBottom ? -metrics.descent() : metrics.ascent();
+    const double y0 = vertical == gdi::kTaBaseline ? 0
+                      : vertical == gdi::kTaBottom ? -metrics.descent()
+                                                   : metrics.ascent();
 
     painter_.save();
     if (run.rect && (run.options & gdi::kEtoClipped)) {

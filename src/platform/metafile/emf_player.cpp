@@ -50,7 +50,8 @@ Bytes Part(const Record& rec, std::uint32_t offset, std::uint32_t size) {
     return rec.params.subspan(offset - kRecordHeader, size);
 }
 
-std::optional<DibBits> RecordDib(const Record& rec, ByteReader& r, platform::DibAlpha alpha = platform::DibAlpha::Ignore) {
+std::optional<DibBits> RecordDib(const Record& rec, ByteReader& r,
+                                 platform::DibAlpha alpha = platform::DibAlpha::Ignore) {
     const std::uint32_t offInfo = r.u32(), sizeInfo = r.u32(), offBits = r.u32(), sizeBits = r.u32();
     if (!r.ok() || sizeInfo == 0) return std::nullopt;
     return ReadDib(Part(rec, offInfo, sizeInfo), Part(rec, offBits, sizeBits), alpha);
@@ -177,7 +178,9 @@ void EmfPlayer::playState(const Record& rec, ByteReader& r) {
         const std::uint32_t size = r.u32();
         const std::uint32_t mode = r.u32();
         if (!r.ok()) break;
-        dc_.combineDeviceClip(size == 0 ? std::nullopt : ReadRegion(ByteReader(r.bytes(std::min<std::size_t>(size, r.remaining())))), mode);
+        dc_.combineDeviceClip(
+            size == 0 ? std::nullopt : ReadRegion(ByteReader(r.bytes(std::min<std::size_t>(size, r.remaining())))),
+            mode);
         break;
     }
     default: break;
@@ -295,8 +298,15 @@ void EmfPlayer::playShape(const Record& rec, ByteReader& r) {
 void EmfPlayer::playPoly(const Record& rec, ByteReader& r) {
     const bool wide = rec.type < emf::kPolyBezier16;
     switch (rec.type) {
-    case emf::kPolyBezier: case emf::kPolygon: case emf::kPolyline: case emf::kPolyBezierTo: case emf::kPolyLineTo:
-    case emf::kPolyBezier16: case emf::kPolygon16: case emf::kPolyline16: case emf::kPolyBezierTo16:
+    case emf::kPolyBezier:
+    case emf::kPolygon:
+    case emf::kPolyline:
+    case emf::kPolyBezierTo:
+    case emf::kPolyLineTo:
+    case emf::kPolyBezier16:
+    case emf::kPolygon16:
+    case emf::kPolyline16:
+    case emf::kPolyBezierTo16:
     case emf::kPolyLineTo16: {
         r.skip(16);
         const QPolygonF points = Points(r, r.u32(), wide);
@@ -315,7 +325,10 @@ void EmfPlayer::playPoly(const Record& rec, ByteReader& r) {
         }
         break;
     }
-    case emf::kPolyPolyline: case emf::kPolyPolygon: case emf::kPolyPolyline16: case emf::kPolyPolygon16: {
+    case emf::kPolyPolyline:
+    case emf::kPolyPolygon:
+    case emf::kPolyPolyline16:
+    case emf::kPolyPolygon16: {
         r.skip(16);
         const std::uint32_t polys = r.u32();
         r.u32();
@@ -376,7 +389,8 @@ void EmfPlayer::playBitmap(const Record& rec, ByteReader& r) {
         r.skip(24 + 4 + 4);
         // A blend keeps the bitmap's own alpha when its format says so, and a constant alpha.
         const bool blend = rec.type == emf::kAlphaBlend;
-        const auto bitmap = RecordDib(rec, r, blend && (rop >> 24) & 1 ? platform::DibAlpha::Premultiplied : platform::DibAlpha::Ignore);
+        const auto bitmap = RecordDib(
+            rec, r, blend && (rop >> 24) & 1 ? platform::DibAlpha::Premultiplied : platform::DibAlpha::Ignore);
         const QPointF srcSize = rec.type == emf::kBitBlt ? size : Point32(r);
         if (!r.ok()) break;
         dc_.blit(QRectF(at, QSizeF(size.x(), size.y())), bitmap, QRectF(src, QSizeF(srcSize.x(), srcSize.y())),
@@ -448,7 +462,9 @@ void EmfPlayer::playGradient(const Record& rec, ByteReader& r) {
 
 std::optional<BrushSpec> EmfPlayer::brushAt(std::uint32_t index) const {
     const auto found = objects_.find(index);
-    const GdiObject object = index & gdi::kStockObject ? StockObject(index) : found != objects_.end() ? found->second : GdiObject{};
+    const GdiObject object = index & gdi::kStockObject ? StockObject(index)
+                             : found != objects_.end() ? found->second
+                                                       : GdiObject{};
     if (const auto* brush = std::get_if<BrushSpec>(&object)) return *brush;
     return std::nullopt;
 }
@@ -471,7 +487,8 @@ void EmfPlayer::playText(const Record& rec, ByteReader& r) {
         const bool narrow = run.options & gdi::kEtoSmallChars;
         const Bytes text = r.bytes(narrow ? count : std::size_t{count} * 2);
         if (!r.ok()) return;
-        run.text = narrow ? QString::fromLatin1(reinterpret_cast<const char*>(text.data()), static_cast<qsizetype>(text.size()))
+        run.text = narrow ? QString::fromLatin1(reinterpret_cast<const char*>(text.data()),
+                                                static_cast<qsizetype>(text.size()))
                           : Utf16Text(text);
         dc_.text(run);
         return;

@@ -22,8 +22,13 @@ GdiObject StockObject(std::uint32_t index) {
     case 6: return SolidPen(Qt::white);
     case 7: return SolidPen(Qt::black);
     case 8: return PenSpec{gdi::kPsNull, 0, Qt::black, {}};
-    case 10: case 11: case 16: return FontSpec{QStringLiteral("Monospace"), -13, 0, 400, false, false, false};
-    case 12: case 13: case 14: case 17: return FontSpec{QString(), -13, 0, 400, false, false, false};
+    case 10:
+    case 11:
+    case 16: return FontSpec{QStringLiteral("Monospace"), -13, 0, 400, false, false, false};
+    case 12:
+    case 13:
+    case 14:
+    case 17: return FontSpec{QString(), -13, 0, 400, false, false, false};
     case 18: return SolidBrush(255);
     case 19: return SolidPen(Qt::black);
     default: return std::monostate{};

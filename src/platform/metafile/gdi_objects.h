@@ -13,7 +13,8 @@ namespace metafile {
 
 // A colour as records store it: 0x00BBGGRR.
 inline QColor ColorRef(std::uint32_t value) {
-    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF), static_cast<int>((value >> 16) & 0xFF));
+    return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                  static_cast<int>((value >> 16) & 0xFF));
 }
 
 struct PenSpec {
@@ -32,7 +33,7 @@ struct BrushSpec {
 
 struct FontSpec {
     QString face;
-    double height = 0;  // logical units; negative for the character height
+    double height = 0;      // logical units; negative for the character height
     double escapement = 0;  // tenths of a degree, counter-clockwise
     int weight = 400;
     bool italic = false;

@@ -52,8 +52,10 @@ private:
             QPainter painter(&image);
             painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                                    QPainter::SmoothPixmapTransform);
-            if (const auto* wmf = std::get_if<metafile::WmfFile>(&file_)) metafile::PlayWmf(*wmf, painter, pixels, stop);
-            if (const auto* emf = std::get_if<metafile::EmfFile>(&file_)) metafile::PlayEmf(*emf, painter, pixels, stop);
+            if (const auto* wmf = std::get_if<metafile::WmfFile>(&file_))
+                metafile::PlayWmf(*wmf, painter, pixels, stop);
+            if (const auto* emf = std::get_if<metafile::EmfFile>(&file_))
+                metafile::PlayEmf(*emf, painter, pixels, stop);
         }
         if (stop.stop_requested()) return {};
         image.setDotsPerMeterX(dpmX);

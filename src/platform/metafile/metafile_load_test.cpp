@@ -23,7 +23,11 @@ constexpr std::uint16_t kCreateBrush = 0x02FC;
 constexpr std::uint16_t kRestoreDc = 0x0127;
 
 QByteArray RedSquareWmf() {
-    return WmfWriter().brush(Qt::red).select(0).rect(100, 100, 900, 900).placeable(QRect(QPoint(0, 0), QPoint(1000, 1000)), 1440);
+    return WmfWriter()
+        .brush(Qt::red)
+        .select(0)
+        .rect(100, 100, 900, 900)
+        .placeable(QRect(QPoint(0, 0), QPoint(1000, 1000)), 1440);
 }
 
 QByteArray RedSquareEmf() {
@@ -93,7 +97,8 @@ TEST(MetafileNaturalSize, EmfFrameInHundredthsOfAMillimetre) {
         EXPECT_NEAR(twips.width(), c.twips.width(), 1e-6);
         EXPECT_NEAR(twips.height(), c.twips.height(), 1e-6);
     }
-    const QSizeF px = platform::LoadMetafile(EmfWriter().file(QRect(QPoint(0, 0), QPoint(12000, 1))))->naturalTwips() / 15;
+    const QSizeF px =
+        platform::LoadMetafile(EmfWriter().file(QRect(QPoint(0, 0), QPoint(12000, 1))))->naturalTwips() / 15;
     EXPECT_NEAR(px.width(), 12000 * 96 / 2540.0, 1e-6) << "non-integer pixel sizes are kept";
 }
 
@@ -133,7 +138,8 @@ QByteArray WithStated32(QByteArray file, int at, std::uint32_t value) {
 // so are bytes after the end record.
 TEST(MetafileLoad, FilesCutShortOrDamagedFail) {
     const QByteArray wmf = RedSquareWmf();
-    const QByteArray plainWmf = WmfWriter().window(0, 0, 100, 100).brush(Qt::red).select(0).rect(10, 10, 90, 90).plain();
+    const QByteArray plainWmf =
+        WmfWriter().window(0, 0, 100, 100).brush(Qt::red).select(0).rect(10, 10, 90, 90).plain();
     const QByteArray emf = RedSquareEmf();
     const int wmfFirstRecord = 22 + 18, emfFirstRecord = 108;
     const std::pair<const char*, QByteArray> broken[] = {
@@ -167,8 +173,7 @@ void ExpectLoadsOrFails(const QByteArray& bytes) {
     try {
         const auto picture = platform::LoadMetafile(bytes);
         EXPECT_FALSE(picture->render(QSize(40, 40), {}).isNull());
-    } catch (const platform::Error&) {
-    }
+    } catch (const platform::Error&) {}
 }
 
 QByteArray RichWmf() {
@@ -176,7 +181,10 @@ QByteArray RichWmf() {
     w.window(0, 0, 100, 100).brush(Qt::blue).pen(Qt::red, 3).select(0).select(1);
     w.record(kPolygon, Fields().u16(3).i16s({10, 10, 90, 10, 50, 90}));
     w.record(0x0A32, Fields().i16s({50, 10, 3}).u16(2).i16s({0, 0, 50, 50}).bytes("abc").pad(2).i16s({5, 5, 5}));
-    w.record(0x0F43, Fields().u32(0x00CC0020).u16(0).i16s({2, 2, 0, 0, 40, 40, 10, 10})
+    w.record(0x0F43, Fields()
+                         .u32(0x00CC0020)
+                         .u16(0)
+                         .i16s({2, 2, 0, 0, 40, 40, 10, 10})
                          .bytes(metafile::testing::Dib(24, {{Qt::red, Qt::green}, {Qt::blue, Qt::white}})));
     w.record(0x081A, Fields().i16s({0, 100, 50, 0, 90, 90, 10, 10}));
     return w.placeable(QRect(0, 0, 100, 100), 96);
@@ -185,12 +193,25 @@ QByteArray RichWmf() {
 QByteArray RichEmf() {
     EmfWriter w;
     w.brush(1, Qt::green).select(1).pen(2, Qt::black, 2).select(2);
-    w.record(59).record(27, Fields().i32s({10, 10})).record(54, Fields().i32s({90, 50})).record(61).record(60).record(63, Fields().i32s({0, 0, 0, 0}));
+    w.record(59)
+        .record(27, Fields().i32s({10, 10}))
+        .record(54, Fields().i32s({90, 50}))
+        .record(61)
+        .record(60)
+        .record(63, Fields().i32s({0, 0, 0, 0}));
     w.record(3, Fields().i32s({0, 0, 0, 0}).u32(3).i32s({10, 90, 50, 10, 90, 90}));
     const QByteArray dib = metafile::testing::Dib(8, {{Qt::red, Qt::blue}}, {Qt::red, Qt::blue});
     const int headerSize = metafile::testing::DibHeaderSize(dib);
-    w.record(81, Fields().i32s({0, 0, 0, 0, 10, 10, 0, 0, 2, 1}).u32(8 + 72).u32(headerSize).u32(8 + 72 + headerSize)
-                     .u32(dib.size() - headerSize).u32(0).u32(0x00CC0020).i32s({30, 30}).bytes(dib));
+    w.record(81, Fields()
+                     .i32s({0, 0, 0, 0, 10, 10, 0, 0, 2, 1})
+                     .u32(8 + 72)
+                     .u32(headerSize)
+                     .u32(8 + 72 + headerSize)
+                     .u32(dib.size() - headerSize)
+                     .u32(0)
+                     .u32(0x00CC0020)
+                     .i32s({30, 30})
+                     .bytes(dib));
     return w.file(QRect(QPoint(0, 0), QPoint(2646, 2646)));
 }
 
@@ -221,31 +242,62 @@ TEST(MetafileLoad, HostileRecordsDrawLessButNeverHang) {
     };
     const QRect box(QPoint(0, 0), QPoint(100, 100));
     const Case cases[] = {
-        {"WMF record of size zero", WmfWriter().rawRecord(0, kCreateBrush).brush(Qt::red).rect(0, 0, 50, 50).placeable(box, 96)},
-        {"WMF record larger than the file", WmfWriter().rawRecord(0x7FFFFFFF, kPolygon, Fields().u16(3)).placeable(box, 96)},
-        {"WMF polygon with a huge count", WmfWriter().record(kPolygon, Fields().u16(65535).i16s({1, 2})).placeable(box, 96)},
+        {"WMF record of size zero",
+         WmfWriter().rawRecord(0, kCreateBrush).brush(Qt::red).rect(0, 0, 50, 50).placeable(box, 96)},
+        {"WMF record larger than the file",
+         WmfWriter().rawRecord(0x7FFFFFFF, kPolygon, Fields().u16(3)).placeable(box, 96)},
+        {"WMF polygon with a huge count",
+         WmfWriter().record(kPolygon, Fields().u16(65535).i16s({1, 2})).placeable(box, 96)},
         {"WMF poly-polygon with huge counts",
          WmfWriter().record(0x0538, Fields().u16(65535).u16(65535).u16(65535)).placeable(box, 96)},
-        {"WMF restore far beyond the saved states", WmfWriter().record(kRestoreDc, Fields().i16(-30000)).placeable(box, 96)},
-        {"WMF text longer than its record", WmfWriter().record(0x0521, Fields().u16(60000).bytes("ab")).placeable(box, 96)},
+        {"WMF restore far beyond the saved states",
+         WmfWriter().record(kRestoreDc, Fields().i16(-30000)).placeable(box, 96)},
+        {"WMF text longer than its record",
+         WmfWriter().record(0x0521, Fields().u16(60000).bytes("ab")).placeable(box, 96)},
         {"EMF record of size zero", EmfWriter().rawRecord(43, 0).rect(0, 0, 10, 10).file(box)},
         {"EMF record larger than the file", EmfWriter().rawRecord(43, 0x7FFFFFF0).file(box)},
         {"EMF record size not a multiple of four", EmfWriter().rawRecord(43, 13, QByteArray(5, '\0')).file(box)},
-        {"EMF polygon with a huge count", EmfWriter().record(3, Fields().i32s({0, 0, 0, 0}).u32(0xFFFFFFFF).i32s({1, 2})).file(box)},
+        {"EMF polygon with a huge count",
+         EmfWriter().record(3, Fields().i32s({0, 0, 0, 0}).u32(0xFFFFFFFF).i32s({1, 2})).file(box)},
         {"EMF poly-polygon with huge counts",
          EmfWriter().record(8, Fields().i32s({0, 0, 0, 0}).u32(0x40000000).u32(0xFFFFFFFF).u32(7)).file(box)},
         {"EMF bitmap offsets outside the record",
-         EmfWriter().record(81, Fields().i32s({0, 0, 0, 0, 0, 0, 0, 0, 10, 10}).u32(0xFFFFFFF0).u32(40).u32(8).u32(0xFFFFFFFF)).file(box)},
+         EmfWriter()
+             .record(81, Fields().i32s({0, 0, 0, 0, 0, 0, 0, 0, 10, 10}).u32(0xFFFFFFF0).u32(40).u32(8).u32(0xFFFFFFFF))
+             .file(box)},
         {"EMF text offset outside the record",
-         EmfWriter().record(84, Fields().i32s({0, 0, 0, 0}).u32(1).f32(1).f32(1).i32s({0, 0}).u32(0x7FFFFFFF).u32(0x7FFFFFF0).u32(0).i32s({0, 0, 0, 0}).u32(0xFFFFFFF0)).file(box)},
+         EmfWriter()
+             .record(
+                 84,
+                 Fields()
+                     .i32s({0, 0, 0, 0})
+                     .u32(1)
+                     .f32(1)
+                     .f32(1)
+                     .i32s({0, 0})
+                     .u32(0x7FFFFFFF)
+                     .u32(0x7FFFFFF0)
+                     .u32(0)
+                     .i32s({0, 0, 0, 0})
+                     .u32(0xFFFFFFF0))
+             .file(box)},
         {"EMF dashed line across the whole coordinate range",
-         EmfWriter().pen(1, Qt::black, 0, 1).select(1).record(27, Fields().i32s({-2000000000, 50}))
-             .record(54, Fields().i32s({2000000000, 60})).record(42, Fields().i32s({-2000000000, -2000000000, 2000000000, 2000000000})).file(box)},
+         EmfWriter()
+             .pen(1, Qt::black, 0, 1)
+             .select(1)
+             .record(27, Fields().i32s({-2000000000, 50}))
+             .record(54, Fields().i32s({2000000000, 60}))
+             .record(42, Fields().i32s({-2000000000, -2000000000, 2000000000, 2000000000}))
+             .file(box)},
         {"EMF world transform scaled beyond floats",
-         EmfWriter().record(35, Fields().f32(3e38f).f32(0).f32(0).f32(3e38f).f32(0).f32(0))
-             .record(36, Fields().f32(3e38f).f32(0).f32(0).f32(3e38f).f32(0).f32(0).u32(2)).rect(0, 0, 10, 10)
-             .record(30, Fields().i32s({0, 0, 5, 5})).file(box)},
-        {"EMF clip region with a huge count", EmfWriter().record(75, Fields().u32(64).u32(5).u32(32).u32(1).u32(0x7FFFFFFF).u32(0)).file(box)},
+         EmfWriter()
+             .record(35, Fields().f32(3e38f).f32(0).f32(0).f32(3e38f).f32(0).f32(0))
+             .record(36, Fields().f32(3e38f).f32(0).f32(0).f32(3e38f).f32(0).f32(0).u32(2))
+             .rect(0, 0, 10, 10)
+             .record(30, Fields().i32s({0, 0, 5, 5}))
+             .file(box)},
+        {"EMF clip region with a huge count",
+         EmfWriter().record(75, Fields().u32(64).u32(5).u32(32).u32(1).u32(0x7FFFFFFF).u32(0)).file(box)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,11 +319,15 @@ TEST(MetafileLoad, FilesThatOnceBrokeTheLoaderLoadOrFailCleanly) {
 
 TEST(MetafileLoad, HugeBitmapHeadersAreNotDecoded) {
     // A 100000 x 100000 bitmap header with a few bytes of pixels: skipped, the rest drawn.
-    const QByteArray header = Fields().u32(40).i32(100000).i32(100000).u16(1).u16(24).u32(0).u32(0).i32(0).i32(0).u32(0).u32(0);
+    const QByteArray header =
+        Fields().u32(40).i32(100000).i32(100000).u16(1).u16(24).u32(0).u32(0).i32(0).i32(0).u32(0).u32(0);
     WmfWriter w;
-    w.record(0x0F43, Fields().u32(0x00CC0020).u16(0).i16s({10, 10, 0, 0, 100, 100, 0, 0}).bytes(header).bytes(QByteArray(64, 'x')));
+    w.record(
+        0x0F43,
+        Fields().u32(0x00CC0020).u16(0).i16s({10, 10, 0, 0, 100, 100, 0, 0}).bytes(header).bytes(QByteArray(64, 'x')));
     w.brush(Qt::red).select(0).rect(40, 40, 60, 60);
-    const QImage image = metafile::testing::Render(w.placeable(QRect(QPoint(0, 0), QPoint(100, 100)), 96), QSize(100, 100));
+    const QImage image =
+        metafile::testing::Render(w.placeable(QRect(QPoint(0, 0), QPoint(100, 100)), 96), QSize(100, 100));
     EXPECT_TRUE(metafile::testing::Near(image.pixel(50, 50), Qt::red));
     EXPECT_TRUE(metafile::testing::Near(image.pixel(5, 5), Qt::white));
 }
@@ -309,8 +365,7 @@ TEST(MetafileFixtures, LoadOrFailCleanly) {
             EXPECT_GT(picture->naturalTwips().width(), 0) << name.toStdString();
             EXPECT_GT(picture->naturalTwips().height(), 0) << name.toStdString();
             EXPECT_EQ(picture->render(QSize(149, 120), {}).size(), QSize(149, 120)) << name.toStdString();
-        } catch (const platform::Error&) {
-        }
+        } catch (const platform::Error&) {}
     }
 }
 

@@ -11,10 +11,10 @@ namespace {
 using metafile::testing::Case;
 using metafile::testing::ExpectPixels;
 using metafile::testing::Fields;
-using metafile::testing::Probe;
-using metafile::testing::Wmf;
 using metafile::testing::Near;
+using metafile::testing::Probe;
 using metafile::testing::Render;
+using metafile::testing::Wmf;
 using metafile::testing::WmfWriter;
 
 // Record types, as the format documents number them.
@@ -28,10 +28,9 @@ constexpr std::uint16_t kSetBkColor = 0x0201, kSetBkMode = 0x0102, kSetPolyFillM
                         kStretchDib = 0x0F43, kDeleteObject = 0x01F0, kCreateRegion = 0x06FF;
 }  // namespace wmf
 
-
-constexpr std::uint32_t kSrcCopy = 0x00CC0020, kSrcPaint = 0x00EE0086, kSrcAnd = 0x008800C6,
-                        kSrcInvert = 0x00660046, kPatCopy = 0x00F00021, kBlackness = 0x00000042,
-                        kWhiteness = 0x00FF0062, kDstInvert = 0x00550009;
+constexpr std::uint32_t kSrcCopy = 0x00CC0020, kSrcPaint = 0x00EE0086, kSrcAnd = 0x008800C6, kSrcInvert = 0x00660046,
+                        kPatCopy = 0x00F00021, kBlackness = 0x00000042, kWhiteness = 0x00FF0062,
+                        kDstInvert = 0x00550009;
 
 WmfWriter RedBrush() { return std::move(WmfWriter().brush(Qt::red).select(0)); }
 WmfWriter BluePen(int width) { return std::move(WmfWriter().pen(Qt::blue, width).select(0)); }
@@ -41,17 +40,23 @@ TEST(MetafileWmfShapes, FillAndOutlineWhereTheRecordsSay) {
     const auto polypolygon = [](int fillMode) {
         WmfWriter w = RedBrush();
         w.record(wmf::kSetPolyFillMode, Fields().u16(fillMode));
-        return Wmf(w.record(wmf::kPolyPolygon, Fields().u16(2).u16(4).u16(4)
+        return Wmf(w.record(wmf::kPolyPolygon, Fields()
+                                                   .u16(2)
+                                                   .u16(4)
+                                                   .u16(4)
                                                    .i16s({10, 10, 90, 10, 90, 90, 10, 90})
                                                    .i16s({30, 30, 70, 30, 70, 70, 30, 70})));
     };
     ExpectPixels({
         {"rectangle", Wmf(RedBrush().rect(10, 10, 90, 90)), {{{50, 50}, red}, {{5, 5}, white}, {{95, 95}, white}}},
-        {"ellipse", Wmf(RedBrush().record(wmf::kEllipse, Fields().i16s({90, 90, 10, 10}))),
+        {"ellipse",
+         Wmf(RedBrush().record(wmf::kEllipse, Fields().i16s({90, 90, 10, 10}))),
          {{{50, 50}, red}, {{13, 13}, white}, {{50, 12}, red}}},
-        {"rounded rectangle", Wmf(RedBrush().record(wmf::kRoundRect, Fields().i16s({40, 40, 90, 90, 10, 10}))),
+        {"rounded rectangle",
+         Wmf(RedBrush().record(wmf::kRoundRect, Fields().i16s({40, 40, 90, 90, 10, 10}))),
          {{{50, 50}, red}, {{12, 12}, white}, {{50, 12}, red}}},
-        {"polygon", Wmf(RedBrush().record(wmf::kPolygon, Fields().u16(3).i16s({10, 90, 50, 10, 90, 90}))),
+        {"polygon",
+         Wmf(RedBrush().record(wmf::kPolygon, Fields().u16(3).i16s({10, 90, 50, 10, 90, 90}))),
          {{{50, 70}, red}, {{15, 20}, white}}},
         {"alternate fill leaves the inner square", polypolygon(1), {{{50, 50}, white}, {{20, 50}, red}}},
         {"winding fill covers it", polypolygon(2), {{{50, 50}, red}, {{20, 50}, red}}},
@@ -67,9 +72,11 @@ TEST(MetafileWmfShapes, FillAndOutlineWhereTheRecordsSay) {
         {"null brush keeps the inside",
          Wmf(WmfWriter().pen(Qt::blue, 4).brush(Qt::red, 1).select(0).select(1).rect(10, 10, 90, 90)),
          {{{50, 50}, white}, {{10, 50}, blue}}},
-        {"line", Wmf(BluePen(6).record(wmf::kMoveTo, Fields().i16s({50, 10})).record(wmf::kLineTo, Fields().i16s({50, 90}))),
+        {"line",
+         Wmf(BluePen(6).record(wmf::kMoveTo, Fields().i16s({50, 10})).record(wmf::kLineTo, Fields().i16s({50, 90}))),
          {{{50, 50}, blue}, {{50, 40}, white}, {{95, 50}, white}}},
-        {"polyline", Wmf(BluePen(4).record(wmf::kPolyline, Fields().u16(3).i16s({10, 10, 90, 10, 90, 90}))),
+        {"polyline",
+         Wmf(BluePen(4).record(wmf::kPolyline, Fields().u16(3).i16s({10, 10, 90, 10, 90, 90}))),
          {{{50, 10}, blue}, {{90, 50}, blue}, {{50, 50}, white}}},
     });
 }
@@ -78,15 +85,25 @@ TEST(MetafileWmfState, ObjectSlotsMappingSavedStatesAndClips) {
     const QColor white = Qt::white, red = Qt::red, blue = Qt::blue;
     // The red brush takes the slot the deleted pen left, not a new one.
     WmfWriter reuse;
-    reuse.pen(Qt::black, 1).brush(Qt::blue).select(1).record(wmf::kDeleteObject, Fields().u16(0)).brush(Qt::red).select(0);
+    reuse.pen(Qt::black, 1)
+        .brush(Qt::blue)
+        .select(1)
+        .record(wmf::kDeleteObject, Fields().u16(0))
+        .brush(Qt::red)
+        .select(0);
     WmfWriter saved = RedBrush();
     saved.record(wmf::kSaveDc).brush(Qt::blue).select(1).record(wmf::kRestoreDc, Fields().i16(-1));
     WmfWriter absolute = RedBrush();
-    absolute.record(wmf::kSaveDc).brush(Qt::blue).select(1).record(wmf::kSaveDc).brush(Qt::green).select(2)
+    absolute.record(wmf::kSaveDc)
+        .brush(Qt::blue)
+        .select(1)
+        .record(wmf::kSaveDc)
+        .brush(Qt::green)
+        .select(2)
         .record(wmf::kRestoreDc, Fields().i16(1));
     WmfWriter region = RedBrush();
-    region.record(wmf::kCreateRegion, Fields().i16s({0, 6}).i32(0).i16s({0, 1, 0}).i16s({0, 0, 50, 50})
-                                            .u16(2).i16s({0, 50, 0, 50}).u16(2));
+    region.record(wmf::kCreateRegion,
+                  Fields().i16s({0, 6}).i32(0).i16s({0, 1, 0}).i16s({0, 0, 50, 50}).u16(2).i16s({0, 50, 0, 50}).u16(2));
     region.record(wmf::kSelectClipRegion, Fields().u16(1));
     ExpectPixels({
         {"first free slot", Wmf(reuse.rect(10, 10, 90, 90)), {{{50, 50}, red}}},
@@ -95,27 +112,36 @@ TEST(MetafileWmfState, ObjectSlotsMappingSavedStatesAndClips) {
          {{{50, 50}, red}, {{20, 20}, white}, {{70, 70}, red}, {{80, 80}, white}}},
         {"restore brings back the brush", Wmf(saved.rect(10, 10, 90, 90)), {{{50, 50}, red}}},
         {"restore the first saved state", Wmf(absolute.rect(10, 10, 90, 90)), {{{50, 50}, red}}},
-        {"intersect clip", Wmf(RedBrush().record(wmf::kIntersectClipRect, Fields().i16s({50, 50, 20, 20})).rect(0, 0, 100, 100)),
+        {"intersect clip",
+         Wmf(RedBrush().record(wmf::kIntersectClipRect, Fields().i16s({50, 50, 20, 20})).rect(0, 0, 100, 100)),
          {{{30, 30}, red}, {{70, 70}, white}, {{10, 10}, white}}},
-        {"exclude clip", Wmf(RedBrush().record(wmf::kExcludeClipRect, Fields().i16s({60, 60, 40, 40})).rect(0, 0, 100, 100)),
+        {"exclude clip",
+         Wmf(RedBrush().record(wmf::kExcludeClipRect, Fields().i16s({60, 60, 40, 40})).rect(0, 0, 100, 100)),
          {{{50, 50}, white}, {{20, 20}, red}}},
         {"restore removes the clip",
-         Wmf(RedBrush().record(wmf::kSaveDc).record(wmf::kIntersectClipRect, Fields().i16s({20, 20, 0, 0}))
-                 .record(wmf::kRestoreDc, Fields().i16(-1)).rect(0, 0, 100, 100)),
+         Wmf(RedBrush()
+                 .record(wmf::kSaveDc)
+                 .record(wmf::kIntersectClipRect, Fields().i16s({20, 20, 0, 0}))
+                 .record(wmf::kRestoreDc, Fields().i16(-1))
+                 .rect(0, 0, 100, 100)),
          {{{50, 50}, red}}},
         {"offset clip",
-         Wmf(RedBrush().record(wmf::kIntersectClipRect, Fields().i16s({20, 20, 0, 0}))
-                 .record(wmf::kOffsetClipRgn, Fields().i16s({50, 50})).rect(0, 0, 100, 100)),
+         Wmf(RedBrush()
+                 .record(wmf::kIntersectClipRect, Fields().i16s({20, 20, 0, 0}))
+                 .record(wmf::kOffsetClipRgn, Fields().i16s({50, 50}))
+                 .rect(0, 0, 100, 100)),
          {{{60, 60}, red}, {{10, 10}, white}}},
         {"region as clip", Wmf(region.rect(0, 0, 100, 100)), {{{25, 25}, red}, {{75, 75}, white}, {{75, 25}, white}}},
-        {"pen of another colour", Wmf(BluePen(8).record(wmf::kMoveTo, Fields().i16s({50, 0})).record(wmf::kLineTo, Fields().i16s({50, 100}))),
+        {"pen of another colour",
+         Wmf(BluePen(8).record(wmf::kMoveTo, Fields().i16s({50, 0})).record(wmf::kLineTo, Fields().i16s({50, 100}))),
          {{{50, 50}, blue}}},
     });
 }
 
 // Quadrants of a 2 x 2 bitmap stretched over the whole picture.
 const std::vector<std::vector<QColor>> kQuadrants = {{Qt::red, Qt::green}, {Qt::blue, Qt::white}};
-const std::vector<Probe> kQuadrantProbes = {{{25, 25}, Qt::red}, {{75, 25}, Qt::green}, {{25, 75}, Qt::blue}, {{75, 75}, Qt::white}};
+const std::vector<Probe> kQuadrantProbes = {
+    {{25, 25}, Qt::red}, {{75, 25}, Qt::green}, {{25, 75}, Qt::blue}, {{75, 75}, Qt::white}};
 
 QByteArray StretchDib(const QByteArray& dib, std::uint32_t rop = kSrcCopy, WmfWriter w = {}) {
     return Wmf(w.record(wmf::kStretchDib, Fields().u32(rop).u16(0).i16s({2, 2, 0, 0, 100, 100, 0, 0}).bytes(dib)));
@@ -135,7 +161,8 @@ TEST(MetafileBitmaps, DecodesEveryBitmapKindTheRecordsCarry) {
         {"24 bits top-down", StretchDib(Dib(24, kQuadrants, {}, true)), kQuadrantProbes},
         {"16 bits 5-6-5 fields", StretchDib(BitfieldDib(16, kQuadrants, 0xF800, 0x07E0, 0x001F)), kQuadrantProbes},
         {"32 bits fields", StretchDib(BitfieldDib(32, kQuadrants, 0xFF0000, 0xFF00, 0xFF)), kQuadrantProbes},
-        {"1 bit", StretchDib(Dib(1, mono, {Qt::black, Qt::white})),
+        {"1 bit",
+         StretchDib(Dib(1, mono, {Qt::black, Qt::white})),
          {{{25, 25}, Qt::black}, {{75, 25}, Qt::white}, {{75, 75}, Qt::black}}},
     };
     ExpectPixels(cases);
@@ -174,12 +201,16 @@ TEST(MetafileBitmaps, WmfBlitRecordsPlaceTheirBitmap) {
     const QByteArray dib = Dib(24, kQuadrants);
     const QColor red = Qt::red, white = Qt::white, blue = Qt::blue;
     ExpectPixels({
-        {"bitblt at its own size", Wmf(WmfWriter().record(wmf::kDibBitBlt, Fields().u32(kSrcCopy).i16s({0, 0, 2, 2, 10, 10}).bytes(dib))),
+        {"bitblt at its own size",
+         Wmf(WmfWriter().record(wmf::kDibBitBlt, Fields().u32(kSrcCopy).i16s({0, 0, 2, 2, 10, 10}).bytes(dib))),
          {{{10, 10}, red}, {{11, 11}, white}, {{20, 20}, white}}},
         {"stretchblt of one quadrant",
-         Wmf(WmfWriter().record(wmf::kDibStretchBlt, Fields().u32(kSrcCopy).i16s({1, 1, 1, 0, 100, 100, 0, 0}).bytes(dib))),
+         Wmf(WmfWriter().record(wmf::kDibStretchBlt,
+                                Fields().u32(kSrcCopy).i16s({1, 1, 1, 0, 100, 100, 0, 0}).bytes(dib))),
          {{{50, 50}, blue}, {{5, 95}, blue}}},
-        {"set bits to device", Wmf(WmfWriter().record(wmf::kSetDibToDev, Fields().u16(0).u16(2).u16(0).i16s({0, 0, 2, 2, 40, 40}).bytes(dib))),
+        {"set bits to device",
+         Wmf(WmfWriter().record(wmf::kSetDibToDev,
+                                Fields().u16(0).u16(2).u16(0).i16s({0, 0, 2, 2, 40, 40}).bytes(dib))),
          {{{40, 40}, red}, {{41, 41}, white}, {{30, 30}, white}}},
     });
 }
@@ -187,7 +218,9 @@ TEST(MetafileBitmaps, WmfBlitRecordsPlaceTheirBitmap) {
 TEST(MetafileBitmaps, RasterOperationsCombineWithThePicture) {
     using metafile::testing::Dib;
     const QByteArray red = Dib(24, {{Qt::red}});
-    const auto blueBackground = [] { return std::move(WmfWriter().brush(Qt::blue).select(0).pen(Qt::blue, 0, 5).select(1).rect(0, 0, 100, 100)); };
+    const auto blueBackground = [] {
+        return std::move(WmfWriter().brush(Qt::blue).select(0).pen(Qt::blue, 0, 5).select(1).rect(0, 0, 100, 100));
+    };
     const auto patBlt = [](WmfWriter w, std::uint32_t rop) {
         return Wmf(w.record(wmf::kPatBlt, Fields().u32(rop).i16s({50, 50, 25, 25})));
     };
@@ -229,7 +262,8 @@ TEST(MetafileBrushes, HatchesAndPatternsShowBothColours) {
     EXPECT_TRUE(clear.contains(0xFF0000) && clear.contains(0xFFFFFF) && !clear.contains(0xFFFF00));
 
     WmfWriter pattern;
-    pattern.record(wmf::kDibCreatePatternBrush, Fields().u16(5).u16(0).bytes(Dib(24, {{Qt::red, Qt::blue}, {Qt::blue, Qt::red}})));
+    pattern.record(wmf::kDibCreatePatternBrush,
+                   Fields().u16(5).u16(0).bytes(Dib(24, {{Qt::red, Qt::blue}, {Qt::blue, Qt::red}})));
     const std::set<QRgb> tiles = colours(Render(Wmf(pattern.select(0).rect(0, 0, 100, 100)), {100, 100}), inside);
     EXPECT_TRUE(tiles.contains(0xFF0000) && tiles.contains(0x0000FF));
 }
@@ -242,17 +276,25 @@ TEST(MetafileRegions, WmfRegionRecordsDrawTheirRegion) {
     const QColor red = Qt::red, white = Qt::white, blue = Qt::blue, black = Qt::black;
     const auto withRegion = [] {
         WmfWriter w = RedBrush();  // object 0, selected
-        w.record(wmf::kCreateRegion, Fields().i16s({0, 6}).i32(0).i16s({0, 1, 0}).i16s({0, 0, 50, 50})
-                                         .u16(2).i16s({0, 50, 0, 50}).u16(2));  // object 1: (0, 0)-(50, 50)
-        return std::move(w.brush(Qt::blue));                                     // object 2
+        w.record(wmf::kCreateRegion, Fields()
+                                         .i16s({0, 6})
+                                         .i32(0)
+                                         .i16s({0, 1, 0})
+                                         .i16s({0, 0, 50, 50})
+                                         .u16(2)
+                                         .i16s({0, 50, 0, 50})
+                                         .u16(2));  // object 1: (0, 0)-(50, 50)
+        return std::move(w.brush(Qt::blue));        // object 2
     };
     constexpr std::uint16_t kFillRegion = 0x0228, kFrameRegion = 0x0429, kInvertRegion = 0x012A, kPaintRegion = 0x012B;
     ExpectPixels({
         {"fill", Wmf(withRegion().record(kFillRegion, Fields().u16(1).u16(2))), {{{25, 25}, blue}, {{75, 75}, white}}},
-        {"frame five units wide", Wmf(withRegion().record(kFrameRegion, Fields().u16(1).u16(2).i16s({5, 5}))),
+        {"frame five units wide",
+         Wmf(withRegion().record(kFrameRegion, Fields().u16(1).u16(2).i16s({5, 5}))),
          {{{2, 25}, blue}, {{25, 47}, blue}, {{25, 25}, white}, {{55, 25}, white}}},
         {"invert", Wmf(withRegion().record(kInvertRegion, Fields().u16(1))), {{{25, 25}, black}, {{75, 75}, white}}},
-        {"paint with the selected brush", Wmf(withRegion().record(kPaintRegion, Fields().u16(1))),
+        {"paint with the selected brush",
+         Wmf(withRegion().record(kPaintRegion, Fields().u16(1))),
          {{{25, 25}, red}, {{75, 75}, white}}},
     });
 }

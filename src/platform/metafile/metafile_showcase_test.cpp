@@ -17,14 +17,15 @@ using metafile::testing::WmfWriter;
 QByteArray HouseWmf() {
     WmfWriter w;
     w.window(0, 0, 2000, 1000);
-    w.brush(QColor(150, 200, 255)).select(0).pen(Qt::black, 0, 5).select(1).rect(0, 0, 2000, 1000);  // 0 brush, 1 null pen
-    w.brush(QColor(255, 220, 0)).select(2).record(0x0418, Fields().i16s({350, 1850, 50, 1550}));        // sun
-    w.brush(QColor(200, 60, 40)).select(3).pen(Qt::black, 12).select(4).rect(400, 450, 1100, 950);      // house
+    w.brush(QColor(150, 200, 255)).select(0).pen(Qt::black, 0, 5).select(1).rect(0, 0, 2000, 1000);  // 0 brush, 1 null
+                                                                                                     // pen
+    w.brush(QColor(255, 220, 0)).select(2).record(0x0418, Fields().i16s({350, 1850, 50, 1550}));     // sun
+    w.brush(QColor(200, 60, 40)).select(3).pen(Qt::black, 12).select(4).rect(400, 450, 1100, 950);   // house
     w.brush(QColor(90, 40, 20), 2, 5).select(5);
-    w.record(0x0324, Fields().u16(3).i16s({350, 450, 750, 150, 1150, 450}));                            // roof
-    w.brush(Qt::white).select(6).rect(520, 550, 680, 700).rect(820, 550, 980, 700);                      // windows
+    w.record(0x0324, Fields().u16(3).i16s({350, 450, 750, 150, 1150, 450}));         // roof
+    w.brush(Qt::white).select(6).rect(520, 550, 680, 700).rect(820, 550, 980, 700);  // windows
     w.pen(QColor(0, 120, 0), 20).select(7);
-    w.record(0x0325, Fields().u16(5).i16s({1200, 950, 1300, 800, 1400, 950, 1500, 800, 1600, 950}));   // fence
+    w.record(0x0325, Fields().u16(5).i16s({1200, 950, 1300, 800, 1400, 950, 1500, 800, 1600, 950}));  // fence
     QByteArray face = QByteArrayLiteral("DejaVu Sans");
     face.resize(32, '\0');
     w.record(0x02FB, Fields().i16s({-120, 0, 0, 0, 700}).bytes(QByteArray(8, '\0')).bytes(face)).select(8);
@@ -51,8 +52,18 @@ QByteArray ChartEmf() {
     w.record(82, Fields().u32(30).i32s({-60, 0, 900, 900, 400}).u32(0).u32(0).bytes(face)).select(30);
     w.record(18, Fields().u32(1));
     const QByteArray text = Fields().u16('S').u16('a').u16('l').u16('e').u16('s').pad(4);
-    w.record(84, Fields().i32s({0, 0, 0, 0}).u32(1).f32(1).f32(1).i32s({60, 600}).u32(5).u32(76).u32(0)
-                     .i32s({0, 0, -1, -1}).u32(0).bytes(text));
+    w.record(84, Fields()
+                     .i32s({0, 0, 0, 0})
+                     .u32(1)
+                     .f32(1)
+                     .f32(1)
+                     .i32s({60, 600})
+                     .u32(5)
+                     .u32(76)
+                     .u32(0)
+                     .i32s({0, 0, -1, -1})
+                     .u32(0)
+                     .bytes(text));
     return w.file(QRect(QPoint(0, 0), QPoint(10000, 10000)), {}, QSize(1000, 1000), QSize(250, 250));
 }
 
@@ -61,7 +72,9 @@ TEST(MetafileShowcase, DrawsSharplyAtEverySize) {
     EXPECT_EQ(house->naturalTwips(), QSizeF(2880, 1440));
     for (const QSize size : {QSize(149, 75), QSize(1600, 800)}) {
         const QImage image = house->render(size, {});
-        const auto at = [&](double fx, double fy) { return image.pixel(int(fx * size.width()), int(fy * size.height())); };
+        const auto at = [&](double fx, double fy) {
+            return image.pixel(int(fx * size.width()), int(fy * size.height()));
+        };
         EXPECT_TRUE(Near(at(0.85, 0.2), QColor(255, 220, 0))) << "sun at " << size.width();
         EXPECT_TRUE(Near(at(0.05, 0.05), QColor(150, 200, 255))) << "sky";
         EXPECT_TRUE(Near(at(0.3, 0.85), QColor(200, 60, 40))) << "wall";
@@ -69,7 +82,8 @@ TEST(MetafileShowcase, DrawsSharplyAtEverySize) {
     }
     // Edges are drawn at the size shown, not scaled up from a small bitmap.
     const QImage big = house->render(QSize(2000, 1000), {});
-    for (int x = 395; x <= 405; ++x) EXPECT_TRUE(Near(big.pixel(x, 700), Qt::black, 60)) << "the wall's 12-unit outline at " << x;
+    for (int x = 395; x <= 405; ++x)
+        EXPECT_TRUE(Near(big.pixel(x, 700), Qt::black, 60)) << "the wall's 12-unit outline at " << x;
     EXPECT_TRUE(Near(big.pixel(392, 700), QColor(150, 200, 255))) << "and no blur beyond it";
     EXPECT_TRUE(Near(big.pixel(408, 700), QColor(200, 60, 40)));
     metafile::testing::SaveForViewing(house->render(QSize(600, 300), {}), QStringLiteral("metafile_house_wmf"));

@@ -32,9 +32,12 @@ WmfWriter WithFont(FontStyle style, int align = kTop) {
     WmfWriter w;
     QByteArray face = QByteArrayLiteral("DejaVu Sans");
     face.resize(32, '\0');
-    w.record(kCreateFontIndirect, Fields().i16s({style.height, 0, style.escapement, style.escapement, style.weight})
-                                      .bytes(QByteArray(1, '\0')).bytes(QByteArray(1, style.underline ? 1 : 0))
-                                      .bytes(QByteArray(6, '\0')).bytes(face));
+    w.record(kCreateFontIndirect, Fields()
+                                      .i16s({style.height, 0, style.escapement, style.escapement, style.weight})
+                                      .bytes(QByteArray(1, '\0'))
+                                      .bytes(QByteArray(1, style.underline ? 1 : 0))
+                                      .bytes(QByteArray(6, '\0'))
+                                      .bytes(face));
     w.select(0).record(kSetBkMode, Fields().u16(1)).record(kSetTextAlign, Fields().u16(align));
     return w;
 }
@@ -90,18 +93,22 @@ TEST(MetafileText, FontHeightEscapementAndWeight) {
         return dark;
     };
     EXPECT_GT(inkCount({-30, 0, 700}), inkCount({-30, 0, 400}) * 1.2) << "bold draws more ink";
-    EXPECT_GT(Ink({-30, 0, 400, true}, kTop, "W", 20, 20).height(), Ink({-30}, kTop, "W", 20, 20).height()) << "underline";
+    EXPECT_GT(Ink({-30, 0, 400, true}, kTop, "W", 20, 20).height(), Ink({-30}, kTop, "W", 20, 20).height())
+        << "underline";
 }
 
 TEST(MetafileText, ColoursBackgroundAndSpacing) {
     WmfWriter w = WithFont({});
-    w.record(kSetTextColor, Fields().color(Qt::blue)).record(kSetBkColor, Fields().color(Qt::red)).record(kSetBkMode, Fields().u16(2));
+    w.record(kSetTextColor, Fields().color(Qt::blue))
+        .record(kSetBkColor, Fields().color(Qt::red))
+        .record(kSetBkMode, Fields().u16(2));
     const QImage opaque = Render(Wmf(TextOut(w, "ii", 20, 20)), {100, 100});
     EXPECT_TRUE(metafile::testing::Near(opaque.pixel(21, 22), Qt::red)) << "the opaque background fills the cell";
     const QRect inkBox = InkBox(opaque);
     bool blue = false;
     for (int x = inkBox.left(); x <= inkBox.right(); ++x)
-        for (int y = inkBox.top(); y <= inkBox.bottom(); ++y) blue |= metafile::testing::Near(opaque.pixel(x, y), Qt::blue, 60);
+        for (int y = inkBox.top(); y <= inkBox.bottom(); ++y)
+            blue |= metafile::testing::Near(opaque.pixel(x, y), Qt::blue, 60);
     EXPECT_TRUE(blue);
 
     WmfWriter spaced = WithFont({});
@@ -115,8 +122,18 @@ TEST(MetafileText, ColoursBackgroundAndSpacing) {
 TEST(MetafileText, OpaqueAndClippingRectangles) {
     // EMF ExtTextOutA with no characters still fills its opaque rectangle.
     EmfWriter emf;
-    emf.record(25, Fields().color(Qt::red)).record(83, Fields().i32s({0, 0, 0, 0}).u32(1).f32(1).f32(1).i32s({10, 10}).u32(0).u32(76)
-                                                           .u32(2).i32s({10, 10, 90, 30}).u32(0));
+    emf.record(25, Fields().color(Qt::red))
+        .record(83, Fields()
+                        .i32s({0, 0, 0, 0})
+                        .u32(1)
+                        .f32(1)
+                        .f32(1)
+                        .i32s({10, 10})
+                        .u32(0)
+                        .u32(76)
+                        .u32(2)
+                        .i32s({10, 10, 90, 30})
+                        .u32(0));
     const QImage opaque = Render(Emf(emf), {100, 100});
     EXPECT_TRUE(metafile::testing::Near(opaque.pixel(50, 20), Qt::red));
     EXPECT_TRUE(metafile::testing::Near(opaque.pixel(50, 50), Qt::white));
@@ -156,10 +173,21 @@ TEST(MetafileText, EmfTextStaysUprightWhenTheMappingFlips) {
     face.resize(64, '\0');
     // MM_HIMETRIC: 0.01 mm, 25 units a pixel; the font is 60 pixels high.
     w.record(kEmfSetMapMode, Fields().u32(3)).record(kEmfSetViewportOrgEx, Fields().i32s({0, 100}));
-    w.record(kEmfExtCreateFontIndirectW, Fields().u32(1).i32s({-1500, 0, 0, 0, 400}).u32(0).u32(0).bytes(face)).select(1);
+    w.record(kEmfExtCreateFontIndirectW, Fields().u32(1).i32s({-1500, 0, 0, 0, 400}).u32(0).u32(0).bytes(face))
+        .select(1);
     const QByteArray text = Fields().u16('T').pad(4);
-    w.record(kEmfExtTextOutW, Fields().i32s({0, 0, 0, 0}).u32(1).f32(1).f32(1).i32s({500, 2250}).u32(1).u32(76).u32(0)
-                                  .i32s({0, 0, -1, -1}).u32(0).bytes(text));
+    w.record(kEmfExtTextOutW, Fields()
+                                  .i32s({0, 0, 0, 0})
+                                  .u32(1)
+                                  .f32(1)
+                                  .f32(1)
+                                  .i32s({500, 2250})
+                                  .u32(1)
+                                  .u32(76)
+                                  .u32(0)
+                                  .i32s({0, 0, -1, -1})
+                                  .u32(0)
+                                  .bytes(text));
     const QImage image = Render(Emf(w), {100, 100});
     const QRect ink = InkBox(image);
     ASSERT_FALSE(ink.isEmpty());
@@ -189,12 +217,22 @@ QByteArray FaceW(const char* name) {
 // 8-bit or UTF-16.
 QByteArray EmfText(int charset, const QByteArray& text, bool wide) {
     EmfWriter w;
-    w.record(kEmfExtCreateFontIndirectW, Fields().u32(1).i32s({-30, 0, 0, 0, 400}).u32(std::uint32_t(charset) << 24).u32(0)
-                                             .bytes(FaceW("DejaVu Sans")))
+    w.record(
+         kEmfExtCreateFontIndirectW,
+         Fields().u32(1).i32s({-30, 0, 0, 0, 400}).u32(std::uint32_t(charset) << 24).u32(0).bytes(FaceW("DejaVu Sans")))
         .select(1);
     const auto count = static_cast<std::uint32_t>(wide ? text.size() / 2 : text.size());
-    w.record(wide ? kEmfExtTextOutW : kEmfExtTextOutA, Fields().i32s({0, 0, 0, 0}).u32(1).f32(1).f32(1).i32s({10, 30})
-                                                           .u32(count).u32(76).u32(0).i32s({0, 0, -1, -1}).u32(0)
+    w.record(wide ? kEmfExtTextOutW : kEmfExtTextOutA, Fields()
+                                                           .i32s({0, 0, 0, 0})
+                                                           .u32(1)
+                                                           .f32(1)
+                                                           .f32(1)
+                                                           .i32s({10, 30})
+                                                           .u32(count)
+                                                           .u32(76)
+                                                           .u32(0)
+                                                           .i32s({0, 0, -1, -1})
+                                                           .u32(0)
                                                            .bytes(Fields().bytes(text).pad(4)));
     return Emf(w);
 }
@@ -209,8 +247,12 @@ QByteArray WmfText(int charset, const QByteArray& text) {
     WmfWriter w;
     QByteArray face = QByteArrayLiteral("DejaVu Sans");
     face.resize(32, '\0');
-    w.record(kCreateFontIndirect, Fields().i16s({-30, 0, 0, 0, 400}).bytes(QByteArray(3, '\0'))
-                                      .bytes(QByteArray(1, static_cast<char>(charset))).bytes(QByteArray(4, '\0')).bytes(face));
+    w.record(kCreateFontIndirect, Fields()
+                                      .i16s({-30, 0, 0, 0, 400})
+                                      .bytes(QByteArray(3, '\0'))
+                                      .bytes(QByteArray(1, static_cast<char>(charset)))
+                                      .bytes(QByteArray(4, '\0'))
+                                      .bytes(face));
     w.select(0);
     return Wmf(TextOut(w, text, 10, 30));
 }
@@ -260,14 +302,27 @@ namespace {
 // with an advance of `advance` units per character when given.
 QByteArray EmfRun(int escapement, std::optional<int> advance, QPoint ref) {
     EmfWriter w;
-    w.record(kEmfExtCreateFontIndirectW, Fields().u32(1).i32s({-30, 0, escapement, escapement, 400}).u32(0).u32(0)
+    w.record(kEmfExtCreateFontIndirectW, Fields()
+                                             .u32(1)
+                                             .i32s({-30, 0, escapement, escapement, 400})
+                                             .u32(0)
+                                             .u32(0)
                                              .bytes(codepages::FaceW("DejaVu Sans")))
         .select(1);
     Fields text;
     text.u16('H').u16('H').u16('H').pad(4);
     const std::uint32_t offDx = advance ? 76 + static_cast<std::uint32_t>(text.size()) : 0;
     Fields run;
-    run.i32s({0, 0, 0, 0}).u32(1).f32(1).f32(1).i32s({ref.x(), ref.y()}).u32(3).u32(76).u32(0).i32s({0, 0, -1, -1}).u32(offDx)
+    run.i32s({0, 0, 0, 0})
+        .u32(1)
+        .f32(1)
+        .f32(1)
+        .i32s({ref.x(), ref.y()})
+        .u32(3)
+        .u32(76)
+        .u32(0)
+        .i32s({0, 0, -1, -1})
+        .u32(offDx)
         .bytes(text);
     if (advance) run.i32s({*advance, *advance, *advance});
     return Emf(w.record(kEmfExtTextOutW, run));
@@ -292,8 +347,8 @@ TEST(MetafileText, SmallTextOutDrawsAsTheSameTextInFull) {
     constexpr std::uint32_t kSmallTextOut = 108, kEtoNoRect = 0x100, kEtoSmallChars = 0x200;
     const auto small = [](std::uint32_t options, const QByteArray& chars) {
         EmfWriter w;
-        w.record(kEmfExtCreateFontIndirectW, Fields().u32(1).i32s({-30, 0, 0, 0, 400}).u32(0).u32(0)
-                                                 .bytes(codepages::FaceW("DejaVu Sans")))
+        w.record(kEmfExtCreateFontIndirectW,
+                 Fields().u32(1).i32s({-30, 0, 0, 0, 400}).u32(0).u32(0).bytes(codepages::FaceW("DejaVu Sans")))
             .select(1);
         Fields f;
         f.i32s({10, 30}).u32(2).u32(options).u32(1).f32(1).f32(1);

@@ -64,10 +64,10 @@ std::optional<QRectF> WindowFromRecords(Bytes records, double* twipsPerUnit) {
 // the end record, are common enough. The walk costs no memory.
 void CheckWhole(Bytes records, Format format, std::uint64_t statedSize, std::uint64_t fileSize) {
     RecordWalk walk(records, format);
-    while (walk.next()) {
-    }
+    while (walk.next()) {}
     if (walk.metDamagedRecord()) throw platform::Error("The metafile has a damaged record.");
-    if (statedSize > fileSize && !walk.metEndRecord()) throw platform::Error("The metafile ends before its picture does.");
+    if (statedSize > fileSize && !walk.metEndRecord())
+        throw platform::Error("The metafile ends before its picture does.");
 }
 
 }  // namespace
@@ -114,8 +114,7 @@ WmfFile ParseWmf(Bytes file) {
         const double left = r.i16(), top = r.i16(), right = r.i16(), bottom = r.i16();
         const std::uint16_t inch = r.u16();
         if (!r.ok()) throw platform::Error("The WMF file is truncated.");
-        if (inch == 0 || right == left || bottom == top)
-            throw platform::Error("The WMF file has no usable size.");
+        if (inch == 0 || right == left || bottom == top) throw platform::Error("The WMF file has no usable size.");
         bbox = QRectF(left, top, right - left, bottom - top);
         twipsPerUnit = kTwipsPerInch / inch;
         offset = kPlaceableSize;
@@ -163,8 +162,7 @@ EmfFile ParseEmf(Bytes file) {
     const std::uint32_t descriptionChars = r.u32(), descriptionAt = r.u32();
     r.seek(72);
     const double devX = r.i32(), devY = r.i32(), mmX = r.i32(), mmY = r.i32();
-    if (!r.ok() || headerSize < 88 || headerSize > file.size())
-        throw platform::Error("The EMF file is truncated.");
+    if (!r.ok() || headerSize < 88 || headerSize > file.size()) throw platform::Error("The EMF file is truncated.");
     CheckWhole(file, Format::Emf, statedSize, file.size());
     EmfFile out;
     out.pixelsPerMm = QSizeF(96 / 25.4, 96 / 25.4);
@@ -195,8 +193,8 @@ EmfFile ParseEmf(Bytes file) {
         out.twips = QSizeF(frameW, frameH) * (kTwipsPerInch / 2540);
     } else if (boundsUsable) {
         out.frame = QRectF(bounds.left, bounds.top, boundsW, boundsH);
-        out.twips = QSizeF(boundsW / out.pixelsPerMm.width(), boundsH / out.pixelsPerMm.height()) *
-                    (kTwipsPerInch / 25.4);
+        out.twips =
+            QSizeF(boundsW / out.pixelsPerMm.width(), boundsH / out.pixelsPerMm.height()) * (kTwipsPerInch / 25.4);
     } else {
         throw platform::Error("The EMF file has no usable size.");
     }

@@ -193,7 +193,8 @@ int DibHeaderSize(const QByteArray& dib) {
 QImage Render(const QByteArray& file, QSize size) { return platform::LoadMetafile(file)->render(size, {}); }
 
 bool Near(QRgb pixel, QColor expected, int tolerance) {
-    return std::abs(qRed(pixel) - expected.red()) <= tolerance && std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
+    return std::abs(qRed(pixel) - expected.red()) <= tolerance &&
+           std::abs(qGreen(pixel) - expected.green()) <= tolerance &&
            std::abs(qBlue(pixel) - expected.blue()) <= tolerance;
 }
 
@@ -216,9 +217,9 @@ void ExpectPixels(const std::vector<Case>& cases, QSize size) {
         const QImage image = Render(c.file, size);
         for (const Probe& p : c.probes) {
             const QRgb got = image.pixel(p.at);
-            EXPECT_TRUE(Near(got, p.color)) << c.name << " at " << p.at.x() << "," << p.at.y() << ": got "
-                                            << QColor(got).name().toStdString() << ", want "
-                                            << p.color.name().toStdString();
+            EXPECT_TRUE(Near(got, p.color))
+                << c.name << " at " << p.at.x() << "," << p.at.y() << ": got " << QColor(got).name().toStdString()
+                << ", want " << p.color.name().toStdString();
         }
     }
 }

@@ -77,7 +77,9 @@ public:
     EmfWriter& brush(std::uint32_t index, QColor c, std::uint32_t style = 0, std::uint32_t hatch = 0);
     EmfWriter& pen(std::uint32_t index, QColor c, int width, std::uint32_t style = 0);
     EmfWriter& select(std::uint32_t index) { return record(37, Fields().u32(index)); }
-    EmfWriter& rect(int left, int top, int right, int bottom) { return record(43, Fields().i32s({left, top, right, bottom})); }
+    EmfWriter& rect(int left, int top, int right, int bottom) {
+        return record(43, Fields().i32s({left, top, right, bottom}));
+    }
 
 private:
     QByteArray records_;

@@ -235,7 +235,9 @@ void WmfPlayer::playShape(const Record& rec, ByteReader& r) {
     case wmf::kChord: {
         const QPointF end = YX(r), start = YX(r);
         const QRectF box = Box(r);
-        const ArcKind kind = rec.type == wmf::kArc ? ArcKind::Arc : rec.type == wmf::kPie ? ArcKind::Pie : ArcKind::Chord;
+        const ArcKind kind = rec.type == wmf::kArc   ? ArcKind::Arc
+                             : rec.type == wmf::kPie ? ArcKind::Pie
+                                                     : ArcKind::Chord;
         if (r.ok()) dc_.arc(box, start, end, kind);
         break;
     }
@@ -312,8 +314,8 @@ void WmfPlayer::playBitmap(const Record& rec, ByteReader& r) {
         if (!r.ok()) break;
         const auto bitmap = bare || rec.type == wmf::kStretchBlt ? std::nullopt : ReadPackedDib(r.bytes(r.remaining()));
         if (!bare && !bitmap) break;
-        const QRectF source = rec.type == wmf::kStretchDib ? FromBottom(*bitmap, src.x(), src.y(), sw, sh)
-                                                            : QRectF(src, QSizeF(sw, sh));
+        const QRectF source =
+            rec.type == wmf::kStretchDib ? FromBottom(*bitmap, src.x(), src.y(), sw, sh) : QRectF(src, QSizeF(sw, sh));
         dc_.blit(QRectF(at, QSizeF(w, h)), bitmap, source, rop);
         break;
     }

@@ -20,7 +20,8 @@ constexpr std::int64_t kBandBytes = std::int64_t{4} << 20;
 QSize PixelSize(const DibLayout& layout) {
     constexpr std::int64_t kMaxSide = std::numeric_limits<int>::max();
     if (layout.width > kMaxSide || layout.height > kMaxSide) throw Error("The bitmap's size is not valid");
-    if (layout.encoding == DibEncoding::Plain && layout.stride() > kMaxStride) throw Error("The bitmap is too wide to read");
+    if (layout.encoding == DibEncoding::Plain && layout.stride() > kMaxStride)
+        throw Error("The bitmap is too wide to read");
     return {static_cast<int>(layout.width), static_cast<int>(layout.height)};
 }
 
@@ -30,7 +31,8 @@ void CheckPixelsPresent(const DibLayout& layout, std::int64_t fileSize) {
     if (layout.encoding != DibEncoding::Plain) return;
     const std::int64_t lastRow = (layout.width * layout.bitCount + 7) / 8;
     const std::int64_t after = fileSize - layout.pixelOffset - lastRow;
-    if (after < 0 || after / layout.stride() < layout.height - 1) throw Error("The bitmap's file ends before its picture does");
+    if (after < 0 || after / layout.stride() < layout.height - 1)
+        throw Error("The bitmap's file ends before its picture does");
 }
 
 QByteArray ReadAt(PictureSource::Reading& reading, std::int64_t offset, std::int64_t length) {
@@ -95,7 +97,8 @@ private:
             QImage decoded = DecodeDib(band, Slice(BytesOf(rows), 0, static_cast<std::uint64_t>(band.height * stride)),
                                        QSize(sampled.width(), static_cast<int>(band.height)));
             if (alpha) decoded = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            for (int y = 0; y < decoded.height(); ++y) shrinker.addRow(reinterpret_cast<const QRgb*>(decoded.constScanLine(y)));
+            for (int y = 0; y < decoded.height(); ++y)
+                shrinker.addRow(reinterpret_cast<const QRgb*>(decoded.constScanLine(y)));
         }
         return shrinker.result();
     }

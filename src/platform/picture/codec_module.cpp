@@ -29,7 +29,8 @@ const codecs::Table* OpenTable(const std::filesystem::path& file) {
 }
 
 const codecs::Table* FindTable() {
-    for (const std::filesystem::path& file : {ExecutableFolder() / QP_CODECS_FROM_EXECUTABLE, std::filesystem::path(QP_CODECS_BUILT)})
+    for (const std::filesystem::path& file :
+         {ExecutableFolder() / QP_CODECS_FROM_EXECUTABLE, std::filesystem::path(QP_CODECS_BUILT)})
         if (const codecs::Table* table = OpenTable(file)) return table;
     return nullptr;
 }

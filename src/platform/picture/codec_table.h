@@ -15,9 +15,9 @@
 namespace platform::codecs {
 
 struct Header {
-    QSize stored;          // as the pixels are stored, before any turn
-    int orientation = 1;   // the EXIF value (1 to 8) that turns them upright
-    std::string error;     // empty when the header reads
+    QSize stored;         // as the pixels are stored, before any turn
+    int orientation = 1;  // the EXIF value (1 to 8) that turns them upright
+    std::string error;    // empty when the header reads
 };
 
 // A null image without an error means the stop was requested.

@@ -202,14 +202,15 @@ QImage TransparentScreen(QSize screen) {
     const auto bytesPerLine = static_cast<qsizetype>(screen.width()) * 4;
     void* pixels = std::calloc(static_cast<std::size_t>(bytesPerLine), static_cast<std::size_t>(screen.height()));
     if (pixels == nullptr) return {};
-    return QImage(static_cast<uchar*>(pixels), screen.width(), screen.height(), bytesPerLine,
-                  QImage::Format_ARGB32_Premultiplied, [](void* p) { std::free(p); }, pixels);
+    return QImage(
+        static_cast<uchar*>(pixels), screen.width(), screen.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
+        [](void* p) { std::free(p); }, pixels);
 }
 
 QImage Background(const Palette& global, int index) {
     QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
     image.fill(static_cast<std::size_t>(index) < global.size() ? global[static_cast<std::size_t>(index)]
-                                                                : qRgba(0, 0, 0, 0));
+                                                               : qRgba(0, 0, 0, 0));
     return image;
 }
 

@@ -30,8 +30,8 @@ void Check(heif_error error) {
 Context Open(const QByteArray& bytes) {
     Context context(heif_context_alloc());
     if (!context) throw Failure{"Out of memory reading the HEIF picture"};
-    Check(heif_context_read_from_memory_without_copy(context.get(), bytes.constData(), static_cast<size_t>(bytes.size()),
-                                                     nullptr));
+    Check(heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
+                                                     static_cast<size_t>(bytes.size()), nullptr));
     return context;
 }
 
@@ -71,7 +71,8 @@ Handle CoveringThumbnail(const heif_image_handle* primary, QSize target) {
 void ReadColourProfile(Decoded& decoded, const heif_image_handle* handle) {
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_rICC || type == heif_color_profile_type_prof) {
-        QByteArray profile(static_cast<qsizetype>(heif_image_handle_get_raw_color_profile_size(handle)), Qt::Uninitialized);
+        QByteArray profile(static_cast<qsizetype>(heif_image_handle_get_raw_color_profile_size(handle)),
+                           Qt::Uninitialized);
         if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok)
             decoded.iccProfile = profile;
         return;
@@ -92,18 +93,19 @@ Decoded Decode(const heif_image_handle* handle) {
     options->convert_hdr_to_8bit = 1;
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
     heif_image* raw = nullptr;
-    const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_RGB,
-                                               alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                                               options.get());
+    const heif_error error =
+        heif_decode_image(handle, &raw, heif_colorspace_RGB,
+                          alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get());
     std::unique_ptr<heif_image, HeifFree> image(raw);
     Check(error);
     int stride = 0;
     const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     Decoded decoded;
-    decoded.image = QImage(pixels, heif_image_get_width(image.get(), heif_channel_interleaved),
-                           heif_image_get_height(image.get(), heif_channel_interleaved), stride,
-                           alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
-                           [](void* held) { heif_image_release(static_cast<heif_image*>(held)); }, image.get());
+    decoded.image = QImage(
+        pixels, heif_image_get_width(image.get(), heif_channel_interleaved),
+        heif_image_get_height(image.get(), heif_channel_interleaved), stride,
+        alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
+        [](void* held) { heif_image_release(static_cast<heif_image*>(held)); }, image.get());
     if (!pixels || decoded.image.isNull()) throw Failure{kDoesNotDecode};
     static_cast<void>(image.release());  // the QImage frees it now
     ReadColourProfile(decoded, handle);

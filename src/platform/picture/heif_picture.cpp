@@ -29,8 +29,8 @@ protected:
         if (stop.stop_requested()) return {};
         const codecs::Table& codecs = Codecs();
         const QSize pixels = naturalPixels();
-        return TaggedImage(
-            codecs.heifDecode(source_.open().readAll(), target, std::max(pixels.width(), pixels.height()) + kCodedPadding));
+        return TaggedImage(codecs.heifDecode(source_.open().readAll(), target,
+                                             std::max(pixels.width(), pixels.height()) + kCodedPadding));
     }
 
 private:
@@ -38,7 +38,8 @@ private:
 };
 
 bool IsHeifBrand(Bytes brand) {
-    for (const char* known : {"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm", "hevs", "mif1", "msf1", "avif", "avis"})
+    for (const char* known :
+         {"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm", "hevs", "mif1", "msf1", "avif", "avis"})
         if (StartsWith(brand, known)) return true;
     return false;
 }

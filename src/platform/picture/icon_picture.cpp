@@ -74,7 +74,9 @@ std::uint64_t DibLength(Bytes image) {
         return 0;
     const std::uint64_t colours = depth <= 8 ? (coloursUsed != 0 ? coloursUsed : std::uint64_t{1} << depth) : 0;
     const std::uint64_t masks = compression == kBiBitfields && headerSize == 40 ? 12 : 0;
-    const auto rows = [&](std::uint64_t bits) { return (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4 * height; };
+    const auto rows = [&](std::uint64_t bits) {
+        return (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4 * height;
+    };
     return headerSize + masks + 4 * colours + rows(depth) + rows(1);
 }
 
@@ -97,9 +99,7 @@ std::optional<IconEntry> ReadEntry(Bytes bytes, int index, std::uint64_t dataSta
     entry.length = ImageLength(bytes, offset, claimed);
     try {
         Measure(Slice(bytes, offset, entry.length), entry);
-    } catch (const Error&) {
-        return std::nullopt;
-    }
+    } catch (const Error&) { return std::nullopt; }
     if (entry.width <= 0 || entry.height <= 0 || entry.width > kMaxIconSide || entry.height > kMaxIconSide)
         return std::nullopt;
     return entry;
@@ -107,7 +107,8 @@ std::optional<IconEntry> ReadEntry(Bytes bytes, int index, std::uint64_t dataSta
 
 // A file of this one entry, its length set right, for Qt's reader.
 QByteArray SingleEntryIcon(Bytes file, const IconEntry& entry) {
-    const Bytes directory = Slice(file, static_cast<std::uint64_t>(kDirectoryHeader + entry.index * kDirectoryEntry), 8);
+    const Bytes directory =
+        Slice(file, static_cast<std::uint64_t>(kDirectoryHeader + entry.index * kDirectoryEntry), 8);
     const Bytes image = Slice(file, entry.offset, entry.length);
     QByteArray out(reinterpret_cast<const char*>(file.data()), 4);
     out.append("\1\0", 2);
@@ -138,14 +139,13 @@ std::vector<IconEntry> ReadIconDirectory(Bytes bytes) {
 bool LooksLikeIcon(Bytes bytes) {
     try {
         return !ReadIconDirectory(bytes).empty();
-    } catch (const Error&) {
-        return false;
-    }
+    } catch (const Error&) { return false; }
 }
 
 std::vector<IconEntry> RankIconEntries(std::vector<IconEntry> entries) {
     const auto rank = [](const IconEntry& e) { return std::tuple(e.width * e.height, e.depth, -e.index); };
-    std::sort(entries.begin(), entries.end(), [&](const IconEntry& a, const IconEntry& b) { return rank(a) > rank(b); });
+    std::sort(entries.begin(), entries.end(),
+              [&](const IconEntry& a, const IconEntry& b) { return rank(a) > rank(b); });
     return entries;
 }
 

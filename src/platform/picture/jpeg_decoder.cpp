@@ -1,9 +1,9 @@
 #include "platform/picture/jpeg_decoder.h"
 
 #include "platform/core/error.h"
-#include "platform/picture_type/picture.h"
 #include "platform/picture/colour_space.h"
 #include "platform/picture/row_shrinker.h"
+#include "platform/picture_type/picture.h"
 
 #include <unistd.h>
 
@@ -15,8 +15,8 @@
 #include <optional>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 namespace platform {
 namespace {
@@ -123,8 +123,7 @@ boolean FillInputBuffer(j_decompress_ptr info) {
     std::int64_t got = -1;
     try {
         got = s.reading.read(s.offset, s.buffer.data(), static_cast<std::int64_t>(s.buffer.size()));
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     if (got < 0) s.fail("The picture file cannot be read");
     if (got == 0) {
         if (!s.headerRead || info->arith_code) s.fail(kCutShort);
@@ -177,7 +176,8 @@ void Progress(j_common_ptr common) {
     }
     s.visited += (std::int64_t{info.input_iMCU_row} - s.lastRow) * s.lastBlocksPerRow;
     s.lastRow = info.input_iMCU_row;
-    const std::int64_t allowed = kMaxBlocksPerDataByte * (s.position() - s.dataStart) + 4 * s.lastBlocksPerRow + kFreeWorkBlocks;
+    const std::int64_t allowed =
+        kMaxBlocksPerDataByte * (s.position() - s.dataStart) + 4 * s.lastBlocksPerRow + kFreeWorkBlocks;
     if (s.visited > allowed) s.fail("The JPEG's data is far too short for its picture");
 }
 
@@ -235,7 +235,8 @@ void ChooseOutput(Session& s, QSize target) {
     case JCS_YCCK: info.out_color_space = JCS_CMYK; break;
     default: info.out_color_space = kRgb32; break;
     }
-    info.scale_num = ScaleInEighths(QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height)), target);
+    info.scale_num =
+        ScaleInEighths(QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height)), target);
     info.scale_denom = 8;
 }
 
@@ -301,7 +302,8 @@ JpegHeader ReadJpegHeader(PictureSource::Reading& reading) {
 }
 
 void CheckJpegPlausible(const JpegHeader& header, std::int64_t memoryBound) {
-    if (header.dataBytes * 8 + kFreeFrameBlocks < header.blocks) throw Error("The JPEG's data is far too short for its picture");
+    if (header.dataBytes * 8 + kFreeFrameBlocks < header.blocks)
+        throw Error("The JPEG's data is far too short for its picture");
     if (header.wholeImageBytes <= kMaxDecodedBytes) return;
     if (header.wholeImageBytes > memoryBound || header.wholeImageBytes > header.dataBytes * kMaxCoefficientsPerFileByte)
         throw Error("The JPEG is too large to decode");

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/picture_type/picture.h"
 #include "platform/picture/picture_source.h"
+#include "platform/picture_type/picture.h"
 
 namespace platform {
 

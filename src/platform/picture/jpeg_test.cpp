@@ -1,6 +1,6 @@
 #include "platform/core/error.h"
-#include "platform/picture/jpeg_decoder.h"
 #include "platform/loader/picture_loader.h"
+#include "platform/picture/jpeg_decoder.h"
 #include "platform/picture/test_bitmaps.h"
 #include "platform/picture/test_jpeg.h"
 
@@ -78,7 +78,8 @@ TEST(JpegFrames, AFileTooShortForItsFrameIsRefusedAtLoad) {
         EXPECT_THROW(LoadPictureBytes(WithFrameSize(small, 65500, 65500)), Error);
     }
     // The arithmetic-coded bomb of a few hundred bytes that once decoded for 22 s.
-    const QByteArray bomb = WithFrameSize(WriteJpeg(QImage(16, 16, QImage::Format_RGB32), Coding::Arithmetic, 50), 65500, 65500);
+    const QByteArray bomb =
+        WithFrameSize(WriteJpeg(QImage(16, 16, QImage::Format_RGB32), Coding::Arithmetic, 50), 65500, 65500);
     EXPECT_LT(bomb.size(), 400);
     EXPECT_THROW(LoadPictureBytes(bomb), Error);
 }
@@ -120,7 +121,8 @@ TEST(JpegFrames, AWholeImageDecodeIsAllowedByWhatTheFileCanHold) {
 TEST(JpegDecode, DataFarTooShortForItsWorkIsAbandoned) {
     for (const auto& [name, coding] : kCodings) {
         SCOPED_TRACE(name);
-        const QByteArray padded = WithFrameSize(WriteJpeg(Halves(QSize(64, 48)), coding), 8000, 6000) + QByteArray(300000, 0);
+        const QByteArray padded =
+            WithFrameSize(WriteJpeg(Halves(QSize(64, 48)), coding), 8000, 6000) + QByteArray(300000, 0);
         const PicturePtr picture = LoadPictureBytes(padded);
         EXPECT_THROW(picture->render(QSize(149, 112), {}), Error);
     }

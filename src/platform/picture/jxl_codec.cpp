@@ -64,7 +64,8 @@ JxlBasicInfo ReadBasicInfo(JxlFeed& feed) {
 
 QByteArray ReadIccProfile(JxlDecoder* decoder) {
     size_t size = 0;
-    if (JxlDecoderGetICCProfileSize(decoder, &kRgba8, JXL_COLOR_PROFILE_TARGET_DATA, &size) != JXL_DEC_SUCCESS) return {};
+    if (JxlDecoderGetICCProfileSize(decoder, &kRgba8, JXL_COLOR_PROFILE_TARGET_DATA, &size) != JXL_DEC_SUCCESS)
+        return {};
     QByteArray profile(static_cast<qsizetype>(size), Qt::Uninitialized);
     if (JxlDecoderGetColorAsICCProfile(decoder, &kRgba8, JXL_COLOR_PROFILE_TARGET_DATA,
                                        reinterpret_cast<uint8_t*>(profile.data()), size) != JXL_DEC_SUCCESS)
@@ -89,7 +90,8 @@ Header JxlHeader(const QByteArray& bytes) {
         constexpr std::uint32_t kMaxSide = 1 << 30;
         if (info.xsize == 0 || info.ysize == 0 || info.xsize > kMaxSide || info.ysize > kMaxSide)
             throw Failure{"The JPEG XL picture's size is not valid"};
-        return Header{QSize(static_cast<int>(info.xsize), static_cast<int>(info.ysize)), static_cast<int>(info.orientation), {}};
+        return Header{
+            QSize(static_cast<int>(info.xsize), static_cast<int>(info.ysize)), static_cast<int>(info.orientation), {}};
     });
 }
 

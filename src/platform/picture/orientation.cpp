@@ -97,7 +97,8 @@ Orientation WebpOrientation(Bytes webp) {
         const std::uint32_t length = reader.u32();
         const Bytes chunk = reader.bytes(length);
         // Some writers keep the JPEG segment's "Exif\0\0" in front of the block.
-        if (StartsWith(fourcc, "EXIF")) return ExifOrientation(StartsWith(chunk, "Exif\0\0"sv) ? Slice(chunk, 6) : chunk);
+        if (StartsWith(fourcc, "EXIF"))
+            return ExifOrientation(StartsWith(chunk, "Exif\0\0"sv) ? Slice(chunk, 6) : chunk);
         reader.skip(length & 1);
     }
     return QImageIOHandler::TransformationNone;

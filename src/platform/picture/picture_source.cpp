@@ -4,10 +4,10 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <utility>
@@ -74,7 +74,8 @@ std::int64_t PictureSource::Reading::read(std::int64_t offset, void* into, std::
     }
     std::int64_t done = 0;
     while (done < wanted) {
-        const ssize_t got = ::pread(fd_, static_cast<char*>(into) + done, static_cast<size_t>(wanted - done), offset + done);
+        const ssize_t got =
+            ::pread(fd_, static_cast<char*>(into) + done, static_cast<size_t>(wanted - done), offset + done);
         if (got == 0) break;  // cut short since it was measured
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw Error("The picture file cannot be read");

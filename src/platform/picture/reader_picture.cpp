@@ -27,9 +27,7 @@ protected:
     qint64 readData(char* data, qint64 maxSize) override {
         try {
             return reading_.read(pos(), data, maxSize);
-        } catch (const Error&) {
-            return -1;
-        }
+        } catch (const Error&) { return -1; }
     }
     qint64 writeData(const char*, qint64) override { return -1; }
 

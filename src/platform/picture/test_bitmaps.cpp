@@ -147,7 +147,8 @@ IconImage IconDib(int side, QRgb colour, int bitCount) {
         if (bitCount <= 8) return 1;
         return bitCount == 32 ? 0xFF000000u | (colour & 0xFFFFFF) : colour & 0xFFFFFF;
     };
-    s.pixels = PackRows(side, side, bitCount, false, pixel) + PackRows(side, side, 1, false, [](int, int) { return 0u; });
+    s.pixels =
+        PackRows(side, side, bitCount, false, pixel) + PackRows(side, side, 1, false, [](int, int) { return 0u; });
     return {WriteBitmap(s), side, side};
 }
 

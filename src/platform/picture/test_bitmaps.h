@@ -68,6 +68,7 @@ bool Near(QRgb got, QRgb want, int tolerance = 40);
 
 // Expects the image's quadrants to show these colours: top left, top right,
 // bottom left, bottom right.
-void ExpectQuadrants(const QImage& image, int tolerance = 40, std::array<QRgb, 4> colours = {kRed, kGreen, kBlue, kYellow});
+void ExpectQuadrants(const QImage& image, int tolerance = 40,
+                     std::array<QRgb, 4> colours = {kRed, kGreen, kBlue, kYellow});
 
 }  // namespace test_bitmaps

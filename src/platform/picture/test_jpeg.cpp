@@ -52,7 +52,8 @@ void Compress(QSize size, J_COLOR_SPACE space, const Configure& destine, const C
 QByteArray CompressToMemory(QSize size, J_COLOR_SPACE space, const Configure& configure, const RowOf& row) {
     unsigned char* out = nullptr;
     unsigned long length = 0;
-    Compress(size, space, [&](jpeg_compress_struct& info) { jpeg_mem_dest(&info, &out, &length); }, configure, row);
+    Compress(
+        size, space, [&](jpeg_compress_struct& info) { jpeg_mem_dest(&info, &out, &length); }, configure, row);
     QByteArray bytes(reinterpret_cast<const char*>(out), static_cast<qsizetype>(length));
     std::free(out);
     return bytes;
@@ -68,15 +69,17 @@ QByteArray WriteJpeg(const QImage& image, Coding coding, int quality) {
 bool WriteJpegFile(const QString& path, QSize size, Coding coding, const std::function<const QRgb*(int y)>& row) {
     std::FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (file == nullptr) return false;
-    Compress(size, kRgb32, [&](jpeg_compress_struct& info) { jpeg_stdio_dest(&info, file); }, Coded(coding, 90),
-             [&](int y) { return reinterpret_cast<const JSAMPLE*>(row(y)); });
+    Compress(
+        size, kRgb32, [&](jpeg_compress_struct& info) { jpeg_stdio_dest(&info, file); }, Coded(coding, 90),
+        [&](int y) { return reinterpret_cast<const JSAMPLE*>(row(y)); });
     return std::fclose(file) == 0;
 }
 
 QByteArray WriteCmykJpeg(QSize size, Cmyk colour) {
     std::vector<JSAMPLE> row;
     for (int x = 0; x < size.width(); ++x) row.insert(row.end(), {colour.c, colour.m, colour.y, colour.k});
-    return CompressToMemory(size, JCS_CMYK, [](jpeg_compress_struct&) {}, [&](int) { return row.data(); });
+    return CompressToMemory(
+        size, JCS_CMYK, [](jpeg_compress_struct&) {}, [&](int) { return row.data(); });
 }
 
 QByteArray WithFrameSize(QByteArray jpeg, int width, int height) {

@@ -98,11 +98,14 @@ QByteArray EncodeWithQt(const QImage& image, const char* format, int orientation
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     if (orientation != 1) {
-        static const QImageIOHandler::Transformations kExif[] = {
-            QImageIOHandler::TransformationNone, QImageIOHandler::TransformationMirror,
-            QImageIOHandler::TransformationRotate180, QImageIOHandler::TransformationFlip,
-            QImageIOHandler::TransformationFlipAndRotate90, QImageIOHandler::TransformationRotate90,
-            QImageIOHandler::TransformationMirrorAndRotate90, QImageIOHandler::TransformationRotate270};
+        static const QImageIOHandler::Transformations kExif[] = {QImageIOHandler::TransformationNone,
+                                                                 QImageIOHandler::TransformationMirror,
+                                                                 QImageIOHandler::TransformationRotate180,
+                                                                 QImageIOHandler::TransformationFlip,
+                                                                 QImageIOHandler::TransformationFlipAndRotate90,
+                                                                 QImageIOHandler::TransformationRotate90,
+                                                                 QImageIOHandler::TransformationMirrorAndRotate90,
+                                                                 QImageIOHandler::TransformationRotate270};
         EXPECT_TRUE(writer.supportsOption(QImageIOHandler::ImageTransformation)) << format;
         writer.setTransformation(kExif[orientation - 1]);
     }
@@ -184,7 +187,8 @@ QByteArray WriteTiffPages(const std::vector<QImage>& pages, QSize claimed) {
         const bool last = page + 1 == pages.size();
         Put32(tiff, last ? 0 : pixelsAt + qsizetype{rowBytes} * rgb.height());
         for (int i = 0; i < 3; ++i) Put16(tiff, 8);
-        for (int y = 0; y < rgb.height(); ++y) tiff.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rowBytes);
+        for (int y = 0; y < rgb.height(); ++y)
+            tiff.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rowBytes);
     }
     return tiff;
 }
@@ -206,7 +210,8 @@ QByteArray WriteHeif(const QImage& image, const HeifSpec& spec) {
         }
         heif_image* pixels = ToHeifImage(image);
         if (!spec.iccProfile.isEmpty())
-            heif_image_set_raw_color_profile(pixels, "prof", spec.iccProfile.constData(), static_cast<size_t>(spec.iccProfile.size()));
+            heif_image_set_raw_color_profile(pixels, "prof", spec.iccProfile.constData(),
+                                             static_cast<size_t>(spec.iccProfile.size()));
         heif_image_handle* handle = nullptr;
         Expect(heif_context_encode_image(context, pixels, encoder, options, &handle));
         heif_context_set_primary_image(context, handle);

@@ -39,7 +39,7 @@ struct HeifSpec {
     HeifCodec codec = HeifCodec::Hevc;
     int orientation = 1;
     QByteArray iccProfile;
-    QImage thumbnail;                // encoded as the primary image's thumbnail
+    QImage thumbnail;                 // encoded as the primary image's thumbnail
     std::vector<QImage> otherImages;  // top-level images before the primary one
 };
 

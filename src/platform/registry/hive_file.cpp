@@ -56,7 +56,7 @@ LoadedHive LoadHive(const QByteArray& path) {
 
 bool EnsureFolderOf(const QByteArray& path) {
     const QByteArray folder = FolderOf(path);
-    for (qsizetype end = folder.indexOf('/', 1); ; end = folder.indexOf('/', end + 1)) {
+    for (qsizetype end = folder.indexOf('/', 1);; end = folder.indexOf('/', end + 1)) {
         const QByteArray prefix = end < 0 ? folder : folder.left(end);
         if (::mkdir(prefix.constData(), 0700) != 0 && errno != EEXIST) return false;
         if (end < 0) break;

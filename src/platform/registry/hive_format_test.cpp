@@ -24,14 +24,17 @@ TEST(HiveText, EscapingKeepsReadableTextAndHidesEverythingElse) {
     };
     const Case cases[] = {
         {"C:\\Pictures [2024] = ok", "C:\\Pictures [2024] = ok"},
-        {"Gr\xC3\xBC\xC3\x9F" "e \xE5\x86\x99\xE7\x9C\x9F", "Gr\xC3\xBC\xC3\x9F" "e \xE5\x86\x99\xE7\x9C\x9F"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e \xE5\x86\x99\xE7\x9C\x9F",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xE5\x86\x99\xE7\x9C\x9F"},
         {QByteArray("a\0b", 3), "a%00b"},
         {"100% \"sure\"\n\t\x7F", "100%25 %22sure%22%0A%09%7F"},
-        {"\xFF\xC0\x80", "%FF%C0%80"},                  // never UTF-8; overlong NUL
-        {"\xED\xA0\x80", "%ED%A0%80"},                  // a surrogate
-        {"\xE5\x86", "%E5%86"},                         // cut short
-        {"\xF4\x90\x80\x80", "%F4%90%80%80"},           // beyond U+10FFFF
-        {"\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB7"},       // four bytes, well-formed
+        {"\xFF\xC0\x80", "%FF%C0%80"},             // never UTF-8; overlong NUL
+        {"\xED\xA0\x80", "%ED%A0%80"},             // a surrogate
+        {"\xE5\x86", "%E5%86"},                    // cut short
+        {"\xF4\x90\x80\x80", "%F4%90%80%80"},      // beyond U+10FFFF
+        {"\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB7"},  // four bytes, well-formed
     };
     for (const Case& c : cases) {
         EXPECT_EQ(EscapeHiveText(c.raw), c.escaped) << c.raw.toHex().constData();
@@ -50,9 +53,9 @@ TEST(HiveText, EveryByteSurvivesAndTheTextHasNoControlBytesOrQuotes) {
 }
 
 TEST(HiveText, MalformedEscapesAreRejected) {
-    for (const QByteArray& bad : {QByteArray("%"), QByteArray("ab%4"), QByteArray("%G0"), QByteArray("%0g"),
-                                  QByteArray("a\x01"), QByteArray("say \"x"), QByteArray("\x7F"),
-                                  QByteArray("tab\there")}) {
+    for (const QByteArray& bad :
+         {QByteArray("%"), QByteArray("ab%4"), QByteArray("%G0"), QByteArray("%0g"), QByteArray("a\x01"),
+          QByteArray("say \"x"), QByteArray("\x7F"), QByteArray("tab\there")}) {
         EXPECT_FALSE(UnescapeHiveText(bad).has_value()) << bad.constData();
     }
     EXPECT_EQ(UnescapeHiveText("%4a%4A"), QByteArray("JJ"));
@@ -141,7 +144,8 @@ TEST(Hive, AnyNamesAndDataSurviveARoundTrip) {
 }
 
 TEST(Hive, ParsingAcceptsBlankLinesAndImpliesParents) {
-    const std::optional<Hive> hive = Hive::parse("qp-hive 1\n\n\n[A\\B\\C]\n\n\"x\" 1 \"y\"\n[a\\b\\c]\n\"X\" 1 \"z\"\n");
+    const std::optional<Hive> hive =
+        Hive::parse("qp-hive 1\n\n\n[A\\B\\C]\n\n\"x\" 1 \"y\"\n[a\\b\\c]\n\"X\" 1 \"z\"\n");
     ASSERT_TRUE(hive.has_value());
     EXPECT_TRUE(hive->hasKey("A"));
     EXPECT_TRUE(hive->hasKey("A\\B"));
@@ -153,22 +157,22 @@ TEST(Hive, ParsingAcceptsBlankLinesAndImpliesParents) {
 TEST(Hive, DamagedTextIsRejected) {
     const QByteArray bad[] = {
         "",
-        "qp-hive 2\n",                                  // another format
+        "qp-hive 2\n",  // another format
         "QP-HIVE 1\n",
-        "\xEF\xBB\xBFqp-hive 1\n",                      // byte-order mark
-        "qp-hive 1\n\"x\" 1 \"y\"\n",                   // value before any key
-        "qp-hive 1\n[A]\n\"x\" 1 \"y\"\n\"x\" 1 \"y",   // last line cut short
+        "\xEF\xBB\xBFqp-hive 1\n",                     // byte-order mark
+        "qp-hive 1\n\"x\" 1 \"y\"\n",                  // value before any key
+        "qp-hive 1\n[A]\n\"x\" 1 \"y\"\n\"x\" 1 \"y",  // last line cut short
         "qp-hive 1\n[A]\n\"x\" 1 \"y\n",
         "qp-hive 1\n[A]\n\"x\" one \"y\"\n",
         "qp-hive 1\n[A]\n\"x\" -1 \"y\"\n",
-        "qp-hive 1\n[A]\n\"x\" 4294967296 \"y\"\n",     // type beyond 32 bits
+        "qp-hive 1\n[A]\n\"x\" 4294967296 \"y\"\n",  // type beyond 32 bits
         "qp-hive 1\n[A]\n\"x\"  1 \"y\"\n",
         "qp-hive 1\n[A]\n\"x\" 1 \"y\" \n",
         "qp-hive 1\n[A]\n\"x\" 1\n",
         "qp-hive 1\n[A]\n\"x\" 1 \"a\"b\"\n",
         "qp-hive 1\n[A]\n\"x\" 1 \"%zz\"\n",
         "qp-hive 1\n[A]\n\"x\" 1 \"a\tb\"\n",
-        "qp-hive 1\n[A]\r\n\"x\" 1 \"y\"\r\n",         // CR line ends
+        "qp-hive 1\n[A]\r\n\"x\" 1 \"y\"\r\n",  // CR line ends
         "qp-hive 1\n[A\n",
         "qp-hive 1\n[%G1]\n",
         "qp-hive 1\n[A]\nx=y\n",
@@ -203,9 +207,7 @@ TEST(Hive, KeyPathsParseUpToTheRegistrysLimitsAndNoFurther) {
         EXPECT_EQ(Hive::isValidKeyPath(c.path), c.parses);
         const std::optional<Hive> hive = Hive::parse("qp-hive 1\n[" + EscapeHiveText(c.path) + "]\n\"x\" 1 \"y\"\n");
         ASSERT_EQ(hive.has_value(), c.parses);
-        if (c.parses) {
-            ASSERT_NE(hive->value(c.path, "x"), nullptr);
-        }
+        if (c.parses) { ASSERT_NE(hive->value(c.path, "x"), nullptr); }
     }
 }
 
@@ -217,8 +219,8 @@ TEST(Hive, AFileLackingOnlyItsFinalNewlineParses) {
     const HiveValue* toolbar = hive->value("Software\\Quorvane Preview", "Toolbar");
     ASSERT_NE(toolbar, nullptr);
     EXPECT_EQ(toolbar->data, QByteArray("0"));
-    for (const QByteArray& cut : {QByteArray("qp-hive"), QByteArray("qp-hive 1\n[Software"),
-                                  QByteArray("qp-hive 1\n[A]\n\"Toolbar\" 1 \"0")}) {
+    for (const QByteArray& cut :
+         {QByteArray("qp-hive"), QByteArray("qp-hive 1\n[Software"), QByteArray("qp-hive 1\n[A]\n\"Toolbar\" 1 \"0")}) {
         EXPECT_FALSE(Hive::parse(cut).has_value()) << cut.constData();
     }
 }

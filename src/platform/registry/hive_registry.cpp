@@ -73,9 +73,7 @@ long HiveRegistry::RegSetValueExA(HKEY key, const QByteArray& valueName, std::ui
     return change([&](Hive& hive) { return hive.setValue(*path, valueName, type, data); });
 }
 
-long HiveRegistry::RegCloseKey(HKEY key) {
-    return handles_.erase(key) > 0 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
-}
+long HiveRegistry::RegCloseKey(HKEY key) { return handles_.erase(key) > 0 ? ERROR_SUCCESS : ERROR_INVALID_HANDLE; }
 
 std::optional<QByteArray> HiveRegistry::keyPath(HKEY key) const {
     if (key == HKEY_CURRENT_USER) return QByteArray();
@@ -85,9 +83,7 @@ std::optional<QByteArray> HiveRegistry::keyPath(HKEY key) const {
 }
 
 HKEY HiveRegistry::newHandle(const QByteArray& path) {
-    do {
-        lastHandle_ = lastHandle_ % kLastHandle + 1;
-    } while (handles_.contains(lastHandle_));
+    do { lastHandle_ = lastHandle_ % kLastHandle + 1; } while (handles_.contains(lastHandle_));
     handles_.emplace(lastHandle_, path);
     return lastHandle_;
 }

@@ -36,8 +36,8 @@
 // for a small buffer; ERROR_ACCESS_DENIED when the hive cannot be changed (no
 // folder, no lock, a write or sync that fails, or a hive that would outgrow
 // 1 MiB); ERROR_INVALID_PARAMETER for a key path beyond the registry's limits
-// (512 parts, 255 characters a part), which also make a file broken. Keys and value names compare without regard to case and keep the
-// spelling they were created with.
+// (512 parts, 255 characters a part), which also make a file broken. Keys and value names compare without regard to
+// case and keep the spelling they were created with.
 
 #include "platform/registry/hive_file.h"
 #include "platform/registry/hive_format.h"

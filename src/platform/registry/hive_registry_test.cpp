@@ -56,8 +56,7 @@ public:
         QFile filler(QFile::decodeName(path_) + "/filler");
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
         const QByteArray chunk(4096, 'f');
-        while (filler.write(chunk) == chunk.size() && filler.flush()) {
-        }
+        while (filler.write(chunk) == chunk.size() && filler.flush()) {}
     }
 
 private:
@@ -296,12 +295,10 @@ TEST_F(HiveRegistryTest, ABrokenHiveReadsEmptyAndIsKeptAsideOnTheNextWrite) {
         ASSERT_EQ(set(registry, "Toolbar", REG_SZ, "1"), ERROR_SUCCESS);
         EXPECT_EQ(get(registry, "Toolbar"), QByteArray("1"));
         EXPECT_EQ(get(registry, "Speed"), std::nullopt);
-        const QStringList kept = QDir(dir.path()).entryList({QStringLiteral("registry.hive.broken-*")},
-                                                             QDir::AllEntries | QDir::System);
+        const QStringList kept =
+            QDir(dir.path()).entryList({QStringLiteral("registry.hive.broken-*")}, QDir::AllEntries | QDir::System);
         ASSERT_EQ(kept.size(), 1) << kept.join(u' ').toStdString();
-        if (c.keptBytes) {
-            EXPECT_EQ(ReadFile(dir.file(kept.first())), *c.keptBytes);
-        }
+        if (c.keptBytes) { EXPECT_EQ(ReadFile(dir.file(kept.first())), *c.keptBytes); }
     }
 }
 
@@ -377,7 +374,9 @@ TEST_F(HiveRegistryTest, AHiveThatCannotBeOpenedIsNeverReplaced) {
     EXPECT_EQ(get(registry, "Toolbar"), std::nullopt);
     EXPECT_EQ(set(registry, "Toolbar", REG_SZ, "1"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(QFileInfo(hivePath()).symLinkTarget(), hivePath());
-    EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("registry.hive.broken-*")}, QDir::AllEntries | QDir::System).isEmpty());
+    EXPECT_TRUE(QDir(dir_.path())
+                    .entryList({QStringLiteral("registry.hive.broken-*")}, QDir::AllEntries | QDir::System)
+                    .isEmpty());
 }
 
 TEST_F(HiveRegistryTest, EachBrokenHiveIsKeptUnderItsOwnName) {
@@ -455,8 +454,8 @@ TEST_F(HiveRegistryTest, OnAFullFileSystemAWriteFailsWholeAndLandsOnceThereIsRoo
     EXPECT_EQ(set(registry, "Speed", REG_SZ, "900"), ERROR_ACCESS_DENIED);
     EXPECT_EQ(ReadFile(hive), before);
     EXPECT_EQ(get(registry, "CopyPath"), QByteArray(6000, 'p'));
-    EXPECT_EQ(FolderEntries(folder),
-              QStringList({QStringLiteral("filler"), QStringLiteral("registry.hive"), QStringLiteral("registry.hive.lock")}));
+    EXPECT_EQ(FolderEntries(folder), QStringList({QStringLiteral("filler"), QStringLiteral("registry.hive"),
+                                                  QStringLiteral("registry.hive.lock")}));
 
     ASSERT_TRUE(QFile::remove(folder + "/filler"));
     EXPECT_EQ(set(registry, "Speed", REG_SZ, "900"), ERROR_SUCCESS);

@@ -9,14 +9,13 @@ namespace {
 
 struct Utf8Lead {
     unsigned char first, last;  // range of lead bytes
-    int length;                  // bytes in the sequence
-    unsigned char low, high;     // range of the second byte (no overlongs, surrogates or > U+10FFFF)
+    int length;                 // bytes in the sequence
+    unsigned char low, high;    // range of the second byte (no overlongs, surrogates or > U+10FFFF)
 };
 
 constexpr Utf8Lead kUtf8Leads[] = {
-    {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF},
-    {0xED, 0xED, 3, 0x80, 0x9F}, {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF},
-    {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
+    {0xC2, 0xDF, 2, 0x80, 0xBF}, {0xE0, 0xE0, 3, 0xA0, 0xBF}, {0xE1, 0xEC, 3, 0x80, 0xBF}, {0xED, 0xED, 3, 0x80, 0x9F},
+    {0xEE, 0xEF, 3, 0x80, 0xBF}, {0xF0, 0xF0, 4, 0x90, 0xBF}, {0xF1, 0xF3, 4, 0x80, 0xBF}, {0xF4, 0xF4, 4, 0x80, 0x8F},
 };
 
 unsigned char ByteAt(const QByteArray& bytes, qsizetype i) { return static_cast<unsigned char>(bytes[i]); }
@@ -103,7 +102,7 @@ QByteArray FoldHiveName(const QByteArray& name) {
     // ASCII folds to its lower case; a name already folded is shared, not copied.
     if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         return std::any_of(name.begin(), name.end(), [](char c) { return c >= 'A' && c <= 'Z'; }) ? name.toLower()
-                                                                                                   : name;
+                                                                                                  : name;
     }
     if (!IsWellFormedUtf8(name)) return name;
     return QString::fromUtf8(name).toCaseFolded().toUtf8();

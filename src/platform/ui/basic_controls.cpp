@@ -1,13 +1,13 @@
 #include "platform/ui/basic_controls.h"
 
-#include "platform/ui/pixels.h"
 #include "platform/ui/picture_view.h"
+#include "platform/ui/pixels.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 
 namespace platform {
 
@@ -63,7 +62,9 @@ PictureView& ViewOf(const Image& image) { return static_cast<ImageWidget*>(image
 class ImageAccessible : public QAccessibleWidget {
 public:
     explicit ImageAccessible(ImageWidget* image) : QAccessibleWidget(image, QAccessible::Button) {}
-    QAccessible::Role role() const override { return image()->Clickable() ? QAccessible::Button : QAccessible::Graphic; }
+    QAccessible::Role role() const override {
+        return image()->Clickable() ? QAccessible::Button : QAccessible::Graphic;
+    }
     QStringList actionNames() const override {
         return image()->Clickable() ? QStringList{pressAction()} : QStringList{};
     }
@@ -86,9 +87,7 @@ public:
     explicit ClickableFrame(const Event& click, const PicturePtr& picture) : click_(click), picture_(picture) {}
 
 protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        pressed_ = event->button() == Qt::LeftButton;
-    }
+    void mousePressEvent(QMouseEvent* event) override { pressed_ = event->button() == Qt::LeftButton; }
     void mouseReleaseEvent(QMouseEvent* event) override {
         const bool inside = rect().contains(event->position().toPoint());
         if (pressed_ && inside && event->button() == Qt::LeftButton) click_.RaiseFromUser();
@@ -175,7 +174,9 @@ protected:
 // a translucent colour on its pool of threads, which that would start.
 QColor Over(const QColor& under, const QColor& shade) {
     const double alpha = shade.alphaF();
-    const auto mix = [alpha](int below, int above) { return static_cast<int>(std::lround(below + (above - below) * alpha)); };
+    const auto mix = [alpha](int below, int above) {
+        return static_cast<int>(std::lround(below + (above - below) * alpha));
+    };
     return QColor(mix(under.red(), shade.red()), mix(under.green(), shade.green()), mix(under.blue(), shade.blue()));
 }
 
@@ -209,8 +210,9 @@ protected:
         PaintBorder(painter, captioned);
         if (!captioned) return;
         const QRect label = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
-        painter.drawItemText(label.translated(kCaptionIndent, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
-                             palette(), isEnabled(), option.text, QPalette::WindowText);
+        painter.drawItemText(label.translated(kCaptionIndent, 0),
+                             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, palette(), isEnabled(),
+                             option.text, QPalette::WindowText);
     }
 
 private:
@@ -218,7 +220,8 @@ private:
     // line, one pixel in from the top and left edges.
     void PaintBorder(QPainter& painter, bool captioned) const {
         const int top = kBorderMargin + (captioned ? std::max(fontMetrics().height(),
-                                                              style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight)) : 0);
+                                                              style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight))
+                                                   : 0);
         const QColor background = palette().color(backgroundRole());
         const QRect outline = rect().adjusted(1, top + 1, 0, 0);
         FillRing(painter, outline, Over(background, QColor(0x75, 0x75, 0x75, 0x32)), true);
@@ -321,7 +324,8 @@ void Label::relayout() {
         const int room = container != nullptr ? container->contentsRect().right() + 1 - label->x() : designed;
         const int width = std::clamp(metrics.horizontalAdvance(caption), designed, std::max(designed, room));
         label->resize(width, std::max(ToPixels(Height()), metrics.height()));
-        label->shown = metrics.horizontalAdvance(caption) <= width ? caption : metrics.elidedText(caption, Qt::ElideMiddle, width);
+        label->shown =
+            metrics.horizontalAdvance(caption) <= width ? caption : metrics.elidedText(caption, Qt::ElideMiddle, width);
     } else {
         label->shown = ElideMiddleInLines(caption, label->font(), label->size());
     }

@@ -22,7 +22,8 @@ class Container;
 class Event {
 public:
     void operator=(std::function<void()> handler) {
-        if (handler && handler_) throw std::logic_error("an event has one handler; detach the first before attaching another");
+        if (handler && handler_)
+            throw std::logic_error("an event has one handler; detach the first before attaching another");
         handler_ = std::move(handler);
     }
     void Raise() const {

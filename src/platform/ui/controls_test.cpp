@@ -13,19 +13,19 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QSignalSpy>
-#include <QTimer>
-#include <QWidget>
-#include <QWindow>
 #include <QImage>
-#include <QListView>
-#include <QTreeWidget>
 #include <QLabel>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTextDocument>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWidget>
+#include <QWindow>
 
 namespace platform {
 namespace {
@@ -75,7 +75,8 @@ bool Shows(const QImage& image, QColor colour) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor pixel = image.pixelColor(x, y);
             if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
-                    std::abs(pixel.blue() - colour.blue()) < 60) {
+                    std::abs(pixel.blue() - colour.blue()) <
+                60) {
                 return true;
             }
         }
@@ -114,7 +115,8 @@ TEST(EventTest, RefusesASecondHandlerUntilTheFirstIsDetached) {
     Event event;
     std::vector<int> ran;
     event = [&] { ran.push_back(1); };
-    EXPECT_THROW(event = [&] { ran.push_back(2); }, std::logic_error);
+    EXPECT_THROW(
+        event = [&] { ran.push_back(2); }, std::logic_error);
     event.Raise();
     EXPECT_EQ(ran, std::vector<int>{1}) << "the first handler stays";
     event = nullptr;

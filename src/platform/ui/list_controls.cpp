@@ -7,8 +7,8 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QListView>
+#include <QMouseEvent>
 #include <QStringListModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
@@ -141,7 +141,8 @@ DriveListBox::DriveListBox(Container& parent, QString name, Place place, DriveTa
     : Control(parent, std::move(name), place, new DropDownList, true), drives_(drives) {
     auto* combo = static_cast<QComboBox*>(widget());
     for (const DriveInfo& drive : drives_.drives()) {
-        const QString text = drive.label.isEmpty() ? drive.letter : drive.letter + QStringLiteral(" [") + drive.label + ']';
+        const QString text =
+            drive.label.isEmpty() ? drive.letter : drive.letter + QStringLiteral(" [") + drive.label + ']';
         combo->addItem(DriveIcon(), text, drive.letter);
     }
     drive_ = drives_.currentDrive();
@@ -182,8 +183,7 @@ DirListBox::DirListBox(Container& parent, QString name, Place place, FileSystem&
         } catch (const Error&) {
             try {
                 Refresh();  // the folder went away: show what is there now
-            } catch (const Error&) {
-            }
+            } catch (const Error&) {}
         }
     };
     QObject::connect(tree, &QTreeWidget::itemActivated, [open](QTreeWidgetItem* item, int) { open(item); });

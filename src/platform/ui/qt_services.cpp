@@ -61,11 +61,9 @@ void DesktopShell::ShellExecute(std::uintptr_t, const std::optional<QString>&, c
         QString workingFolder;
         try {
             workingFolder = drives_.toHost(directory);
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
         QProcess::startDetached(QStringLiteral("xdg-open"), {HostTarget(drives_, file, directory)}, workingFolder);
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
 }
 
 namespace {

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-
 namespace platform {
 
 class DriveTable;
@@ -66,7 +65,7 @@ struct Services {
     ShellService& shell;
     Clock& clock;
     ScreenService& screen;
-    WorkService& work;  // renders and other work kept off the GUI thread
+    WorkService& work;         // renders and other work kept off the GUI thread
     QString applicationTitle;  // the title of a message box that names none
 };
 

@@ -64,9 +64,7 @@ Job WorkService::Start(std::function<T(std::stop_token)> work, std::function<voi
         [work = std::move(work), result, stop] {
             try {
                 result->emplace(work(stop));
-            } catch (...) {
-                result->emplace();
-            }
+            } catch (...) { result->emplace(); }
         },
         [state = std::weak_ptr<Job::State>(job.state_), done = std::move(done), result] {
             const std::shared_ptr<Job::State> alive = state.lock();

@@ -5,8 +5,7 @@
 namespace platform::testing {
 
 void SynchronousWork::Release() {
-    while (FinishOne()) {
-    }
+    while (FinishOne()) {}
     held_ = false;
 }
 
