@@ -24,7 +24,8 @@ PY
 
 echo "clang-tidy: checking the compiled sources"
 python3 -c "import json,sys; [print(e['file']) for e in json.load(open(sys.argv[1]))]" \
-  "$commands/compile_commands.json" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$commands" --quiet
+  "$commands/compile_commands.json" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$commands" --quiet \
+  2> >(grep -v " warnings\? generated\.$" >&2)
 
 echo "cppcheck: checking the compiled sources"
 cppcheck --project="$commands/compile_commands.json" --library=qt --library=googletest \
