@@ -5,6 +5,7 @@
 #include "platform/core/twips.h"
 #include "platform/loader/picture_loader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -13,10 +14,11 @@ namespace main_window {
 QSize ShownPixels(QSizeF naturalTwips, QSizeF boxTwips, qreal devicePixelRatio) {
     const Fit fit = FitToBox(static_cast<float>(naturalTwips.width()), static_cast<float>(naturalTwips.height()),
                              static_cast<float>(boxTwips.width()), static_cast<float>(boxTwips.height()));
-    // The control lies on whole pixels, and the picture is drawn at the device's density.
+    // The control lies on whole pixels, at least one for a side it has, and
+    // the picture is drawn at the device's density.
     auto device = [&](float twips) {
-        return static_cast<int>(
-            std::lround(static_cast<double>(std::lround(platform::TwipsToPixels(twips))) * devicePixelRatio));
+        const long pixels = twips > 0 ? std::max(1L, std::lround(platform::TwipsToPixels(twips))) : 0;
+        return static_cast<int>(std::lround(static_cast<double>(pixels) * devicePixelRatio));
     };
     return {device(fit.width), device(fit.height)};
 }

@@ -21,6 +21,7 @@ TEST(ShownPixels, AsThePreviewDrawsTheFittedPicture) {
         {{9600, 7200}, 2, {298, 224}},    // at twice the density
         {{4500, 9000}, 1.5, {113, 224}},  // 1117.5 x 2235 twips: 74.5 -> 75 pixels, then 112.5 -> 113
         {{2295, 2295}, 1, {153, 153}},
+        {{245880, 240}, 1, {149, 1}},  // 16392 x 16 pixels: a side under a pixel still shows one
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ShownPixels(c.natural, kBox, c.ratio), c.pixels) << c.natural.width() << " @" << c.ratio;
