@@ -159,28 +159,39 @@ Block ReadBlock(ByteReader& in, const Palette& global) {
     return block;
 }
 
+// Indices are gathered a row at a time and then painted, clipped to the
+// screen, so the decoder's inner loop only stores bytes.
 void Draw(QImage& canvas, const Block& block, int transparent) {
     ByteReader start = block.data;
     const int minCodeBits = start.u8();
     if (minCodeBits < 1 || minCodeBits >= kMaxCodeBits) return;  // no codes fit: nothing to draw
     const std::vector<int> rows = RowOrder(block.rect.height(), block.interlaced);
     const QRect shown = block.rect.intersected(canvas.rect());
+    std::array<QRgb, 256> colours{};
+    colours.fill(qRgb(0, 0, 0));
+    std::copy_n(block.palette.begin(), std::min<std::size_t>(block.palette.size(), colours.size()), colours.begin());
+    std::vector<uchar> indices(static_cast<std::size_t>(block.rect.width()));
+    const auto paint = [&](std::size_t row, int count) {
+        const int y = block.rect.top() + rows[row];
+        if (y < shown.top() || y > shown.bottom()) return;
+        auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(y));
+        const int last = std::min(shown.right(), block.rect.left() + count - 1);
+        for (int x = shown.left(); x <= last; ++x) {
+            const uchar index = indices[static_cast<std::size_t>(x - block.rect.left())];
+            if (index != transparent) line[x] = colours[index];
+        }
+    };
     int x = 0;
     std::size_t row = 0;
-    auto* line = reinterpret_cast<QRgb*>(canvas.bits());
-    const auto stride = static_cast<std::size_t>(canvas.bytesPerLine() / 4);
     SubBlockReader data(start);
     DecodeLzw(data, minCodeBits, std::int64_t{block.rect.width()} * block.rect.height(), [&](uchar index) {
-        const int cx = block.rect.left() + x, cy = block.rect.top() + rows[row];
-        if (index != transparent && shown.contains(cx, cy)) {
-            line[static_cast<std::size_t>(cy) * stride + static_cast<std::size_t>(cx)] =
-                index < block.palette.size() ? block.palette[index] : qRgb(0, 0, 0);
-        }
+        indices[static_cast<std::size_t>(x)] = index;
         if (++x == block.rect.width()) {
+            paint(row++, x);
             x = 0;
-            ++row;
         }
     });
+    if (x > 0) paint(row, x);  // a row the data ended in
 }
 
 // Whether another image block follows before the trailer. What follows the
