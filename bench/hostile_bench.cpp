@@ -134,7 +134,7 @@ struct Fixture {
 std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
     using namespace test_kinds;
     const QImage small = test_bitmaps::Quadrants(QSize(64, 32));
-    HeifSpec av1;
+    HeifDesign av1;
     av1.codec = HeifCodec::Av1;
     const std::vector<std::pair<QString, std::function<QByteArray()>>> written = {
         {"jpeg-arithmetic-65500x65500.jpg",  // a few hundred bytes the decoder would stretch over four billion pixels

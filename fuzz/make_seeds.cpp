@@ -23,7 +23,7 @@ namespace {
 using metafile::testing::EmfWriter;
 using metafile::testing::Fields;
 using metafile::testing::WmfWriter;
-using test_bitmaps::BitmapSpec;
+using test_bitmaps::BitmapDesign;
 
 using Seeds = std::map<QString, QByteArray>;
 
@@ -36,8 +36,8 @@ quint32 Checker(int x, int y, int bitCount) {
     return even ? 0xFF0000 : 0x0000FF;
 }
 
-BitmapSpec Plain(int bitCount, int headerSize = 40, bool topDown = false) {
-    BitmapSpec s;
+BitmapDesign Plain(int bitCount, int headerSize = 40, bool topDown = false) {
+    BitmapDesign s;
     s.headerSize = headerSize;
     s.width = 5;
     s.height = topDown ? -3 : 3;
@@ -51,8 +51,8 @@ BitmapSpec Plain(int bitCount, int headerSize = 40, bool topDown = false) {
     return s;
 }
 
-BitmapSpec Rle(int compression) {
-    BitmapSpec s;
+BitmapDesign Rle(int compression) {
+    BitmapDesign s;
     s.width = 6;
     s.height = 3;
     s.bitCount = compression == 1 ? 8 : 4;
@@ -65,8 +65,8 @@ BitmapSpec Rle(int compression) {
     return s;
 }
 
-BitmapSpec Bitfields(int bitCount, std::vector<quint32> masks, int headerSize = 40) {
-    BitmapSpec s = Plain(bitCount, headerSize);
+BitmapDesign Bitfields(int bitCount, std::vector<quint32> masks, int headerSize = 40) {
+    BitmapDesign s = Plain(bitCount, headerSize);
     s.compression = masks.size() == 4 && headerSize == 40 ? 6 : 3;
     s.masks = std::move(masks);
     return s;
@@ -85,10 +85,10 @@ Seeds BitmapSeeds() {
     seeds["bitfields-565.bmp"] = WriteBitmap(Bitfields(16, {0xF800, 0x07E0, 0x001F}));
     seeds["bitfields-alpha-32.bmp"] = WriteBitmap(Bitfields(32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}));
     seeds["bitfields-in-v5-header.bmp"] = WriteBitmap(Bitfields(32, {0xFF000000, 0xFF0000, 0xFF00, 0xFF}, 124));
-    BitmapSpec dib = Plain(8);
+    BitmapDesign dib = Plain(8);
     dib.fileHeader = false;
     seeds["headerless-8.dib"] = WriteBitmap(dib);
-    BitmapSpec rleDib = Rle(1);
+    BitmapDesign rleDib = Rle(1);
     rleDib.fileHeader = false;
     seeds["headerless-rle8.rle"] = WriteBitmap(rleDib);
     return seeds;
@@ -237,15 +237,15 @@ QImage Quarters() { return test_bitmaps::Quadrants(QSize(16, 8)); }
 
 Seeds HeifSeeds() {
     using test_kinds::HeifCodec;
-    using test_kinds::HeifSpec;
-    HeifSpec rotated;
+    using test_kinds::HeifDesign;
+    HeifDesign rotated;
     rotated.orientation = 6;
-    HeifSpec av1;
+    HeifDesign av1;
     av1.codec = HeifCodec::Av1;
     av1.orientation = 5;
-    HeifSpec withThumbnail;
+    HeifDesign withThumbnail;
     withThumbnail.thumbnail = test_bitmaps::Quadrants(QSize(8, 4));
-    HeifSpec tagged;
+    HeifDesign tagged;
     tagged.iccProfile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
     tagged.otherImages = {Quarters()};
     return {{"rotated.heic", test_kinds::WriteHeif(Quarters(), rotated)},

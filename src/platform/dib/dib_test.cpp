@@ -13,7 +13,7 @@
 namespace platform {
 namespace {
 
-using test_bitmaps::BitmapSpec;
+using test_bitmaps::BitmapDesign;
 using test_bitmaps::PackRows;
 using test_bitmaps::Put32;
 using test_bitmaps::WriteBitmap;
@@ -61,7 +61,7 @@ public:
     QRgb expected(int k) const { return v_.bitCount <= 8 ? TestPalette()[static_cast<std::size_t>(k)] : Corner(k); }
 
     QByteArray file(int width, int height, const std::function<int(int, int)>& colourAt) const {
-        BitmapSpec s;
+        BitmapDesign s;
         s.headerSize = v_.headerSize;
         s.width = width;
         s.height = v_.topDown ? -height : height;
@@ -172,7 +172,7 @@ class BitmapChannels : public ::testing::TestWithParam<ChannelCase> {};
 
 TEST_P(BitmapChannels, ScalesEachChannelToEightBits) {
     const ChannelCase& c = GetParam();
-    BitmapSpec s;
+    BitmapDesign s;
     s.headerSize = c.headerSize;
     s.bitCount = c.bitCount;
     s.compression = c.compression;
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BitmapPalette, IndicesBeyondThePaletteAreBlack) {
-    BitmapSpec s;
+    BitmapDesign s;
     s.bitCount = 8;
     s.width = 4;
     s.palette = {qRgb(1, 2, 3), qRgb(4, 5, 6)};
@@ -223,7 +223,7 @@ TEST(BitmapPalette, IndicesBeyondThePaletteAreBlack) {
 
 TEST(BitmapPalette, PaletteCutShortByThePixelOffsetReadsOnlyWhatFits) {
     // The header promises 256 colours, but the pixels start after two.
-    BitmapSpec s;
+    BitmapDesign s;
     s.bitCount = 8;
     s.width = 3;
     s.palette = {qRgb(9, 9, 9), qRgb(7, 7, 7)};
@@ -235,7 +235,7 @@ TEST(BitmapPalette, PaletteCutShortByThePixelOffsetReadsOnlyWhatFits) {
 }
 
 TEST(BitmapOffsets, DeclaredPixelOffsetIsHonouredAndABadOneRecomputed) {
-    BitmapSpec s;
+    BitmapDesign s;
     s.width = 2;
     s.pixels = QByteArray(4, '\x11') + PackRows(2, 1, 24, false, [](int, int) { return 0xFF0000u; });
     s.pixelOffset = 14 + 40 + 4;  // skips four bytes of padding
@@ -259,7 +259,7 @@ class RleStreams : public ::testing::TestWithParam<RleCase> {};
 
 // An RLE bitmap (compression 1: RLE8, 2: RLE4) of the test palette.
 PicturePtr LoadRle(int compression, int width, int height, const QByteArray& stream) {
-    BitmapSpec s;
+    BitmapDesign s;
     s.width = width;
     s.height = height;
     s.bitCount = compression == 1 ? 8 : 4;
@@ -355,7 +355,7 @@ QByteArray QuadrantRle(int width, int height) {
 }
 
 TEST(BitmapScaling, HugeRleRendersSmallWithoutAFullDecode) {
-    BitmapSpec s;
+    BitmapDesign s;
     s.width = 20000;
     s.height = 15000;  // 300 megapixels: over the memory bound at full size
     s.bitCount = 8;
@@ -374,7 +374,7 @@ TEST(BitmapScaling, HugeRleRendersSmallWithoutAFullDecode) {
 
 // A square two-colour bitmap, each pixel's colour index given by `index`.
 QByteArray TwoColourSquare(int side, QRgb zero, QRgb one, const std::function<quint32(int x, int y)>& index) {
-    BitmapSpec s;
+    BitmapDesign s;
     s.width = side;
     s.height = side;
     s.bitCount = 1;
@@ -413,23 +413,23 @@ TEST(BitmapScaling, AThinLineStaysVisibleWhenShrunk) {
 // A file that ends before its picture does is broken, like every kind cut
 // short; a bitmap whose last row lacks only its padding is whole.
 TEST(BitmapDamage, TruncatedPixelsAreRefusedButAMissingLastPaddingIsNot) {
-    BitmapSpec s;
+    BitmapDesign s;
     s.width = 5;
     s.height = 4;
     s.pixels = PackRows(5, 4, 24, false, [](int, int) { return 0x00FF00u; });
     const int stride = 16;
-    BitmapSpec unpadded = s;
+    BitmapDesign unpadded = s;
     unpadded.pixels.chop(1);
     EXPECT_EQ(LoadBytes(WriteBitmap(unpadded))->render(QSize(5, 4), {}).pixel(4, 0), qRgb(0, 255, 0));
     for (const int cut : {stride + 7, 3 * stride + 14}) {
-        BitmapSpec truncated = s;
+        BitmapDesign truncated = s;
         truncated.pixels.truncate(cut);
         EXPECT_THROW(LoadBytes(WriteBitmap(truncated)), Error) << cut;
     }
 }
 
 TEST(BitmapDamage, HugeClaimedSizeFromLittleDataIsRefused) {
-    BitmapSpec s;
+    BitmapDesign s;
     s.width = 2000000000;
     s.height = -2000000000;
     s.pixels = QByteArray(64, '\xFF');
@@ -444,7 +444,7 @@ QByteArray WithField(QByteArray bytes, int offset, std::int64_t value, int width
 }
 
 TEST(BitmapDamage, BadHeadersFailCleanly) {
-    BitmapSpec s;
+    BitmapDesign s;
     s.width = 4;
     s.height = 4;
     s.pixels = PackRows(4, 4, 24, false, [](int, int) { return 0u; });
@@ -475,7 +475,7 @@ TEST(BitmapDamage, BadHeadersFailCleanly) {
 
 TEST(BitmapDamage, Os2HuffmanAndRle24AreRefused) {
     for (int compression : {3, 4}) {
-        BitmapSpec s;
+        BitmapDesign s;
         s.headerSize = 64;
         s.bitCount = compression == 3 ? 1 : 24;
         s.compression = compression;

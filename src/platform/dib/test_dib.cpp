@@ -13,7 +13,7 @@ void Put32(QByteArray& out, std::int64_t value) {
 
 namespace {
 
-QByteArray InfoHeader(const BitmapSpec& s) {
+QByteArray InfoHeader(const BitmapDesign& s) {
     QByteArray h;
     Put32(h, s.headerSize);
     if (s.headerSize == 12) {
@@ -41,7 +41,7 @@ QByteArray InfoHeader(const BitmapSpec& s) {
     return h;
 }
 
-QByteArray Palette(const BitmapSpec& s) {
+QByteArray Palette(const BitmapDesign& s) {
     QByteArray p;
     for (QRgb c : s.palette) {
         p.append(static_cast<char>(qBlue(c)));
@@ -54,7 +54,7 @@ QByteArray Palette(const BitmapSpec& s) {
 
 }  // namespace
 
-QByteArray WriteBitmap(const BitmapSpec& s) {
+QByteArray WriteBitmap(const BitmapDesign& s) {
     const QByteArray header = InfoHeader(s);
     const QByteArray palette = Palette(s);
     QByteArray out;

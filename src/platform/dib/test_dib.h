@@ -14,7 +14,7 @@ namespace test_bitmaps {
 void Put16(QByteArray& out, int value);
 void Put32(QByteArray& out, std::int64_t value);
 
-struct BitmapSpec {
+struct BitmapDesign {
     int headerSize = 40;  // 12, 40, 52, 56, 64, 108 or 124
     int width = 1;
     int height = 1;  // negative: rows stored top-down
@@ -28,7 +28,7 @@ struct BitmapSpec {
     std::int64_t pixelOffset = -1;  // written into the file header; -1: the true offset
 };
 
-QByteArray WriteBitmap(const BitmapSpec& s);
+QByteArray WriteBitmap(const BitmapDesign& s);
 
 // Rows of `width` raw pixel values of `bitCount` bits each, padded to four
 // bytes; `value(x, y)` is asked for image rows, stored bottom-up unless topDown.

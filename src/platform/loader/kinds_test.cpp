@@ -30,14 +30,14 @@ using test_bitmaps::Near;
 using test_bitmaps::Quadrants;
 using test_kinds::EncodeWithQt;
 using test_kinds::HeifCodec;
-using test_kinds::HeifSpec;
+using test_kinds::HeifDesign;
 using test_kinds::WriteHeif;
 using test_kinds::WriteJxl;
 
-HeifSpec Spec(const std::function<void(HeifSpec&)>& set) {
-    HeifSpec spec;
-    set(spec);
-    return spec;
+HeifDesign Designed(const std::function<void(HeifDesign&)>& set) {
+    HeifDesign design;
+    set(design);
+    return design;
 }
 
 // One stored picture of each new kind, 64 x 32, stored with this orientation.
@@ -51,8 +51,9 @@ std::vector<Sample> Samples(const QImage& image, int orientation = 1) {
         {"png", EncodeWithQt(image, "png")},
         {"webp", test_kinds::WithWebpOrientation(EncodeWithQt(image, "webp"), orientation)},
         {"tiff", EncodeWithQt(image, "tiff", orientation)},
-        {"heic", WriteHeif(image, Spec([&](HeifSpec& s) { s.orientation = orientation; }))},
-        {"avif", WriteHeif(image, Spec([&](HeifSpec& s) { s.codec = HeifCodec::Av1, s.orientation = orientation; }))},
+        {"heic", WriteHeif(image, Designed([&](HeifDesign& s) { s.orientation = orientation; }))},
+        {"avif",
+         WriteHeif(image, Designed([&](HeifDesign& s) { s.codec = HeifCodec::Av1, s.orientation = orientation; }))},
         {"jxl", WriteJxl({image}, orientation)},
     };
 }
@@ -155,7 +156,7 @@ TEST_F(KindsTest, ColoursTaggedDisplayP3ShowInSrgbAsQtConvertsThem) {
         {"webp", EncodeWithQt(tagged, "webp"), 8},
         {"tiff", EncodeWithQt(tagged, "tiff"), 2},
         {"jpeg", EncodeWithQt(tagged, "jpeg"), 8},
-        {"heic", WriteHeif(image, Spec([&](HeifSpec& s) { s.iccProfile = p3.iccProfile(); })), 8},
+        {"heic", WriteHeif(image, Designed([&](HeifDesign& s) { s.iccProfile = p3.iccProfile(); })), 8},
         {"jxl", WriteJxl({image}, 1, p3.iccProfile()), 2},
     };
     for (const auto& c : cases) {
@@ -169,7 +170,7 @@ TEST_F(KindsTest, ColoursTaggedDisplayP3ShowInSrgbAsQtConvertsThem) {
 TEST_F(KindsTest, AProfileQtCannotUseIsIgnored) {
     QImage image(32, 32, QImage::Format_RGB32);
     image.fill(qRgb(200, 60, 40));
-    const QByteArray heif = WriteHeif(image, Spec([](HeifSpec& s) { s.iccProfile = QByteArray(200, '\x5A'); }));
+    const QByteArray heif = WriteHeif(image, Designed([](HeifDesign& s) { s.iccProfile = QByteArray(200, '\x5A'); }));
     EXPECT_TRUE(Near(load("junk-profile.heic", heif)->render(QSize(16, 16), {}).pixel(8, 8), qRgb(200, 60, 40), 8));
 }
 
@@ -187,7 +188,7 @@ TEST_F(KindsTest, MultiImageFilesShowTheirFirstOrPrimaryImage) {
         {"two-pages.tif", test_kinds::WriteTiffPages({first, other})},
         {"two-frames.jxl", WriteJxl({first, other})},
         {"two-frames.webp", test_kinds::AnimatedWebp({first, other})},
-        {"primary-last.heic", WriteHeif(first, Spec([&](HeifSpec& s) { s.otherImages = {other}; }))},
+        {"primary-last.heic", WriteHeif(first, Designed([&](HeifDesign& s) { s.otherImages = {other}; }))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,7 +204,7 @@ TEST_F(KindsTest, HeifPreviewsFromAThumbnailThatCoversTheSizeShown) {
     thumbnail.fill(kBlue);
     const PicturePtr picture =
         load("with-thumbnail.heic",
-             WriteHeif(Quadrants(QSize(256, 128)), Spec([&](HeifSpec& s) { s.thumbnail = thumbnail; })));
+             WriteHeif(Quadrants(QSize(256, 128)), Designed([&](HeifDesign& s) { s.thumbnail = thumbnail; })));
     EXPECT_EQ(picture->naturalTwips(), QSizeF(3840, 1920));
     EXPECT_TRUE(Near(picture->render(QSize(32, 16), {}).pixel(8, 4), kBlue));
     ExpectQuadrants(picture->render(QSize(128, 64), {}));
@@ -252,9 +253,9 @@ TEST_F(KindsTest, AHeaderClaimingAHugePictureIsRefusedBeforeDecoding) {
         {"huge.tif", test_kinds::WriteTiffPages({Quadrants(QSize(16, 16))}, QSize(30000, 30000))},
         {"huge.webp", test_kinds::HugeLosslessWebp()},
         {"huge.heic", test_kinds::WithHeifSize(WriteHeif(Quadrants(QSize(64, 32))), 30000, 30000)},
-        {"huge.avif",
-         test_kinds::WithHeifSize(
-             WriteHeif(Quadrants(QSize(64, 32)), Spec([](HeifSpec& s) { s.codec = HeifCodec::Av1; })), 30000, 30000)},
+        {"huge.avif", test_kinds::WithHeifSize(WriteHeif(Quadrants(QSize(64, 32)),
+                                                         Designed([](HeifDesign& s) { s.codec = HeifCodec::Av1; })),
+                                               30000, 30000)},
         {"huge.jxl", test_kinds::JxlHeaderClaiming(30000)},
     };
     for (const auto& bomb : bombs) EXPECT_THROW(load(bomb.name, bomb.bytes), Error) << bomb.name;

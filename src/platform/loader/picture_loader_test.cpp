@@ -47,7 +47,7 @@ protected:
 
 TEST_F(LoaderTest, ChoosesTheDecoderByContentNotByName) {
     const QByteArray rleBitmap = [] {
-        test_bitmaps::BitmapSpec s;
+        test_bitmaps::BitmapDesign s;
         s.width = 2;
         s.bitCount = 8;
         s.compression = 1;

@@ -442,7 +442,7 @@ std::optional<QRgb> TriangleColour(QPointF p, const std::array<QPointF, 3>& v, c
 
 }  // namespace
 
-void Dc::fillRegion(const Rects& logical, const BrushSpec& brush) {
+void Dc::fillRegion(const Rects& logical, const BrushDef& brush) {
     if (recording_ || !beginDraw()) return;
     const QPainterPath path = RegionPath(logical);
     painter_.setTransform(transform());
@@ -451,7 +451,7 @@ void Dc::fillRegion(const Rects& logical, const BrushSpec& brush) {
 
 // What lies within `thickness` of the region's edges: the region less the
 // part of it that stays inside when moved that far each way.
-void Dc::frameRegion(const Rects& logical, const BrushSpec& brush, QSizeF thickness) {
+void Dc::frameRegion(const Rects& logical, const BrushDef& brush, QSizeF thickness) {
     if (recording_ || !budget_.take(8 * static_cast<std::int64_t>(logical.size()), 0) || !beginDraw()) return;
     const QPainterPath region = RegionPath(logical);
     QPainterPath inner = region;
@@ -673,27 +673,27 @@ void Dc::paint(const QPainterPath& path, bool fill, bool stroke) {
 }
 
 QPen Dc::qpen() const {
-    const PenSpec& penSpec = state_.pen;
-    QPen pen(penSpec.color);
+    const PenDef& penDef = state_.pen;
+    QPen pen(penDef.color);
     const double scale = std::sqrt(std::abs(Determinant(transform())));
     // Nothing is drawn thinner than one pixel of the target.
-    const bool cosmetic = penSpec.width * scale < 1;
+    const bool cosmetic = penDef.width * scale < 1;
     pen.setCosmetic(cosmetic);
     // A pen twice as wide as the target's diagonal covers it wherever it passes.
     const QRect device = deviceRect();
     const double maxPixels = 2 * std::hypot(device.width(), device.height()) + 1;
-    pen.setWidthF(cosmetic ? 1 : std::min({penSpec.width, maxPixels / scale, kMaxPenWidth}));
-    switch (penSpec.style & gdi::kPsEndCapMask) {
+    pen.setWidthF(cosmetic ? 1 : std::min({penDef.width, maxPixels / scale, kMaxPenWidth}));
+    switch (penDef.style & gdi::kPsEndCapMask) {
     case gdi::kPsEndCapSquare: pen.setCapStyle(Qt::SquareCap); break;
     case gdi::kPsEndCapFlat: pen.setCapStyle(Qt::FlatCap); break;
     default: pen.setCapStyle(Qt::RoundCap); break;
     }
-    switch (penSpec.style & gdi::kPsJoinMask) {
+    switch (penDef.style & gdi::kPsJoinMask) {
     case gdi::kPsJoinBevel: pen.setJoinStyle(Qt::BevelJoin); break;
     case gdi::kPsJoinMiter: pen.setJoinStyle(Qt::MiterJoin); break;
     default: pen.setJoinStyle(Qt::RoundJoin); break;
     }
-    const std::uint32_t style = penSpec.style & gdi::kPsStyleMask;
+    const std::uint32_t style = penDef.style & gdi::kPsStyleMask;
     if (style >= gdi::kPsDash && style <= gdi::kPsDashDotDot) {
         static constexpr Qt::PenStyle kStyles[] = {Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
         pen.setStyle(kStyles[style - gdi::kPsDash]);
@@ -701,17 +701,17 @@ QPen Dc::qpen() const {
     } else if (style == gdi::kPsAlternate) {
         pen.setDashPattern({1, 1});
         pen.setCapStyle(Qt::FlatCap);
-    } else if (style == gdi::kPsUserStyle && !penSpec.dashes.empty()) {
-        const double unit = cosmetic ? 1 / scale : std::max(penSpec.width, 1e-9);
+    } else if (style == gdi::kPsUserStyle && !penDef.dashes.empty()) {
+        const double unit = cosmetic ? 1 / scale : std::max(penDef.width, 1e-9);
         QList<qreal> pattern;
-        for (double d : penSpec.dashes) pattern.append(std::max(d / unit, 0.1));
+        for (double d : penDef.dashes) pattern.append(std::max(d / unit, 0.1));
         if (pattern.size() % 2) pattern.append(pattern.back());
         pen.setDashPattern(pattern);
     }
     return pen;
 }
 
-QBrush Dc::qbrush(const BrushSpec& brush) const {
+QBrush Dc::qbrush(const BrushDef& brush) const {
     switch (brush.style) {
     case gdi::kBsNull: return Qt::NoBrush;
     case gdi::kBsHatched: return QBrush(brush.color, HatchStyle(brush.hatch));

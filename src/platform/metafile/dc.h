@@ -27,9 +27,9 @@ struct Mapping {
 struct DcState {
     Mapping mapping;
     QTransform world;
-    PenSpec pen;
-    BrushSpec brush;
-    FontSpec font;
+    PenDef pen;
+    BrushDef brush;
+    FontDef font;
     QColor textColor = Qt::black;
     QColor bkColor = Qt::white;
     int bkMode = gdi::kOpaque;
@@ -98,9 +98,9 @@ public:
     void angleArc(QPointF centre, double radius, double startDegrees, double sweepDegrees);
     // A closed shape, filled with the brush and outlined with the pen.
     void shape(QPainterPath path);
-    void fillRegion(const Rects& logical, const BrushSpec& brush);
+    void fillRegion(const Rects& logical, const BrushDef& brush);
     // The region's border, `thickness` (logical units) wide inside its edges.
-    void frameRegion(const Rects& logical, const BrushSpec& brush, QSizeF thickness);
+    void frameRegion(const Rects& logical, const BrushDef& brush, QSizeF thickness);
     void invertRegion(const Rects& logical);
     // A rectangle shaded from `from` at its left (or top) edge to `to` at its right (or bottom).
     void gradientRect(const QRectF& logical, QColor from, QColor to, bool vertical);
@@ -152,7 +152,7 @@ private:
     void record(const QPainterPath& path, bool extendFigure);
     void fillRect(const QRectF& logical, const QBrush& brush, QPainter::CompositionMode mode);
     QPen qpen() const;
-    QBrush qbrush(const BrushSpec& brush) const;
+    QBrush qbrush(const BrushDef& brush) const;
 
     QPainter& painter_;
     WorkBudget budget_;

@@ -27,7 +27,7 @@ QPointF Normalized(QPointF v) {
 }
 
 // A font of this face and style whose em square is `em` pixels on a 72-dpi device.
-QFont MakeFont(const FontSpec& design, double em) {
+QFont MakeFont(const FontDef& design, double em) {
     QFont font;
     if (!design.face.isEmpty()) font.setFamily(design.face);
     font.setWeight(static_cast<QFont::Weight>(std::clamp(design.weight == 0 ? 400 : design.weight, 1, 1000)));
@@ -40,7 +40,7 @@ QFont MakeFont(const FontSpec& design, double em) {
 
 // The em height in logical units: a negative height is the character height,
 // a positive one the cell height (ascent plus descent).
-double EmHeight(const FontSpec& design, QPaintDevice* device) {
+double EmHeight(const FontDef& design, QPaintDevice* device) {
     if (design.height < 0) return -design.height;
     if (design.height == 0) return kDefaultHeight;
     const QFontMetricsF metrics(MakeFont(design, 100), device);

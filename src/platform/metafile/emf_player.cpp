@@ -69,8 +69,8 @@ std::optional<Rects> ReadRegion(ByteReader r) {
     return rects;
 }
 
-FontSpec ReadFont(ByteReader& r) {
-    FontSpec font;
+FontDef ReadFont(ByteReader& r) {
+    FontDef font;
     font.height = r.i32();
     r.i32();
     font.escapement = r.i32();
@@ -107,7 +107,7 @@ private:
     void playText(const Record& rec, ByteReader& r);
     void playRegion(const Record& rec, ByteReader& r);
     void playGradient(const Record& rec, ByteReader& r);
-    std::optional<BrushSpec> brushAt(std::uint32_t index) const;
+    std::optional<BrushDef> brushAt(std::uint32_t index) const;
     void create(std::uint32_t index, GdiObject object);
     void select(std::uint32_t index);
 
@@ -193,7 +193,7 @@ void EmfPlayer::playObject(const Record& rec, ByteReader& r) {
     case emf::kDeleteObject: objects_.erase(r.u32()); break;
     case emf::kCreatePen: {
         const std::uint32_t index = r.u32();
-        PenSpec pen;
+        PenDef pen;
         pen.style = r.u32();
         pen.width = std::abs(double(r.i32()));
         r.i32();
@@ -204,7 +204,7 @@ void EmfPlayer::playObject(const Record& rec, ByteReader& r) {
     case emf::kExtCreatePen: {
         const std::uint32_t index = r.u32();
         r.skip(16);
-        PenSpec pen;
+        PenDef pen;
         pen.style = r.u32();
         pen.width = r.u32();
         const std::uint32_t brushStyle = r.u32();
@@ -219,7 +219,7 @@ void EmfPlayer::playObject(const Record& rec, ByteReader& r) {
     }
     case emf::kCreateBrushIndirect: {
         const std::uint32_t index = r.u32();
-        BrushSpec brush;
+        BrushDef brush;
         brush.style = r.u32();
         brush.color = ColorRef(r.u32());
         brush.hatch = r.u32();
@@ -230,13 +230,13 @@ void EmfPlayer::playObject(const Record& rec, ByteReader& r) {
     case emf::kCreateDibPatternBrushPt: {
         const std::uint32_t index = r.u32();
         r.u32();
-        BrushSpec brush{gdi::kBsDibPatternPt, Qt::gray, 0, PatternTile(RecordDib(rec, r))};
+        BrushDef brush{gdi::kBsDibPatternPt, Qt::gray, 0, PatternTile(RecordDib(rec, r))};
         if (r.ok()) create(index, brush);
         break;
     }
     case emf::kExtCreateFontIndirectW: {
         const std::uint32_t index = r.u32();
-        const FontSpec font = ReadFont(r);
+        const FontDef font = ReadFont(r);
         if (r.ok()) create(index, font);
         break;
     }
@@ -419,7 +419,7 @@ void EmfPlayer::playRegion(const Record& rec, ByteReader& r) {
     r.skip(16);
     const std::uint32_t size = r.u32();
     const bool withBrush = rec.type == emf::kFillRgn || rec.type == emf::kFrameRgn;
-    const std::optional<BrushSpec> brush = withBrush ? brushAt(r.u32()) : dc_.state().brush;
+    const std::optional<BrushDef> brush = withBrush ? brushAt(r.u32()) : dc_.state().brush;
     const QPointF thickness = rec.type == emf::kFrameRgn ? Point32(r) : QPointF();
     if (!r.ok()) return;
     const std::optional<Rects> region = ReadRegion(ByteReader(r.bytes(std::min<std::size_t>(size, r.remaining()))));
@@ -460,12 +460,12 @@ void EmfPlayer::playGradient(const Record& rec, ByteReader& r) {
     }
 }
 
-std::optional<BrushSpec> EmfPlayer::brushAt(std::uint32_t index) const {
+std::optional<BrushDef> EmfPlayer::brushAt(std::uint32_t index) const {
     const auto found = objects_.find(index);
     const GdiObject object = index & gdi::kStockObject ? StockObject(index)
                              : found != objects_.end() ? found->second
                                                        : GdiObject{};
-    if (const auto* brush = std::get_if<BrushSpec>(&object)) return *brush;
+    if (const auto* brush = std::get_if<BrushDef>(&object)) return *brush;
     return std::nullopt;
 }
 
@@ -538,9 +538,9 @@ void EmfPlayer::select(std::uint32_t index) {
     }
     if (!selected) return;
     DcState& s = dc_.state();
-    if (const auto* pen = std::get_if<PenSpec>(selected)) s.pen = *pen;
-    if (const auto* brush = std::get_if<BrushSpec>(selected)) s.brush = *brush;
-    if (const auto* font = std::get_if<FontSpec>(selected)) s.font = *font;
+    if (const auto* pen = std::get_if<PenDef>(selected)) s.pen = *pen;
+    if (const auto* brush = std::get_if<BrushDef>(selected)) s.brush = *brush;
+    if (const auto* font = std::get_if<FontDef>(selected)) s.font = *font;
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 namespace metafile {
 namespace {
 
-BrushSpec SolidBrush(int gray) { return BrushSpec{gdi::kBsSolid, QColor(gray, gray, gray), 0, {}}; }
+BrushDef SolidBrush(int gray) { return BrushDef{gdi::kBsSolid, QColor(gray, gray, gray), 0, {}}; }
 
-PenSpec SolidPen(QColor color) { return PenSpec{gdi::kPsSolid, 0, color, {}}; }
+PenDef SolidPen(QColor color) { return PenDef{gdi::kPsSolid, 0, color, {}}; }
 
 }  // namespace
 
@@ -18,17 +18,17 @@ GdiObject StockObject(std::uint32_t index) {
     case 2: return SolidBrush(128);
     case 3: return SolidBrush(64);
     case 4: return SolidBrush(0);
-    case 5: return BrushSpec{gdi::kBsNull, Qt::white, 0, {}};
+    case 5: return BrushDef{gdi::kBsNull, Qt::white, 0, {}};
     case 6: return SolidPen(Qt::white);
     case 7: return SolidPen(Qt::black);
-    case 8: return PenSpec{gdi::kPsNull, 0, Qt::black, {}};
+    case 8: return PenDef{gdi::kPsNull, 0, Qt::black, {}};
     case 10:
     case 11:
-    case 16: return FontSpec{QStringLiteral("Monospace"), -13, 0, 400, false, false, false};
+    case 16: return FontDef{QStringLiteral("Monospace"), -13, 0, 400, false, false, false};
     case 12:
     case 13:
     case 14:
-    case 17: return FontSpec{QString(), -13, 0, 400, false, false, false};
+    case 17: return FontDef{QString(), -13, 0, 400, false, false, false};
     case 18: return SolidBrush(255);
     case 19: return SolidPen(Qt::black);
     default: return std::monostate{};

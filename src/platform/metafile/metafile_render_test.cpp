@@ -172,7 +172,7 @@ TEST(MetafileBitmaps, DecodesEveryBitmapKindTheRecordsCarry) {
 // drew as nothing: compressed rows and the OS/2 header.
 TEST(MetafileBitmaps, DrawsCompressedAndOs2BitmapsAsBitmapFilesShowThem) {
     const auto quadrants = [](int headerSize, int bitCount, int compression, const QByteArray& pixels) {
-        test_bitmaps::BitmapSpec s;
+        test_bitmaps::BitmapDesign s;
         s.headerSize = headerSize;
         s.width = 2;
         s.height = 2;
@@ -301,7 +301,7 @@ TEST(MetafileRegions, WmfRegionRecordsDrawTheirRegion) {
 
 // A pattern brush's bitmap is decoded like any other, compressed rows too.
 TEST(MetafileBitmaps, PatternBrushFromACompressedBitmap) {
-    test_bitmaps::BitmapSpec s;
+    test_bitmaps::BitmapDesign s;
     s.width = 2;
     s.height = 2;
     s.bitCount = 8;

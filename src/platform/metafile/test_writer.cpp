@@ -153,7 +153,7 @@ QByteArray WriteDib(int bits, const std::vector<std::vector<QColor>>& rows, cons
                     bool topDown, const std::vector<quint32>& masks) {
     const int width = static_cast<int>(rows.front().size());
     const int height = static_cast<int>(rows.size());
-    test_bitmaps::BitmapSpec s;
+    test_bitmaps::BitmapDesign s;
     s.width = width;
     s.height = topDown ? -height : height;
     s.bitCount = bits;

@@ -64,8 +64,8 @@ Rects ReadRegion(ByteReader r) {
     return rects;
 }
 
-FontSpec ReadFont(ByteReader& r) {
-    FontSpec font;
+FontDef ReadFont(ByteReader& r) {
+    FontDef font;
     font.height = r.i16();
     r.i16();
     font.escapement = r.i16();
@@ -117,9 +117,9 @@ void WmfPlayer::playRegion(const Record& rec, ByteReader& r) {
     if (rec.type != wmf::kFillRegion && rec.type != wmf::kFrameRegion && rec.type != wmf::kInvertRegion &&
         rec.type != wmf::kPaintRegion)
         return;
-    const auto* region = std::get_if<RegionSpec>(object(r.u16()));
+    const auto* region = std::get_if<RegionDef>(object(r.u16()));
     const bool withBrush = rec.type == wmf::kFillRegion || rec.type == wmf::kFrameRegion;
-    const BrushSpec* brush = withBrush ? std::get_if<BrushSpec>(object(r.u16())) : &dc_.state().brush;
+    const BrushDef* brush = withBrush ? std::get_if<BrushDef>(object(r.u16())) : &dc_.state().brush;
     const double h = rec.type == wmf::kFrameRegion ? r.i16() : 0;
     const double w = rec.type == wmf::kFrameRegion ? r.i16() : 0;
     if (!r.ok() || !region) return;
@@ -161,7 +161,7 @@ void WmfPlayer::playState(const Record& rec, ByteReader& r) {
     case wmf::kIntersectClipRect: dc_.intersectClip(Box(r)); break;
     case wmf::kOffsetClipRgn: dc_.offsetClip(YX(r)); break;
     case wmf::kSelectClipRegion:
-        if (const auto* region = std::get_if<RegionSpec>(object(r.u16()))) dc_.selectLogicalClip(region->rects);
+        if (const auto* region = std::get_if<RegionDef>(object(r.u16()))) dc_.selectLogicalClip(region->rects);
         break;
     default: break;
     }
@@ -172,7 +172,7 @@ void WmfPlayer::playObject(const Record& rec, ByteReader& r) {
     case wmf::kSelectObject: select(r.u16()); break;
     case wmf::kDeleteObject: remove(r.u16()); break;
     case wmf::kCreatePenIndirect: {
-        PenSpec pen;
+        PenDef pen;
         pen.style = r.u16();
         pen.width = std::abs(double(r.i16()));
         r.i16();
@@ -181,7 +181,7 @@ void WmfPlayer::playObject(const Record& rec, ByteReader& r) {
         break;
     }
     case wmf::kCreateBrushIndirect: {
-        BrushSpec brush;
+        BrushDef brush;
         brush.style = r.u16();
         brush.color = ColorRef(r.u32());
         brush.hatch = r.u16();
@@ -190,13 +190,13 @@ void WmfPlayer::playObject(const Record& rec, ByteReader& r) {
     }
     case wmf::kDibCreatePatternBrush: {
         r.skip(4);
-        BrushSpec brush{gdi::kBsDibPattern, Qt::gray, 0, PatternTile(ReadPackedDib(r.bytes(r.remaining())))};
+        BrushDef brush{gdi::kBsDibPattern, Qt::gray, 0, PatternTile(ReadPackedDib(r.bytes(r.remaining())))};
         create(brush);
         break;
     }
-    case wmf::kCreatePatternBrush: create(BrushSpec{gdi::kBsPattern, Qt::gray, 0, {}}); break;
+    case wmf::kCreatePatternBrush: create(BrushDef{gdi::kBsPattern, Qt::gray, 0, {}}); break;
     case wmf::kCreateFontIndirect: create(ReadFont(r)); break;
-    case wmf::kCreateRegion: create(RegionSpec{ReadRegion(r)}); break;
+    case wmf::kCreateRegion: create(RegionDef{ReadRegion(r)}); break;
     case wmf::kCreatePalette: create(std::monostate{}); break;
     default: break;
     }
@@ -378,10 +378,10 @@ void WmfPlayer::select(std::uint16_t index) {
     const GdiObject* selected = object(index);
     if (!selected) return;
     DcState& s = dc_.state();
-    if (const auto* pen = std::get_if<PenSpec>(selected)) s.pen = *pen;
-    if (const auto* brush = std::get_if<BrushSpec>(selected)) s.brush = *brush;
-    if (const auto* font = std::get_if<FontSpec>(selected)) s.font = *font;
-    if (const auto* region = std::get_if<RegionSpec>(selected)) dc_.selectLogicalClip(region->rects);
+    if (const auto* pen = std::get_if<PenDef>(selected)) s.pen = *pen;
+    if (const auto* brush = std::get_if<BrushDef>(selected)) s.brush = *brush;
+    if (const auto* font = std::get_if<FontDef>(selected)) s.font = *font;
+    if (const auto* region = std::get_if<RegionDef>(selected)) dc_.selectLogicalClip(region->rects);
 }
 
 void WmfPlayer::remove(std::uint16_t index) {

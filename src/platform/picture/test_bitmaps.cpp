@@ -134,7 +134,7 @@ QByteArray WriteGif(QSize size, const std::vector<QRgb>& palette, const std::vec
 }
 
 IconImage IconDib(int side, QRgb colour, int bitCount) {
-    BitmapSpec s;
+    BitmapDesign s;
     s.width = side;
     s.height = 2 * side;  // the colour rows, then the mask rows
     s.bitCount = bitCount;

@@ -193,32 +193,32 @@ QByteArray WriteTiffPages(const std::vector<QImage>& pages, QSize claimed) {
     return tiff;
 }
 
-QByteArray WriteHeif(const QImage& image, const HeifSpec& spec) {
+QByteArray WriteHeif(const QImage& image, const HeifDesign& design) {
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
     QByteArray out;
     [&] {
         Expect(heif_context_get_encoder_for_format(
-            context, spec.codec == HeifCodec::Av1 ? heif_compression_AV1 : heif_compression_HEVC, &encoder));
+            context, design.codec == HeifCodec::Av1 ? heif_compression_AV1 : heif_compression_HEVC, &encoder));
         heif_encoder_set_lossy_quality(encoder, 95);
         heif_encoding_options* options = heif_encoding_options_alloc();
-        options->image_orientation = static_cast<heif_orientation>(spec.orientation);
-        for (const QImage& other : spec.otherImages) {
+        options->image_orientation = static_cast<heif_orientation>(design.orientation);
+        for (const QImage& other : design.otherImages) {
             heif_image* pixels = ToHeifImage(other);
             Expect(heif_context_encode_image(context, pixels, encoder, options, nullptr));
             heif_image_release(pixels);
         }
         heif_image* pixels = ToHeifImage(image);
-        if (!spec.iccProfile.isEmpty())
-            heif_image_set_raw_color_profile(pixels, "prof", spec.iccProfile.constData(),
-                                             static_cast<size_t>(spec.iccProfile.size()));
+        if (!design.iccProfile.isEmpty())
+            heif_image_set_raw_color_profile(pixels, "prof", design.iccProfile.constData(),
+                                             static_cast<size_t>(design.iccProfile.size()));
         heif_image_handle* handle = nullptr;
         Expect(heif_context_encode_image(context, pixels, encoder, options, &handle));
         heif_context_set_primary_image(context, handle);
-        if (!spec.thumbnail.isNull()) {
+        if (!design.thumbnail.isNull()) {
             // libheif scales the image given down to the thumbnail's size.
-            heif_image* thumbnail = ToHeifImage(spec.thumbnail.scaled(spec.thumbnail.size() * 2));
-            const int side = std::max(spec.thumbnail.width(), spec.thumbnail.height());
+            heif_image* thumbnail = ToHeifImage(design.thumbnail.scaled(design.thumbnail.size() * 2));
+            const int side = std::max(design.thumbnail.width(), design.thumbnail.height());
             Expect(heif_context_encode_thumbnail(context, thumbnail, handle, encoder, options, side, nullptr));
             heif_image_release(thumbnail);
         }

@@ -35,7 +35,7 @@ QByteArray WriteTiffPages(const std::vector<QImage>& pages, QSize claimed = {});
 
 enum class HeifCodec { Hevc, Av1 };
 
-struct HeifSpec {
+struct HeifDesign {
     HeifCodec codec = HeifCodec::Hevc;
     int orientation = 1;
     QByteArray iccProfile;
@@ -43,7 +43,7 @@ struct HeifSpec {
     std::vector<QImage> otherImages;  // top-level images before the primary one
 };
 
-QByteArray WriteHeif(const QImage& image, const HeifSpec& spec = {});
+QByteArray WriteHeif(const QImage& image, const HeifDesign& design = {});
 
 // A lossless JPEG XL; more than one frame makes an animation.
 QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation = 1, const QByteArray& iccProfile = {});
