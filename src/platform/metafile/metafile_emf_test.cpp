@@ -183,49 +183,33 @@ TEST(MetafileEmfBitmaps, StretchBlitAndBlend) {
     using metafile::testing::Dib;
     using metafile::testing::DibHeaderSize;
     const QByteArray dib = Dib(24, {{Qt::red, Qt::green}, {Qt::blue, Qt::white}});
-    const std::uint32_t info = 8 + 72, header = DibHeaderSize(dib);
-    const QByteArray stretch = Emf(EmfWriter().record(kStretchDiBits, Fields()
-                                                                          .i32s({0, 0, 0, 0, 0, 0, 0, 0, 2, 2})
-                                                                          .u32(info)
-                                                                          .u32(header)
-                                                                          .u32(info + header)
-                                                                          .u32(dib.size() - header)
-                                                                          .u32(0)
-                                                                          .u32(kSrcCopy)
-                                                                          .i32s({100, 100})
-                                                                          .bytes(dib)));
+    const QByteArray stretch =
+        Emf(EmfWriter().record(kStretchDiBits, metafile::testing::StretchDiBitsFields({0, 0, 100, 100}, {2, 2}, dib)));
     // A half-transparent red pixel: premultiplied 128, 0, 0 with alpha 128.
     const QByteArray alpha =
         Fields().u32(40).i32(1).i32(1).u16(1).u16(32).u32(0).u32(0).i32(0).i32(0).u32(0).u32(0).bytes(
             QByteArray("\x00\x00\x80\x80", 4));
-    const std::uint32_t blendInfo = 8 + 100;
-    const QByteArray blend = Emf(EmfWriter().record(kAlphaBlend, Fields()
-                                                                     .i32s({0, 0, 0, 0, 0, 0, 100, 100})
-                                                                     .u32(0x01000000 | (255 << 16))
-                                                                     .i32s({0, 0})
-                                                                     .bytes(Xform(1, 0, 0, 1, 0, 0))
-                                                                     .u32(0)
-                                                                     .u32(0)
-                                                                     .u32(blendInfo)
-                                                                     .u32(40)
-                                                                     .u32(blendInfo + 40)
-                                                                     .u32(4)
-                                                                     .i32s({1, 1})
-                                                                     .bytes(alpha)));
+    // An AlphaBlend of that pixel over the picture, by this blend function.
+    const auto blended = [&](std::uint32_t function) {
+        const std::uint32_t blendInfo = 8 + 100;
+        return Emf(EmfWriter().record(kAlphaBlend, Fields()
+                                                       .i32s({0, 0, 0, 0, 0, 0, 100, 100})
+                                                       .u32(function)
+                                                       .i32s({0, 0})
+                                                       .bytes(Xform(1, 0, 0, 1, 0, 0))
+                                                       .u32(0)
+                                                       .u32(0)
+                                                       .u32(blendInfo)
+                                                       .u32(40)
+                                                       .u32(blendInfo + 40)
+                                                       .u32(4)
+                                                       .i32s({1, 1})
+                                                       .bytes(alpha)));
+    };
+    const QByteArray blend = blended(0x01000000 | (255 << 16));
     // Without the source-alpha flag the pixel counts as opaque dark red (128, 0, 0), blended at a constant quarter.
-    const QByteArray blendConstant = Emf(EmfWriter().record(kAlphaBlend, Fields()
-                                                                             .i32s({0, 0, 0, 0, 0, 0, 100, 100})
-                                                                             .u32(64 << 16)
-                                                                             .i32s({0, 0})
-                                                                             .bytes(Xform(1, 0, 0, 1, 0, 0))
-                                                                             .u32(0)
-                                                                             .u32(0)
-                                                                             .u32(blendInfo)
-                                                                             .u32(40)
-                                                                             .u32(blendInfo + 40)
-                                                                             .u32(4)
-                                                                             .i32s({1, 1})
-                                                                             .bytes(alpha)));
+    const QByteArray blendConstant = blended(64 << 16);
+    const std::uint32_t header = DibHeaderSize(dib);
     const QByteArray toDevice = Emf(EmfWriter().record(kSetDiBitsToDevice, Fields()
                                                                                .i32s({0, 0, 0, 0, 40, 40, 0, 0, 2, 2})
                                                                                .u32(76)

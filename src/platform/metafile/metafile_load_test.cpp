@@ -201,17 +201,7 @@ QByteArray RichEmf() {
         .record(63, Fields().i32s({0, 0, 0, 0}));
     w.record(3, Fields().i32s({0, 0, 0, 0}).u32(3).i32s({10, 90, 50, 10, 90, 90}));
     const QByteArray dib = metafile::testing::Dib(8, {{Qt::red, Qt::blue}}, {Qt::red, Qt::blue});
-    const int headerSize = metafile::testing::DibHeaderSize(dib);
-    w.record(81, Fields()
-                     .i32s({0, 0, 0, 0, 10, 10, 0, 0, 2, 1})
-                     .u32(8 + 72)
-                     .u32(headerSize)
-                     .u32(8 + 72 + headerSize)
-                     .u32(dib.size() - headerSize)
-                     .u32(0)
-                     .u32(0x00CC0020)
-                     .i32s({30, 30})
-                     .bytes(dib));
+    w.record(81, metafile::testing::StretchDiBitsFields({10, 10, 30, 30}, {2, 1}, dib));
     return w.file(QRect(QPoint(0, 0), QPoint(2646, 2646)));
 }
 

@@ -190,6 +190,21 @@ int DibHeaderSize(const QByteArray& dib) {
     return 40 + (compression == 3 ? 12 : 0) + (bits <= 8 ? 4 * colors : 0);
 }
 
+Fields StretchDiBitsFields(const QRect& destination, QSize source, const QByteArray& dib) {
+    const std::uint32_t info = 8 + 72;
+    const auto header = static_cast<std::uint32_t>(DibHeaderSize(dib));
+    return Fields()
+        .i32s({0, 0, 0, 0, destination.x(), destination.y(), 0, 0, source.width(), source.height()})
+        .u32(info)
+        .u32(header)
+        .u32(info + header)
+        .u32(static_cast<std::uint32_t>(dib.size()) - header)
+        .u32(0)
+        .u32(0x00CC0020)
+        .i32s({destination.width(), destination.height()})
+        .bytes(dib);
+}
+
 QImage Render(const QByteArray& file, QSize size) { return platform::LoadMetafile(file)->render(size, {}); }
 
 bool Near(QRgb pixel, QColor expected, int tolerance) {

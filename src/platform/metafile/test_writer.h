@@ -95,6 +95,10 @@ QByteArray BitfieldDib(int bits, const std::vector<std::vector<QColor>>& rows, s
                        std::uint32_t b);
 // The size of the header and colour table of such a DIB.
 int DibHeaderSize(const QByteArray& dib);
+// The fields of an EMF StretchDIBits record that copies the `source` pixels
+// of `dib` (header and pixels together, both after the record's 80 bytes)
+// onto `destination`.
+Fields StretchDiBitsFields(const QRect& destination, QSize source, const QByteArray& dib);
 
 // The file loaded and drawn at this size (raises like LoadMetafile).
 QImage Render(const QByteArray& file, QSize size);
