@@ -91,12 +91,23 @@ void DecodePlain(const DibLayout& layout, Bytes pixels, const Samples& columns, 
     }
 }
 
+// Records between polls of the stop: a record costs at most a row of the
+// output, so a poll every thousand keeps a stop prompt at little cost.
+constexpr std::int64_t kRecordsPerPoll = 1024;
+
 // Plays an RLE stream row by row, keeping only the sampled columns of the
-// row being built, so its memory follows the output size.
+// row being built, so its memory follows the output size. Stops playing,
+// and leaves the image unfinished, once the stop is requested.
 class RleDecoder {
 public:
-    RleDecoder(const DibLayout& layout, const Samples& columns, const Samples& rows, QImage& image)
-        : layout_(layout), columns_(columns), rows_(rows), image_(image), line_(columns.size(), kDibGapIndex) {}
+    RleDecoder(const DibLayout& layout, const Samples& columns, const Samples& rows, QImage& image,
+               const std::stop_token& stop)
+        : layout_(layout),
+          columns_(columns),
+          rows_(rows),
+          image_(image),
+          stop_(stop),
+          line_(columns.size(), kDibGapIndex) {}
 
     void run(Bytes s) {
         const bool four = layout_.encoding == DibEncoding::Rle4;
@@ -105,7 +116,8 @@ public:
         const auto u8 = [&s](std::int64_t pos) { return int{s[static_cast<std::size_t>(pos)]}; };
         std::int64_t pos = 0;
         bool endCode = false;
-        while (fileRow_ < layout_.height && has(pos, 2)) {
+        for (std::int64_t record = 1; fileRow_ < layout_.height && has(pos, 2); ++record) {
+            if (record % kRecordsPerPoll == 0 && stop_.stop_requested()) return;
             const int n = u8(pos);
             const int c = u8(pos + 1);
             pos += 2;
@@ -169,15 +181,17 @@ private:
     const Samples& columns_;
     const Samples& rows_;
     QImage& image_;
+    const std::stop_token& stop_;
     std::vector<quint16> line_;
     std::size_t cursor_ = 0;
     std::int64_t x_ = 0;
     std::int64_t fileRow_ = 0;
 };
 
-void DecodePixels(const DibLayout& layout, Bytes data, const Samples& columns, const Samples& rows, QImage& image) {
+void DecodePixels(const DibLayout& layout, Bytes data, const Samples& columns, const Samples& rows, QImage& image,
+                  const std::stop_token& stop) {
     if (layout.encoding != DibEncoding::Plain) {
-        RleDecoder(layout, columns, rows, image).run(data);
+        RleDecoder(layout, columns, rows, image, stop).run(data);
         return;
     }
     switch (layout.bitCount) {
@@ -208,7 +222,7 @@ DibLayout WithAlpha(DibLayout layout, DibAlpha alpha) {
 
 }  // namespace
 
-QImage DecodeDib(const DibLayout& header, Bytes pixels, QSize size, DibAlpha alpha) {
+QImage DecodeDib(const DibLayout& header, Bytes pixels, QSize size, DibAlpha alpha, const std::stop_token& stop) {
     if (size.isEmpty() || size.width() > header.width || size.height() > header.height)
         throw Error("A bitmap cannot be decoded at this size");
     if (std::int64_t{size.width()} * size.height() * 4 > kMaxDecodedBytes)
@@ -219,7 +233,8 @@ QImage DecodeDib(const DibLayout& header, Bytes pixels, QSize size, DibAlpha alp
     image.fill(kBlack);
     const Samples columns = SampleCentres(layout.width, size.width());
     const Samples rows = SampleCentres(layout.height, size.height());
-    DecodePixels(layout, pixels, columns, rows, image);
+    DecodePixels(layout, pixels, columns, rows, image, stop);
+    if (stop.stop_requested()) return {};
     return image;
 }
 

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QSize>
 
+#include <stop_token>
+
 namespace platform {
 
 // What the alpha of 32-bit pixels means: a header's alpha mask (a picture
@@ -19,7 +21,9 @@ enum class DibAlpha { FromHeader, Ignore, Premultiplied };
 // lacks (a truncated file, gaps an RLE stream skips) are black. `pixels` are
 // the pixel rows (or the RLE stream) alone. Raises Error on a size beyond the
 // memory bound, and on an RLE stream cut short: one that ends before its end
-// code and before its last row.
-QImage DecodeDib(const DibLayout& header, Bytes pixels, QSize size, DibAlpha alpha = DibAlpha::FromHeader);
+// code and before its last row. An RLE stream's decode polls `stop` as it
+// goes and gives a null image once the stop is requested.
+QImage DecodeDib(const DibLayout& header, Bytes pixels, QSize size, DibAlpha alpha = DibAlpha::FromHeader,
+                 const std::stop_token& stop = {});
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,17 @@ TEST(BitmapScaling, HugeRleRendersSmallWithoutAFullDecode) {
     EXPECT_EQ(image.pixel(1, 4), TestPalette()[2]);
     EXPECT_EQ(image.pixel(6, 4), TestPalette()[3]);
     EXPECT_THROW(picture->render(QSize(20000, 15000), {}), Error);
+}
+
+// A long stream cut short fails only at its end, so a decode that does not
+// fail has stopped partway, at the poll of its stop.
+TEST(BitmapScaling, AnRleDecodeStopsPartwayWhenItsStopIsRequested) {
+    const QByteArray stream = QuadrantRle(4000, 3000);
+    const PicturePtr picture = LoadRle(1, 4000, 3000, stream.left(stream.size() / 2));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(picture->render(QSize(400, 300), stop.get_token()).isNull());
+    EXPECT_THROW(picture->render(QSize(400, 300), {}), Error);
 }
 
 // A square two-colour bitmap, each pixel's colour index given by `index`.
