@@ -48,8 +48,14 @@ PictureSource PictureSource::FromBytes(QByteArray bytes) {
     return source;
 }
 
+PictureSource PictureSource::Watched(QByteArray bytes, ReadWatch beforeRead) {
+    PictureSource source = FromBytes(std::move(bytes));
+    source.beforeRead_ = std::move(beforeRead);
+    return source;
+}
+
 PictureSource::Reading PictureSource::open() const {
-    if (inMemory_) return Reading(-1, bytes_, size_);
+    if (inMemory_) return Reading(-1, bytes_, size_, beforeRead_);
     struct stat info {};
     const int fd = OpenRegularFile(hostPath_, info);
     if (info.st_size != size_ || !SameTime(info.st_mtim, modified_)) {
@@ -60,13 +66,17 @@ PictureSource::Reading PictureSource::open() const {
 }
 
 PictureSource::Reading::Reading(Reading&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), bytes_(std::move(other.bytes_)), size_(other.size_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      bytes_(std::move(other.bytes_)),
+      beforeRead_(std::move(other.beforeRead_)),
+      size_(other.size_) {}
 
 PictureSource::Reading::~Reading() {
     if (fd_ >= 0) ::close(fd_);
 }
 
 std::int64_t PictureSource::Reading::read(std::int64_t offset, void* into, std::int64_t length) {
+    if (beforeRead_) beforeRead_(offset);
     const std::int64_t wanted = std::clamp<std::int64_t>(size_ - offset, 0, length);
     if (fd_ < 0) {
         std::copy_n(bytes_.constData() + offset, wanted, static_cast<char*>(into));

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 
 namespace platform {
 
@@ -21,6 +22,10 @@ public:
     // open); raises Error when there is none to read.
     static PictureSource OpenFile(const QString& hostPath);
     static PictureSource FromBytes(QByteArray bytes);
+    // Bytes in memory whose every read first calls `beforeRead` with its
+    // offset: a test acts there partway through a decode.
+    using ReadWatch = std::function<void(std::int64_t offset)>;
+    static PictureSource Watched(QByteArray bytes, ReadWatch beforeRead);
 
     // Raises Error when the file cannot be opened again or has changed.
     Reading open() const;
@@ -32,6 +37,7 @@ private:
     QString hostPath_;
     QByteArray bytes_;
     bool inMemory_ = false;
+    ReadWatch beforeRead_;
     std::int64_t size_ = 0;
     timespec modified_{};
 };
@@ -52,10 +58,12 @@ public:
 
 private:
     friend class PictureSource;
-    Reading(int fd, QByteArray bytes, std::int64_t size) : fd_(fd), bytes_(std::move(bytes)), size_(size) {}
+    Reading(int fd, QByteArray bytes, std::int64_t size, ReadWatch beforeRead = {})
+        : fd_(fd), bytes_(std::move(bytes)), beforeRead_(std::move(beforeRead)), size_(size) {}
 
     int fd_ = -1;
     QByteArray bytes_;
+    ReadWatch beforeRead_;
     std::int64_t size_ = 0;
 };
 

@@ -8,16 +8,20 @@
 #include <QIODevice>
 #include <QImageReader>
 
+#include <stop_token>
 #include <utility>
 
 namespace platform {
 namespace {
 
 // The source as a device Qt's readers read and seek in as they ask, so a
-// decode holds no more of the file than the reader itself keeps.
+// decode holds no more of the file than the reader itself keeps. Qt's
+// readers cannot be told to stop, but they give up at a failed read: once
+// the stop is requested every read fails, and the PNG and TIFF readers,
+// which read as they decode, abandon the decode within a few rows.
 class ReadingDevice final : public QIODevice {
 public:
-    explicit ReadingDevice(PictureSource::Reading& reading) : reading_(reading) {
+    ReadingDevice(PictureSource::Reading& reading, const std::stop_token& stop) : reading_(reading), stop_(stop) {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     bool isSequential() const override { return false; }
@@ -25,6 +29,7 @@ public:
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
+        if (stop_.stop_requested()) return -1;
         try {
             return reading_.read(pos(), data, maxSize);
         } catch (const Error&) { return -1; }
@@ -33,6 +38,7 @@ protected:
 
 private:
     PictureSource::Reading& reading_;
+    const std::stop_token& stop_;
 };
 
 class ReaderPicture final : public ScaledPicture {
@@ -41,12 +47,10 @@ public:
         : ScaledPicture(pixels), source_(std::move(source)), format_(format) {}
 
 protected:
-    // Qt's readers give no way to stop a decode under way; it is not started
-    // once the stop is requested.
     QImage decodeFor(QSize, const std::stop_token& stop) const override {
         if (stop.stop_requested()) return {};
         PictureSource::Reading reading = source_.open();
-        ReadingDevice device(reading);
+        ReadingDevice device(reading, stop);
         QImageReader reader(&device, format_);
         HoldToOurBound(reader);
         return reader.read();

@@ -1,0 +1,109 @@
+// A render whose stop is requested while it reads gives up there: it reads no
+// further into the file and returns a null image, for each kind that is
+// read as it decodes.
+#include "platform/picture/bitmap_picture.h"
+#include "platform/picture/jpeg_picture.h"
+#include "platform/picture/picture_source.h"
+#include "platform/picture/reader_picture.h"
+#include "platform/picture/test_bitmaps.h"
+#include "platform/picture/test_jpeg.h"
+#include "platform/picture/test_kinds.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <stop_token>
+
+namespace platform {
+namespace {
+
+using test_jpeg::Coding;
+using test_jpeg::WriteJpeg;
+
+// Noise, so that no coding squeezes the file into a read or two.
+QImage Noise(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) row[x] = (state = state * 1664525u + 1013904223u) >> 8;
+    }
+    return image;
+}
+
+QByteArray Bmp(QSize size) {
+    const QImage image = Noise(size);
+    test_bitmaps::BitmapDesign design;
+    design.width = size.width();
+    design.height = size.height();
+    design.pixels = test_bitmaps::PackRows(size.width(), size.height(), 24, false,
+                                           [&](int x, int y) { return image.pixel(x, y) & 0xFFFFFF; });
+    return test_bitmaps::WriteBitmap(design);
+}
+
+using Loader = std::function<PicturePtr(const PictureSource&, const QByteArray&)>;
+
+PicturePtr LoadRead(const PictureSource& source, bool bitmap) {
+    PictureSource::Reading reading = source.open();
+    return bitmap ? LoadBitmapPicture(source, reading, true) : LoadJpegPicture(source, reading);
+}
+
+struct Kind {
+    const char* name;
+    QByteArray bytes;
+    Loader load;
+};
+
+std::vector<Kind> Kinds() {
+    const QImage noise = Noise(QSize(512, 512));
+    return {
+        {"png", test_kinds::EncodeWithQt(noise, "png"), LoadPngPicture},
+        {"tiff", test_kinds::EncodeWithQt(noise, "tiff"), LoadTiffPicture},
+        {"jpeg baseline", WriteJpeg(Noise(QSize(2048, 1024)), Coding::Baseline),
+         [](const PictureSource& source, const QByteArray&) { return LoadRead(source, false); }},
+        {"jpeg progressive", WriteJpeg(Noise(QSize(2048, 1024)), Coding::Progressive),
+         [](const PictureSource& source, const QByteArray&) { return LoadRead(source, false); }},
+        // Plain bitmaps are read in bands of 4 MiB; this one has three.
+        {"bmp", Bmp(QSize(1024, 3072)),
+         [](const PictureSource& source, const QByteArray&) { return LoadRead(source, true); }},
+    };
+}
+
+// Counts the reads of a render and requests the stop at one of them.
+struct Watch {
+    std::stop_source stop;
+    bool rendering = false;
+    int reads = 0;
+    int stopAt = 0;  // the read to request the stop at; 0: none
+
+    void operator()(std::int64_t) {
+        if (rendering && ++reads == stopAt) stop.request_stop();
+    }
+    void start(int at) {
+        rendering = true;
+        reads = 0;
+        stopAt = at;
+    }
+};
+
+TEST(AbandonedRender, AStopRequestedWhileReadingEndsTheReadsAndGivesANullImage) {
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        Watch watch;
+        const PictureSource source = PictureSource::Watched(kind.bytes, std::ref(watch));
+        const PicturePtr picture = kind.load(source, kind.bytes);
+
+        watch.start(0);
+        EXPECT_FALSE(picture->render(QSize(256, 128), {}).isNull());
+        const int whole = watch.reads;
+        ASSERT_GT(whole, 8) << "read in too few pieces to stop between them";
+
+        watch.start(whole / 4);
+        EXPECT_TRUE(picture->render(QSize(128, 64), watch.stop.get_token()).isNull());
+        EXPECT_LT(watch.reads, whole / 2);
+    }
+}
+
+}  // namespace
+}  // namespace platform
