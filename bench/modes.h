@@ -35,4 +35,9 @@ int Hostile(const QStringList& arguments);
 // One file of the hostile mode, in the child process it starts.
 int HostileChild(const QStringList& arguments);
 
+// Per kind, a large picture's render abandoned 20 ms in: the time from the
+// stop's request to the render's return, beside the whole render's, against
+// the goal of 50 ms.
+int Abandon(const QStringList& arguments);
+
 }  // namespace bench

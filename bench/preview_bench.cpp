@@ -11,6 +11,7 @@
 //   quorvane-bench --loader [FIXTURE_DIR]         the loader's goals, on fixtures it makes
 //   quorvane-bench --kinds FOLDER                 today's picture kinds
 //   quorvane-bench --hostile [OPTIONS]            hostile files
+//   quorvane-bench --abandon                      how soon an abandoned render returns, per kind
 
 #include "bench/bench_window.h"
 #include "bench/modes.h"
@@ -105,7 +106,8 @@ int main(int argc, char** argv) {
                      "       quorvane-bench --full-screen FILE|FOLDER...\n"
                      "       quorvane-bench --loader [FIXTURE_DIR]\n"
                      "       quorvane-bench --kinds FOLDER\n"
-                     "       quorvane-bench --hostile [OPTIONS]\n");
+                     "       quorvane-bench --hostile [OPTIONS]\n"
+                     "       quorvane-bench --abandon\n");
         return 2;
     }
     if (arguments.first() == "--list") return bench::Listing(arguments.mid(1));
@@ -115,6 +117,7 @@ int main(int argc, char** argv) {
     if (arguments.first() == "--full-screen") return bench::FullScreen(FilesOf(arguments.mid(1)));
     if (arguments.first() == "--loader") return bench::Loader(arguments.mid(1));
     if (arguments.first() == "--kinds") return bench::Kinds(arguments.mid(1));
+    if (arguments.first() == "--abandon") return bench::Abandon(arguments.mid(1));
     bench::Previewer bench;
     QString pngFolder;
     if (arguments.size() >= 2 && arguments.first() == "--png") {

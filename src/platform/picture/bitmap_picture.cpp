@@ -67,7 +67,8 @@ protected:
         PictureSource::Reading reading = source_.open();
         if (layout_.encoding != DibEncoding::Plain) {
             const QByteArray stream = ReadAt(reading, layout_.pixelOffset, reading.size() - layout_.pixelOffset);
-            return DecodeDib(layout_, BytesOf(stream), SamplingSize(naturalPixels(), target), DibAlpha::FromHeader, stop);
+            return DecodeDib(layout_, BytesOf(stream), SamplingSize(naturalPixels(), target), DibAlpha::FromHeader,
+                             stop);
         }
         // Every pixel is read and averaged into the one it is shown in, so a
         // thin line or fine text stays visible however far it is shrunk.
