@@ -117,6 +117,29 @@ QByteArray RestoreToPreviousFullGif() {
         {first, second});
 }
 
+// Eight blocks over the whole screen, each see-through and shown at once:
+// eight screens of pixels for one picture.
+QByteArray RedrawnGif() {
+    using test_bitmaps::GifBlock;
+    const QRect screen(0, 0, 6000, 6000);
+    std::vector<GifBlock> blocks;
+    for (int i = 0; i < 8; ++i) {
+        GifBlock block{screen, {}, 0, 0};
+        block.data = test_bitmaps::FlatGifPixels(std::int64_t{screen.width()} * screen.height(), i % 3);
+        block.transparent = 3;
+        blocks.push_back(block);
+    }
+    return test_bitmaps::WriteGifBlocks(
+        screen.size(), {test_bitmaps::kRed, test_bitmaps::kGreen, test_bitmaps::kBlue, test_bitmaps::kYellow}, blocks);
+}
+
+// One block claiming 65535 x 65535 pixels, all in its data, on a small screen.
+QByteArray FarPastTheScreenGif() {
+    test_bitmaps::GifBlock block{QRect(0, 0, 65535, 65535), {}, 0, 0};
+    block.data = test_bitmaps::FlatGifPixels(std::int64_t{65535} * 65535, 1);
+    return test_bitmaps::WriteGifBlocks(QSize(64, 64), {test_bitmaps::kRed, test_bitmaps::kGreen}, {block});
+}
+
 QByteArray DeepKeySettings() {
     QByteArray hive = "qp-hive 1\n[";
     for (int part = 0; part < 64000; ++part) hive += "k\\";
@@ -145,6 +168,8 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
          }},
         {"gif-restore-to-previous-6000x6000.gif", RestoreToPreviousGif},
         {"gif-restore-to-previous-6000x6000-full.gif", RestoreToPreviousFullGif},
+        {"gif-screen-redrawn-8-times-6000x6000.gif", RedrawnGif},
+        {"gif-block-65535x65535-on-a-64x64-screen.gif", FarPastTheScreenGif},
         {"png-bomb-20000x20000.png", [] { return PngBomb(20000); }},
         {"tiff-claiming-30000x30000.tif",
          [] { return WriteTiffPages({test_bitmaps::Quadrants(QSize(16, 16))}, QSize(30000, 30000)); }},

@@ -1,12 +1,13 @@
 #include "platform/picture/gif_decode.h"
 
 #include "platform/core/error.h"
+#include "platform/picture/row_shrinker.h"
 #include "platform/picture/scaled_picture.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -20,22 +21,22 @@ constexpr int kRestoreBackground = 2;
 constexpr int kRestorePrevious = 3;
 constexpr int kMaxCodeBits = 12;
 
-using Palette = std::vector<QRgb>;
+// A picture decodes at most this many screens' worth of pixels, and at least
+// kMinPixelBudget: blocks drawn over and over cannot hold the window, while
+// tiles and overlays, which cover the screen about once, all fit.
+constexpr std::int64_t kScreensOfWork = 2;
+constexpr std::int64_t kMinPixelBudget = std::int64_t{1} << 24;
+
+// A palette's entries, three bytes each.
+using Palette = Bytes;
 
 void Require(const ByteReader& in) {
     if (!in.ok()) throw Error("The GIF's data ends too early");
 }
 
 Palette ReadPalette(ByteReader& in, int flags) {
-    Palette palette;
-    if ((flags & 0x80) == 0) return palette;
-    palette.resize(std::size_t{2} << (flags & 7));
-    for (QRgb& colour : palette) {
-        const Bytes rgb = in.bytes(3);
-        if (rgb.empty()) break;
-        colour = qRgb(rgb[0], rgb[1], rgb[2]);
-    }
-    return palette;
+    if ((flags & 0x80) == 0) return {};
+    return in.bytes(3 * (std::size_t{2} << (flags & 7)));
 }
 
 // Moves past a run of data sub-blocks and its terminator; false when the
@@ -51,30 +52,40 @@ public:
     explicit SubBlockReader(ByteReader in) : in_(in) {}
 
     int next() {
-        if (left_ == 0) {
-            left_ = in_.u8();
-            if (left_ == 0 || !in_.ok()) return -1;
+        if (at_ == block_.size()) {
+            const int length = in_.u8();
+            if (length == 0 || !in_.ok()) return -1;
+            block_ = in_.bytes(static_cast<std::size_t>(length));
+            at_ = 0;
+            if (block_.empty()) return -1;
         }
-        --left_;
-        const int byte = in_.u8();
-        return in_.ok() ? byte : -1;
+        return block_[at_++];
     }
 
 private:
     ByteReader in_;
-    int left_ = 0;
+    Bytes block_;
+    std::size_t at_ = 0;
 };
 
-// Variable-width LZW codes as GIF packs them; hands each pixel's index to
-// `put` until `count` pixels, the end code, or data that cannot be right.
+// Variable-width LZW codes as GIF packs them. Hands `put` the run of indices
+// each code stands for, `count` in all at most, until the end code, data
+// that cannot be right, or `put` returning false. A code stands for a run
+// decoded since the table was last cleared, so while the table grows every
+// run is kept and a code's run is copied from there, not walked a pixel at
+// a time.
 template <typename Put>
 void DecodeLzw(SubBlockReader& data, int minCodeBits, std::int64_t count, Put&& put) {
+    struct Run {
+        std::size_t start = 0;  // in `kept`
+        std::size_t length = 0;
+    };
     const int clear = 1 << minCodeBits;
-    std::array<std::uint16_t, 1 << kMaxCodeBits> prefix{};
-    std::array<uchar, 1 << kMaxCodeBits> suffix{};
-    std::array<uchar, (1 << kMaxCodeBits) + 1> stack{};
-    for (int i = 0; i < clear; ++i) suffix[static_cast<std::size_t>(i)] = static_cast<uchar>(i);
-    int width = minCodeBits + 1, next = clear + 2, previous = -1, first = 0;
+    std::array<Run, 1 << kMaxCodeBits> table{};
+    std::vector<uchar> kept;
+    Run previous;
+    int width = minCodeBits + 1, next = clear + 2;
+    bool first = true;  // no code since the clear
     std::uint32_t bits = 0;
     int held = 0;
     while (count > 0) {
@@ -90,32 +101,43 @@ void DecodeLzw(SubBlockReader& data, int minCodeBits, std::int64_t count, Put&& 
         if (code == clear) {
             width = minCodeBits + 1;
             next = clear + 2;
-            previous = -1;
+            first = true;
+            kept.clear();
             continue;
         }
-        if (code == clear + 1 || code > next || (previous < 0 && code > clear)) return;
-        std::size_t depth = 0;
-        int walk = code;
-        if (code == next) {
-            stack[depth++] = static_cast<uchar>(first);
-            walk = previous;
+        if (code == clear + 1 || code > next || (first && code > clear)) return;
+        const uchar root = static_cast<uchar>(code);
+        const uchar* run = &root;
+        std::size_t length = 1;
+        if (code > clear) {
+            // The code the table is about to define is the previous run and its own first index.
+            const Run from = code == next ? previous : table[static_cast<std::size_t>(code)];
+            run = kept.data() + from.start;
+            length = from.length + (code == next ? 1 : 0);
         }
-        while (walk > clear) {
-            stack[depth++] = suffix[static_cast<std::size_t>(walk)];
-            walk = prefix[static_cast<std::size_t>(walk)];
+        if (static_cast<std::size_t>(next) < table.size()) {
+            const std::size_t start = kept.size();
+            const std::size_t from = static_cast<std::size_t>(run - kept.data());
+            kept.resize(start + length);
+            if (code < clear) {
+                kept[start] = root;
+            } else if (code == next) {
+                std::memcpy(kept.data() + start, kept.data() + from, length - 1);
+                kept.back() = kept[from];
+            } else {
+                std::memcpy(kept.data() + start, kept.data() + from, length);
+            }
+            run = kept.data() + start;
+            if (!first) {
+                table[static_cast<std::size_t>(next)] = {previous.start, previous.length + 1};
+                if (++next == (1 << width) && width < kMaxCodeBits) ++width;
+            }
+            previous = {start, length};
         }
-        stack[depth++] = static_cast<uchar>(walk);
-        first = walk;
-        while (depth > 0 && count > 0) {
-            put(stack[--depth]);
-            --count;
-        }
-        if (previous >= 0 && static_cast<std::size_t>(next) < prefix.size()) {
-            prefix.at(static_cast<std::size_t>(next)) = static_cast<std::uint16_t>(previous);
-            suffix.at(static_cast<std::size_t>(next)) = static_cast<uchar>(first);
-            if (++next == (1 << width) && width < kMaxCodeBits) ++width;
-        }
-        previous = code;
+        first = false;
+        const auto given = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(length), count));
+        if (!put(run, given)) return;
+        count -= static_cast<std::int64_t>(given);
     }
 }
 
@@ -147,7 +169,7 @@ struct Block {
 };
 
 // An image block after its introducer; leaves `in` after the block's data.
-Block ReadBlock(ByteReader& in, const Palette& global) {
+Block ReadBlock(ByteReader& in, Palette global) {
     const int left = in.u16(), top = in.u16(), width = in.u16(), height = in.u16();
     const int flags = in.u8();
     Block block{QRect(left, top, width, height), (flags & 0x40) != 0, global, in};
@@ -157,41 +179,6 @@ Block ReadBlock(ByteReader& in, const Palette& global) {
     if (!SkipSubBlocks(in)) Require(in);
     Require(in);
     return block;
-}
-
-// Indices are gathered a row at a time and then painted, clipped to the
-// screen, so the decoder's inner loop only stores bytes.
-void Draw(QImage& canvas, const Block& block, int transparent) {
-    ByteReader start = block.data;
-    const int minCodeBits = start.u8();
-    if (minCodeBits < 1 || minCodeBits >= kMaxCodeBits) return;  // no codes fit: nothing to draw
-    const std::vector<int> rows = RowOrder(block.rect.height(), block.interlaced);
-    const QRect shown = block.rect.intersected(canvas.rect());
-    std::array<QRgb, 256> colours{};
-    colours.fill(qRgb(0, 0, 0));
-    std::copy_n(block.palette.begin(), std::min<std::size_t>(block.palette.size(), colours.size()), colours.begin());
-    std::vector<uchar> indices(static_cast<std::size_t>(block.rect.width()));
-    const auto paint = [&](std::size_t row, int count) {
-        const int y = block.rect.top() + rows[row];
-        if (y < shown.top() || y > shown.bottom()) return;
-        auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(y));
-        const int last = std::min(shown.right(), block.rect.left() + count - 1);
-        for (int x = shown.left(); x <= last; ++x) {
-            const uchar index = indices[static_cast<std::size_t>(x - block.rect.left())];
-            if (index != transparent) line[x] = colours[index];
-        }
-    };
-    int x = 0;
-    std::size_t row = 0;
-    SubBlockReader data(start);
-    DecodeLzw(data, minCodeBits, std::int64_t{block.rect.width()} * block.rect.height(), [&](uchar index) {
-        indices[static_cast<std::size_t>(x)] = index;
-        if (++x == block.rect.width()) {
-            paint(row++, x);
-            x = 0;
-        }
-    });
-    if (x > 0) paint(row, x);  // a row the data ended in
 }
 
 // Whether another image block follows before the trailer. What follows the
@@ -205,43 +192,273 @@ bool ImageFollows(ByteReader in) {
     return false;
 }
 
-// A screen of zeroed memory, all transparent: what no block covers costs
-// neither the time to clear it nor memory (zeroed pages are only mapped).
-// Premultiplied, as the smooth scaler works, so it need not copy the screen;
-// every pixel is opaque or clear, so the values are the same.
-QImage TransparentScreen(QSize screen) {
-    const auto bytesPerLine = static_cast<qsizetype>(screen.width()) * 4;
-    void* pixels = std::calloc(static_cast<std::size_t>(bytesPerLine), static_cast<std::size_t>(screen.height()));
-    if (pixels == nullptr) return {};
-    return QImage(
-        static_cast<uchar*>(pixels), screen.width(), screen.height(), bytesPerLine, QImage::Format_ARGB32_Premultiplied,
-        [](void* p) { std::free(p); }, pixels);
+// A colour with its channels in four 16-bit lanes (alpha, red, green,
+// blue), so one addition sums all four; 256 of them fit.
+using Lanes = std::uint64_t;
+constexpr int kLanesPerSum = 256;
+
+Lanes ToLanes(QRgb colour) {
+    return Lanes{static_cast<std::uint64_t>(qAlpha(colour))} << 48 |
+           Lanes{static_cast<std::uint64_t>(qRed(colour))} << 32 |
+           Lanes{static_cast<std::uint64_t>(qGreen(colour))} << 16 | Lanes{static_cast<std::uint64_t>(qBlue(colour))};
 }
 
-QImage Background(const Palette& global, int index) {
-    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-    image.fill(static_cast<std::size_t>(index) < global.size() ? global[static_cast<std::size_t>(index)]
-                                                               : qRgba(0, 0, 0, 0));
-    return image;
+// Every index's colour as lanes; the transparent one and those past the
+// palette's end are black, the transparent one clear.
+std::array<Lanes, 256> ColourLanes(Palette palette, int transparent) {
+    std::array<Lanes, 256> lanes{};
+    for (std::size_t i = 0; i < lanes.size(); ++i) {
+        const std::size_t at = 3 * i;
+        lanes[i] = at + 2 < palette.size() ? ToLanes(qRgb(palette[at], palette[at + 1], palette[at + 2]))
+                                           : ToLanes(qRgb(0, 0, 0));
+    }
+    if (transparent >= 0) lanes[static_cast<std::size_t>(transparent)] = 0;
+    return lanes;
 }
 
-}  // namespace
+// The screen shrunk by whole factors. A block is averaged into the boxes it
+// covers and laid over what they held in the share of each it covers, so a
+// large screen is composed in the memory of its shrunk picture. That is
+// exact at full size, and wherever a box is covered whole, not at all, or
+// over one colour.
+class Canvas {
+public:
+    Canvas(QSize screen, QSize target, const std::stop_token& stop)
+        : screen_(screen),
+          boxes_(screen, target),
+          stop_(stop),
+          budget_(std::max(kScreensOfWork * screen.width() * screen.height(), kMinPixelBudget)),
+          image_(boxes_.result, QImage::Format_ARGB32_Premultiplied) {
+        if (image_.isNull()) throw Error("Out of memory decoding the GIF");
+        image_.fill(Qt::transparent);
+    }
 
-QImage DecodeGif(Bytes bytes) {
+    // Draws a block; false once the stop is requested or the budget is spent.
+    bool draw(const Block& block, int transparent);
+    // Clears an area to transparent.
+    void clear(QRect rect);
+    QImage image() const { return stop_.stop_requested() ? QImage() : image_; }
+
+    class Painting;
+
+private:
+    QRect box(int x, int y) const {
+        return QRect(x * boxes_.factorX, y * boxes_.factorY, boxes_.factorX, boxes_.factorY)
+            .intersected(QRect(QPoint(), screen_));
+    }
+
+    QSize screen_;
+    ShrinkBoxes boxes_;
+    std::stop_token stop_;
+    std::int64_t budget_;  // pixels still to decode
+    QImage image_;
+};
+
+// One block being drawn: its rows' shown indices, in screen order, summed
+// into one row of boxes at a time.
+class Canvas::Painting {
+public:
+    Painting(Canvas& canvas, QRect shown, Palette palette, int transparent)
+        : canvas_(canvas),
+          shown_(shown),
+          lanes_(ColourLanes(palette, transparent)),
+          firstBox_(shown.left() / canvas.boxes_.factorX),
+          sums_(4 * static_cast<std::size_t>(shown.right() / canvas.boxes_.factorX - firstBox_ + 1)) {}
+
+    // The first `count` shown indices of screen row y; rows come top down.
+    void addRow(int y, const uchar* indices, int count) {
+        const int boxRow = y / canvas_.boxes_.factorY;
+        if (boxRow != boxRow_) {
+            flush();
+            boxRow_ = boxRow;
+        }
+        const int factor = canvas_.boxes_.factorX;
+        for (int x = shown_.left(), end = shown_.left() + count; x < end;) {
+            const int boxEnd = std::min(end, (x / factor + 1) * factor);
+            std::uint64_t* sum = &sums_[4 * static_cast<std::size_t>(x / factor - firstBox_)];
+            while (x < boxEnd) {
+                const int chunkEnd = std::min(boxEnd, x + kLanesPerSum);
+                Lanes lanes = 0;
+                for (; x < chunkEnd; ++x) lanes += lanes_[indices[x - shown_.left()]];
+                for (int lane = 0; lane < 4; ++lane) sum[lane] += (lanes >> (48 - 16 * lane)) & 0xFFFF;
+            }
+        }
+    }
+
+    // Lays the summed row of boxes over what the canvas holds.
+    void flush() {
+        if (boxRow_ < 0) return;
+        auto* line = reinterpret_cast<QRgb*>(canvas_.image_.scanLine(boxRow_));
+        for (std::size_t i = 0; 4 * i < sums_.size(); ++i) {
+            std::uint64_t* sum = &sums_[4 * i];
+            const int x = firstBox_ + static_cast<int>(i);
+            const QRect box = canvas_.box(x, boxRow_);
+            const std::uint64_t area =
+                static_cast<std::uint64_t>(box.width()) * static_cast<std::uint64_t>(box.height());
+            const std::uint64_t under = area - sum[0] / 255;  // pixels of the box left as they were
+            const QRgb was = line[x];
+            const auto mean = [&](int lane, int old) {
+                return static_cast<int>((sum[lane] + under * static_cast<std::uint64_t>(old) + area / 2) / area);
+            };
+            if (sum[0] > 0)
+                line[x] = qRgba(mean(1, qRed(was)), mean(2, qGreen(was)), mean(3, qBlue(was)), mean(0, qAlpha(was)));
+            std::fill_n(sum, 4, 0);
+        }
+        boxRow_ = -1;
+    }
+
+private:
+    Canvas& canvas_;
+    QRect shown_;
+    std::array<Lanes, 256> lanes_;
+    int firstBox_;
+    std::vector<std::uint64_t> sums_;  // alpha, red, green, blue per box of the row
+    int boxRow_ = -1;
+};
+
+// Cuts the runs of a block's indices into its rows and paints the shown part
+// of each, top down: an interlaced block's rows are gathered first.
+class ShownRows {
+public:
+    ShownRows(const Block& block, QRect shown, Canvas::Painting& painting)
+        : block_(block),
+          shown_(shown),
+          painting_(painting),
+          rows_(RowOrder(block.rect.height(), block.interlaced)),
+          from_(shown.left() - block.rect.left()),
+          row_(static_cast<std::size_t>(shown.width())) {
+        if (!block.interlaced) return;
+        gathered_.resize(static_cast<std::size_t>(shown.width()) * static_cast<std::size_t>(shown.height()));
+        gatheredCounts_.resize(static_cast<std::size_t>(shown.height()));
+    }
+
+    // How many pixels the data gives up to the last row shown.
+    std::int64_t needed() const {
+        std::size_t rows = rows_.size();
+        while (rows > 0 && !shown_.contains(shown_.left(), block_.rect.top() + rows_[rows - 1])) --rows;
+        return static_cast<std::int64_t>(rows) * block_.rect.width();
+    }
+
+    // Takes the next run; `rowDone` is called after each row and says whether to go on.
+    template <typename RowDone>
+    bool put(const uchar* run, std::size_t length, RowDone&& rowDone) {
+        while (length > 0) {
+            const int take =
+                static_cast<int>(std::min<std::size_t>(length, static_cast<std::size_t>(block_.rect.width() - x_)));
+            const int copyFrom = std::max(x_, from_), copyTo = std::min(x_ + take, from_ + shown_.width());
+            if (copyFrom < copyTo)
+                std::memcpy(row_.data() + (copyFrom - from_), run + (copyFrom - x_),
+                            static_cast<std::size_t>(copyTo - copyFrom));
+            x_ += take;
+            run += take;
+            length -= static_cast<std::size_t>(take);
+            if (x_ == block_.rect.width()) {
+                endRow();
+                if (!rowDone()) return false;
+            }
+        }
+        return true;
+    }
+
+    // Paints what is still held: a row the data ended in, the gathered rows.
+    void finish() {
+        if (x_ > 0) endRow();
+        const auto width = static_cast<std::size_t>(shown_.width());
+        for (std::size_t at = 0; at < gatheredCounts_.size(); ++at)
+            painting_.addRow(shown_.top() + static_cast<int>(at), gathered_.data() + at * width, gatheredCounts_[at]);
+        painting_.flush();
+    }
+
+private:
+    void endRow() {
+        const int y = block_.rect.top() + rows_[order_++];
+        const int count = std::clamp(x_ - from_, 0, shown_.width());
+        x_ = 0;
+        if (y < shown_.top() || y > shown_.bottom()) return;
+        if (!block_.interlaced) {
+            painting_.addRow(y, row_.data(), count);
+            return;
+        }
+        const auto at = static_cast<std::size_t>(y - shown_.top());
+        std::copy_n(row_.data(), count, gathered_.data() + at * static_cast<std::size_t>(shown_.width()));
+        gatheredCounts_[at] = count;
+    }
+
+    const Block& block_;
+    QRect shown_;
+    Canvas::Painting& painting_;
+    std::vector<int> rows_;  // in the data's order
+    int from_;               // the first shown column, in the block
+    std::vector<uchar> row_;
+    int x_ = 0;              // pixels of the row so far
+    std::size_t order_ = 0;  // rows so far
+    std::vector<uchar> gathered_;
+    std::vector<int> gatheredCounts_;
+};
+
+bool Canvas::draw(const Block& block, int transparent) {
+    ByteReader start = block.data;
+    const int minCodeBits = start.u8();
+    const QRect shown = block.rect.intersected(QRect(QPoint(), screen_));
+    if (minCodeBits < 1 || minCodeBits >= kMaxCodeBits || shown.isEmpty()) return true;  // nothing to draw
+    Painting painting(*this, shown, block.palette, transparent);
+    ShownRows rows(block, shown, painting);
+    // Rows after the last one shown are not decoded, nor pixels past the budget.
+    const std::int64_t wanted = rows.needed();
+    const std::int64_t pixels = std::min(wanted, budget_);
+    budget_ -= pixels;
+    SubBlockReader data(start);
+    DecodeLzw(data, minCodeBits, pixels, [&](const uchar* run, std::size_t length) {
+        return rows.put(run, length, [&] { return !stop_.stop_requested(); });
+    });
+    rows.finish();
+    return pixels == wanted && !stop_.stop_requested();
+}
+
+void Canvas::clear(QRect rect) {
+    const QRect cleared = rect.intersected(QRect(QPoint(), screen_));
+    if (cleared.isEmpty()) return;
+    for (int y = cleared.top() / boxes_.factorY; y <= cleared.bottom() / boxes_.factorY; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        for (int x = cleared.left() / boxes_.factorX; x <= cleared.right() / boxes_.factorX; ++x) {
+            const QRect whole = box(x, y);
+            const QRect gone = whole.intersected(cleared);
+            const std::int64_t area = std::int64_t{whole.width()} * whole.height();
+            const std::int64_t left = area - std::int64_t{gone.width()} * gone.height();
+            const auto share = [&](int channel) { return static_cast<int>((channel * left + area / 2) / area); };
+            const QRgb was = line[x];
+            line[x] = qRgba(share(qRed(was)), share(qGreen(was)), share(qBlue(was)), share(qAlpha(was)));
+        }
+    }
+}
+
+struct Head {
+    QSize screen;
+    Palette global;
+    int background = 0;
+    ByteReader blocks;
+};
+
+Head ReadHead(Bytes bytes) {
     if (!StartsWith(bytes, "GIF87a") && !StartsWith(bytes, "GIF89a")) throw Error("Not a GIF file");
     ByteReader in(bytes, 6);
     const int width = in.u16();
     const int height = in.u16();
-    const QSize screen(width, height);
     const int flags = in.u8();
-    const int backgroundIndex = in.u8();
+    const int background = in.u8();
     in.skip(1);
     const Palette global = ReadPalette(in, flags);
     Require(in);
-    if (screen.isEmpty()) return Background(global, backgroundIndex);
-    CheckDecodedSize(screen);
-    QImage canvas;
+    return {QSize(width, height), global, background, in};
+}
+
+// Walks the blocks of the picture, drawing them on `canvas` when there is
+// one; false when the picture has no area.
+bool Walk(const Head& head, Canvas* canvas) {
+    if (head.screen.isEmpty()) return false;
+    ByteReader in = head.blocks;
     Control control;
+    bool seen = false;
     for (;;) {
         const uchar introducer = in.u8();
         Require(in);
@@ -259,28 +476,46 @@ QImage DecodeGif(Bytes bytes) {
             continue;
         }
         if (introducer != kImage) throw Error("The GIF's data does not decode");
-        const Block block = ReadBlock(in, global);
-        if (canvas.isNull()) {
-            if (block.rect.isEmpty()) return Background(global, backgroundIndex);
-            canvas = TransparentScreen(screen);
-            if (canvas.isNull()) throw Error("Out of memory decoding the GIF");
-        }
+        const Block block = ReadBlock(in, head.global);
+        if (!seen && block.rect.isEmpty()) return false;
+        seen = true;
         const bool last = control.delay > 0 || !ImageFollows(in);
         // Between images shown without a pause nothing is seen, so an image
         // that is restored away at once leaves only what its disposal does.
         const bool undone = control.disposal == kRestoreBackground || control.disposal == kRestorePrevious;
-        if (last || !undone) Draw(canvas, block, control.transparent);
-        if (last) break;
-        if (control.disposal == kRestoreBackground) {
-            const QRect cleared = block.rect.intersected(canvas.rect());
-            for (int y = cleared.top(); y <= cleared.bottom(); ++y) {
-                auto* line = reinterpret_cast<QRgb*>(canvas.scanLine(y));
-                std::fill(line + cleared.left(), line + cleared.right() + 1, qRgba(0, 0, 0, 0));
-            }
+        if (canvas != nullptr) {
+            if ((last || !undone) && !canvas->draw(block, control.transparent)) break;
+            if (!last && control.disposal == kRestoreBackground) canvas->clear(block.rect);
         }
+        if (last) break;
         control = {};
     }
-    return canvas.isNull() ? Background(global, backgroundIndex) : canvas;
+    return seen;
+}
+
+QImage Background(const Head& head) {
+    const auto at = 3 * static_cast<std::size_t>(head.background);
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(at + 2 < head.global.size() ? qRgb(head.global[at], head.global[at + 1], head.global[at + 2])
+                                           : qRgba(0, 0, 0, 0));
+    return image;
+}
+
+}  // namespace
+
+GifFirstFrame::GifFirstFrame(Bytes bytes) : bytes_(bytes) {
+    const Head head = ReadHead(bytes_);
+    screen_ = head.screen;
+    if (!screen_.isEmpty()) CheckDecodedSize(screen_);
+    blank_ = !Walk(head, nullptr);
+}
+
+QImage GifFirstFrame::compose(QSize target, const std::stop_token& stop) const {
+    const Head head = ReadHead(bytes_);
+    if (blank_) return Background(head);
+    Canvas canvas(screen_, target, stop);
+    Walk(head, &canvas);
+    return canvas.image();
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,7 +26,10 @@ GifBlock Fill(QRect rect, int index, int disposal = 0, int delay = 0) {
     return {rect, [index](int, int) { return index; }, disposal, delay};
 }
 
-QImage Decode(const QByteArray& bytes) { return DecodeGif(BytesOf(bytes)); }
+QImage Decode(const QByteArray& bytes) {
+    const GifFirstFrame frame(BytesOf(bytes));
+    return frame.compose(frame.size(), {});
+}
 
 struct Expect {
     QPoint at;
@@ -86,6 +90,99 @@ TEST(GifFirstFrame, CodesOfAFullTableDecodeEveryPixel) {
         others += std::count_if(line, line + screen.width(), [](QRgb p) { return p != kBlue; });
     }
     EXPECT_EQ(others, 0);
+}
+
+// Enough pixels for the table to fill: earlier strings, a string the table
+// is about to define, and a full table kept without a clear all come up.
+TEST(GifFirstFrame, EveryIndexDecodesAsEncoded) {
+    const QSize screen(300, 200);
+    const auto index = [&](int x, int y) {  // scattered, so strings stay short and codes many
+        std::uint32_t v = static_cast<std::uint32_t>(y * screen.width() + x) * 2654435761u;
+        v ^= v >> 15;
+        v *= 2246822519u;
+        v ^= v >> 13;
+        return static_cast<int>(v >> 30);
+    };
+    const QImage image = Decode(WriteGifBlocks(screen, kPalette, {{QRect(QPoint(), screen), index}}));
+    int wrong = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            wrong += image.pixel(x, y) != kPalette[static_cast<std::size_t>(index(x, y))] ? 1 : 0;
+    EXPECT_EQ(wrong, 0);
+}
+
+// A box's premultiplied channels averaged, rounded to nearest.
+QRgb BoxMean(const QImage& image, QRect box) {
+    std::array<std::int64_t, 4> sums{};
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+            sums[0] += qRed(p);
+            sums[1] += qGreen(p);
+            sums[2] += qBlue(p);
+            sums[3] += qAlpha(p);
+        }
+    const std::int64_t n = std::int64_t{box.width()} * box.height();
+    const auto mean = [&](std::size_t i) { return static_cast<int>((sums[i] + n / 2) / n); };
+    return qRgba(mean(0), mean(1), mean(2), mean(3));
+}
+
+// Composed at a smaller size, each pixel is its box of the whole picture
+// averaged: blocks that cover boxes in part, see-through pixels, an area
+// cleared and an interlaced block, each over boxes of one colour.
+TEST(GifFirstFrame, ComposedSmallerEachPixelIsItsBoxAveraged) {
+    const QSize screen(9, 7);
+    GifBlock seeThrough{QRect(1, 1, 4, 3), [](int x, int y) { return (x + y) % 3 == 0 ? 3 : 1 + (x + y) % 2; }};
+    seeThrough.transparent = 3;
+    seeThrough.interlaced = true;
+    const QByteArray gif = WriteGifBlocks(
+        screen, kPalette, {Fill({0, 0, 9, 7}, 0), seeThrough, Fill({6, 0, 2, 2}, 2, 2), Fill({6, 4, 1, 1}, 1)});
+    const QImage whole = Decode(gif);
+    const GifFirstFrame frame(BytesOf(gif));
+    const QImage shrunk = frame.compose(QSize(4, 3), {});
+    ASSERT_EQ(shrunk.size(), QSize(5, 4));  // boxes of 2 x 2, the last row and column cut short
+    for (int y = 0; y < shrunk.height(); ++y)
+        for (int x = 0; x < shrunk.width(); ++x) {
+            const QRect box = QRect(2 * x, 2 * y, 2, 2).intersected(QRect(QPoint(), screen));
+            EXPECT_EQ(reinterpret_cast<const QRgb*>(shrunk.constScanLine(y))[x], BoxMean(whole, box)) << x << "," << y;
+        }
+}
+
+// Hostile files: a block claiming far more rows than the screen shows, and
+// blocks drawn over the whole screen again and again. Each composes quickly,
+// to what the first screens' worth of pixels drew.
+TEST(GifFirstFrame, WorkIsBoundedByWhatIsShown) {
+    const auto flat = [](QRect rect, int index, int transparent) {
+        GifBlock block = Fill(rect, index);
+        block.data = test_bitmaps::FlatGifPixels(std::int64_t{rect.width()} * rect.height(), index);
+        block.transparent = transparent;
+        return block;
+    };
+    const QRect big(0, 0, 4096, 4096);
+    const struct {
+        const char* name;
+        QSize screen;
+        std::vector<GifBlock> blocks;
+        QRgb expected;
+    } cases[] = {
+        {"block-far-past-the-screen", {16, 16}, {flat({0, 0, 65535, 65535}, 1, -1)}, kGreen},
+        {"screen-redrawn-past-the-budget", big.size(), {flat(big, 0, 3), flat(big, 1, 3), flat(big, 2, 3)}, kGreen},
+    };
+    for (const auto& c : cases) {
+        const QByteArray gif = WriteGifBlocks(c.screen, kPalette, c.blocks);
+        const GifFirstFrame frame(BytesOf(gif));
+        const QImage image = frame.compose(QSize(16, 16), {});
+        ASSERT_EQ(image.size(), QSize(16, 16)) << c.name;
+        EXPECT_EQ(image.pixel(0, 0), c.expected) << c.name;
+        EXPECT_EQ(image.pixel(15, 15), c.expected) << c.name;
+    }
+}
+
+TEST(GifFirstFrame, AStoppedComposeGivesNothing) {
+    const QByteArray gif = WriteGifBlocks(QSize(4, 2), kPalette, {Fill({0, 0, 4, 2}, 0)});
+    std::stop_source stopped;
+    stopped.request_stop();
+    EXPECT_TRUE(GifFirstFrame(BytesOf(gif)).compose(QSize(4, 2), stopped.get_token()).isNull());
 }
 
 TEST(GifFirstFrame, InterlacedRowsLandInPlace) {

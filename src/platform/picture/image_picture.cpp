@@ -16,7 +16,28 @@ QImage ReadWholeImage(const QByteArray& bytes, const char* format, int index) {
     return image;
 }
 
-PicturePtr LoadGifPicture(const QByteArray& bytes) { return std::make_shared<ImagePicture>(DecodeGif(BytesOf(bytes))); }
+namespace {
+
+// A GIF's first picture, composed at each render at about the size shown.
+class GifPicture final : public ScaledPicture {
+public:
+    // `bytes` shares the data `frame` reads, and keeps it.
+    GifPicture(const QByteArray& bytes, const GifFirstFrame& frame)
+        : ScaledPicture(frame.size()), bytes_(bytes), frame_(frame) {}
+
+protected:
+    QImage decodeFor(QSize target, const std::stop_token& stop) const override { return frame_.compose(target, stop); }
+
+private:
+    QByteArray bytes_;
+    GifFirstFrame frame_;
+};
+
+}  // namespace
+
+PicturePtr LoadGifPicture(const QByteArray& bytes) {
+    return std::make_shared<GifPicture>(bytes, GifFirstFrame(BytesOf(bytes)));
+}
 
 PicturePtr PictureFromImage(const QImage& image) {
     if (image.isNull()) throw Error("The picture is empty");

@@ -25,7 +25,7 @@ private:
 // raises Error; one larger than the memory bound is refused before decoding.
 QImage ReadWholeImage(const QByteArray& bytes, const char* format, int index = 0);
 
-// The first frame of a GIF.
+// The first frame of a GIF, checked now and composed at each render.
 PicturePtr LoadGifPicture(const QByteArray& bytes);
 
 // A picture of an image already in memory (the program's own artwork). Its

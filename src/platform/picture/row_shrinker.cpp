@@ -12,11 +12,15 @@ int CeilDiv(int a, int b) { return (a + b - 1) / b; }
 
 }  // namespace
 
+ShrinkBoxes::ShrinkBoxes(QSize source, QSize target)
+    : factorX(Factor(source.width(), target.width())),
+      factorY(Factor(source.height(), target.height())),
+      result(CeilDiv(source.width(), factorX), CeilDiv(source.height(), factorY)) {}
+
 RowShrinker::RowShrinker(QSize source, QSize target, QImage::Format format)
     : source_(source),
-      factorX_(Factor(source.width(), target.width())),
-      factorY_(Factor(source.height(), target.height())),
-      image_(CeilDiv(source.width(), factorX_), CeilDiv(source.height(), factorY_), format),
+      boxes_(source, target),
+      image_(boxes_.result, format),
       sums_(static_cast<std::size_t>(image_.width()) * 4) {
     if (image_.isNull()) throw Error("Out of memory decoding the picture");
     image_.fill(Qt::black);
@@ -25,8 +29,8 @@ RowShrinker::RowShrinker(QSize source, QSize target, QImage::Format format)
 void RowShrinker::addRow(const QRgb* row) {
     if (rowsIn_ >= source_.height()) return;
     std::uint64_t* sum = sums_.data();
-    for (int x = 0; x < source_.width(); x += factorX_, sum += 4) {
-        const int end = std::min(source_.width(), x + factorX_);
+    for (int x = 0; x < source_.width(); x += boxes_.factorX, sum += 4) {
+        const int end = std::min(source_.width(), x + boxes_.factorX);
         for (int i = x; i < end; ++i) {
             const QRgb p = row[i];
             sum[0] += qAlpha(p);
@@ -36,16 +40,16 @@ void RowShrinker::addRow(const QRgb* row) {
         }
     }
     ++rowsIn_;
-    if (rowsIn_ % factorY_ == 0 || rowsIn_ == source_.height()) flushRow();
+    if (rowsIn_ % boxes_.factorY == 0 || rowsIn_ == source_.height()) flushRow();
 }
 
 void RowShrinker::flushRow() {
-    const int y = (rowsIn_ - 1) / factorY_;
-    const int boxHeight = rowsIn_ - y * factorY_;
+    const int y = (rowsIn_ - 1) / boxes_.factorY;
+    const int boxHeight = rowsIn_ - y * boxes_.factorY;
     auto* out = reinterpret_cast<QRgb*>(image_.scanLine(y));
     std::uint64_t* sum = sums_.data();
     for (int x = 0; x < image_.width(); ++x, sum += 4) {
-        const int boxWidth = std::min(factorX_, source_.width() - x * factorX_);
+        const int boxWidth = std::min(boxes_.factorX, source_.width() - x * boxes_.factorX);
         const std::uint64_t count = static_cast<std::uint64_t>(boxWidth) * boxHeight;
         const auto mean = [&](int channel) { return static_cast<int>((sum[channel] + count / 2) / count); };
         out[x] = qRgba(mean(1), mean(2), mean(3), mean(0));

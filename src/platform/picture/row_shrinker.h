@@ -9,6 +9,17 @@
 
 namespace platform {
 
+// Whole factors that shrink `source` to no less than `target` each way and
+// less than twice it, and the size they shrink it to (the last box of a row
+// or column may be narrower).
+struct ShrinkBoxes {
+    ShrinkBoxes(QSize source, QSize target);
+
+    int factorX;
+    int factorY;
+    QSize result;
+};
+
 // Shrinks a picture by whole factors as its rows arrive, each result pixel
 // the average of its box, so a large picture is reduced without ever being
 // held whole. The result is no smaller than the target each way and less than
@@ -27,8 +38,7 @@ private:
     void flushRow();
 
     QSize source_;
-    int factorX_;
-    int factorY_;
+    ShrinkBoxes boxes_;
     QImage image_;
     std::vector<std::uint64_t> sums_;  // alpha, red, green, blue per result pixel of the row being built
     int rowsIn_ = 0;                   // source rows added so far

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace test_bitmaps {
 namespace {
 
@@ -41,15 +43,35 @@ QByteArray GifSubBlocks(const BitWriter& w) {
 constexpr int kClearCode = 4;
 constexpr int kEndCode = 5;
 
-// LZW data that never grows its code width: a clear code after every two
-// literals keeps every code 3 bits wide.
+// LZW data as encoders write it: each new string gets the table's next code,
+// codes widen as the table grows, and a full table is kept, not cleared.
 QByteArray GifPixels(const std::vector<int>& indices) {
+    constexpr int kMaxCodes = 1 << 12;
     BitWriter w;
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        if (i % 2 == 0) w.put(kClearCode, 3);
-        w.put(indices[i], 3);
+    int width = 3;
+    int next = kEndCode + 1;
+    const auto putCode = [&](int code) {
+        w.put(code, width);
+        if (next >= 1 << width && width < 12) ++width;
+    };
+    w.put(kClearCode, width);
+    std::map<std::pair<int, int>, int> table;
+    int prefix = -1;
+    for (int index : indices) {
+        if (prefix < 0) {
+            prefix = index;
+            continue;
+        }
+        if (const auto found = table.find({prefix, index}); found != table.end()) {
+            prefix = found->second;
+            continue;
+        }
+        putCode(prefix);
+        if (next < kMaxCodes) table[{prefix, index}] = next++;
+        prefix = index;
     }
-    w.put(kEndCode, 3);
+    if (prefix >= 0) putCode(prefix);
+    w.put(kEndCode, width);
     return GifSubBlocks(w);
 }
 
