@@ -27,6 +27,16 @@ SILENT_ROLES = {'panel', 'filler', 'table column header'}
 ITEM_ROLES = {'list item', 'table cell'}
 WORK = pathlib.Path(os.environ['QP_A11Y_WORK'])
 HIVE = WORK / 'home/.config/quorvane-preview/registry.hive'
+SHELL_LOG = WORK / 'shell.log'
+# How long anything may take on a loaded machine. Every wait polls for what it
+# waits for, so a quick machine never waits this long.
+TIMEOUT = 30.0
+# The main window's timer first ticks this long after the window is made.
+START_UP_TICK = 0.6
+
+# The library gives up on a call after 0.8 s once a program has run 15 s; a
+# busy machine may take longer to answer.
+pyatspi.setTimeout(int(TIMEOUT * 1000), -1)
 
 failures = []
 
@@ -38,12 +48,19 @@ def check(condition, message):
     return condition
 
 
-def wait_for(probe, what, timeout=10.0):
+def wait_for(probe, what, timeout=TIMEOUT):
+    """Polls probe until it gives something true. An entry that vanishes while
+    the probe reads it (a list re-reading itself) only means: not yet. what may
+    be a function, to say what was last seen."""
     deadline = time.monotonic() + timeout
     while True:
-        result = probe()
+        try:
+            result, error = probe(), None
+        except GLib.GError as vanished:
+            result, error = None, vanished
         if result or time.monotonic() > deadline:
-            check(result, f'timed out waiting for {what}')
+            said = what() if callable(what) else what
+            check(result, f'timed out after {timeout:.0f} s waiting for {said}' + (f' ({error})' if error else ''))
             return result
         time.sleep(0.1)
 
@@ -59,6 +76,12 @@ def bmp(path, width, height, rgb):
 
 def dos_path(path):
     return 'C:' + str(path).replace('/', '\\')
+
+
+def shell_log():
+    """The complete lines the shell stand-in has written so far."""
+    text = SHELL_LOG.read_text() if SHELL_LOG.exists() else ''
+    return text[:text.rfind('\n') + 1].splitlines()
 
 
 def hive_values():
@@ -90,11 +113,15 @@ def walk(node):
             yield from walk(child)
 
 
-def showing(node):
+def has_state(node, state):
     try:
-        return node.getState().contains(pyatspi.STATE_SHOWING)
+        return node.getState().contains(state)
     except GLib.GError:
         return False
+
+
+def showing(node):
+    return has_state(node, pyatspi.STATE_SHOWING)
 
 
 def matches(node, role, name):
@@ -165,26 +192,27 @@ def press_button(top, name):
 def check_named(top):
     """Every visible control speaks: a role, and a name unless it is an empty label
     (a label's name is its text)."""
-    for node in controls(top):
-        role = node.getRoleName()
-        check(role not in ('', 'unknown', 'invalid'), f'{top.name}: control "{node.name}" has no role')
+    spoken = wait_for(lambda: [(n.getRoleName(), n.name) for n in controls(top)], f'{top.name}: its controls')
+    for role, name in spoken or []:
+        check(role not in ('', 'unknown', 'invalid'), f'{top.name}: control "{name}" has no role')
         if role in SILENT_ROLES or role in ITEM_ROLES:
             continue
-        check(node.name.strip() != '' or role == 'label', f'{top.name}: a visible {role} has no name')
+        check(name.strip() != '' or role == 'label', f'{top.name}: a visible {role} has no name')
 
 
 def focused(top):
-    found = [n for n in walk(top) if n.getState().contains(pyatspi.STATE_FOCUSED)
-             and n.getRoleName() not in ITEM_ROLES]
+    found = [n for n in walk(top) if has_state(n, pyatspi.STATE_FOCUSED)
+             and not any(matches(n, role, None) for role in ITEM_ROLES)]
     return found[0] if len(found) == 1 else None
 
 
 def focus_window(title):
     pattern = '^' + ''.join('\\' + c if c in '.^$*+?()[]{}|\\' else c for c in title) + '$'
-    ids = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', pattern],
-                         capture_output=True, text=True).stdout.split()
-    if check(ids, f'no X window named "{title}"'):
-        subprocess.run(['xdotool', 'windowfocus', '--sync', ids[0]], check=False)
+    ids = wait_for(lambda: subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', pattern],
+                                          capture_output=True, text=True).stdout.split(),
+                   f'an X window named "{title}" to be mapped')
+    if ids:
+        subprocess.run(['timeout', str(int(TIMEOUT)), 'xdotool', 'windowfocus', '--sync', ids[0]], check=False)
 
 
 def check_tab_order(top, expected):
@@ -197,9 +225,9 @@ def check_tab_order(top, expected):
         subprocess.run(['xdotool', 'key', 'Tab'], check=True)
         if len(expected) > 1:
             wait_for(lambda: focused(top) is not None and place(focused(top)) != place(before),
-                     f'{top.name}: focus to move on from {describe(before) if before else "nothing"}', 3)
+                     f'{top.name}: focus to move on from {describe(before) if before else "nothing"}')
         else:
-            time.sleep(0.3)
+            await_keys(expected[0])
         seen.append(focused(top))
     places = [place(n) for n in expected]
     start = places.index(place(seen[0])) if seen[0] is not None and place(seen[0]) in places else 0
@@ -209,8 +237,20 @@ def check_tab_order(top, expected):
           f'expected {[describe(n) for n in want]}')
 
 
+def await_keys(button):
+    """Waits until the keys sent so far are handled, where they leave nothing to
+    see. Keys are handled in order and Space holds the focused button down, so
+    once button shows pressed the earlier keys are done (and it had the focus).
+    Escape then lets it go without a click."""
+    subprocess.run(['xdotool', 'keydown', 'space'], check=True)
+    if wait_for(lambda: has_state(button, pyatspi.STATE_PRESSED), f'Space to hold {describe(button)} down'):
+        subprocess.run(['xdotool', 'key', 'Escape'], check=True)
+        wait_for(lambda: not has_state(button, pyatspi.STATE_PRESSED), f'Escape to let {describe(button)} go')
+    subprocess.run(['xdotool', 'keyup', 'space'], check=True)
+
+
 def check_first_focus(top, expected):
-    got = focused(top)
+    got = wait_for(lambda: focused(top), f'{top.name} to take the focus')
     check(got is not None and place(got) == place(expected),
           f'{top.name} opens with the focus on {describe(got) if got else "nothing"}, '
           f'expected {describe(expected)}')
@@ -233,7 +273,10 @@ def answer_message(app, text, title):
 
 def main_window(app, pictures):
     main = wait_for(lambda: window(app, MAIN), 'the main window')
-    time.sleep(1.0)  # past the start-up tick, which refreshes the lists
+    # The start-up tick re-reads the lists, and nothing outside shows it. Its
+    # timer starts before the window is made, so the tick is due by now; one a
+    # busy machine holds back replaces entries under a reader, who reads again.
+    time.sleep(START_UP_TICK)
     check_named(main)
     for role, name in [('push button', 'Show or hide the toolbar'), ('tree', 'Folders'),
                        ('combo box', 'ALL Readable Format'), ('frame', 'Preview'),
@@ -269,8 +312,13 @@ def main_window(app, pictures):
                      'a click to focus the file list')
     if file1 is None:
         return None
-    names = sorted(item.name for item in controls(file1, 'list item'))
-    check(names == sorted(p.name for p in pictures), f'file list shows {names}')
+    wanted = sorted(p.name for p in pictures)
+    names = []
+
+    def shows_wanted():
+        names[:] = sorted(item.name for item in controls(file1, 'list item'))
+        return names == wanted
+    wait_for(shows_wanted, lambda: f'the file list to show {wanted}; it shows {names}')
 
     check_tab_order(main, [drive, file1, one(main, 'tree', 'Folders'), combo1, one(main, 'frame', 'Preview')])
     return main, file1
@@ -292,8 +340,7 @@ def toolbar(app, main, folder):
     wait_for(lambda: controls(main, 'push button', 'About...'), 'the toolbar to show again')
 
     press_button(main, 'Open Folder in Windows')
-    wait_for(lambda: (WORK / 'shell.log').exists(), 'the folder to be handed to the shell')
-    handed = (WORK / 'shell.log').read_text().splitlines() if (WORK / 'shell.log').exists() else []
+    handed = wait_for(shell_log, 'the folder to be handed to the shell')
     check(handed == [str(folder)], f'"Open Folder in Windows" handed {handed} to the shell, not {folder}')
 
 
@@ -315,8 +362,8 @@ def speed_dialog(app, main):
     dialog = wait_for(lambda: window(app, SPEED), 'the speed dialog')
     if dialog is None:
         return
+    # The toolbar's pictures act before their press returns: a second dialog would show now.
     press_button(main, 'Adjust Speed of Slideshow')
-    time.sleep(0.5)
     check(len(windows(app, SPEED)) == 1, 'a second click opened a second speed dialog')
     check_named(dialog)
     for text in ['Speed:', 'Current :']:
@@ -370,11 +417,10 @@ def about_dialog(app, main):
     home = one(dialog, 'push button', 'Home page')
     check_first_focus(dialog, home)
     check_tab_order(dialog, [home])
-    before = (WORK / 'shell.log').read_text().splitlines() if (WORK / 'shell.log').exists() else []
+    before = shell_log()
     press(home)
-    wait_for(lambda: len((WORK / 'shell.log').read_text().splitlines()) > len(before),
-             'the home page to be handed to the shell')
-    handed = (WORK / 'shell.log').read_text().splitlines()[len(before):]
+    wait_for(lambda: len(shell_log()) > len(before), 'the home page to be handed to the shell')
+    handed = shell_log()[len(before):]
     check(handed and handed[0].startswith('http'), f'the home-page button handed {handed} to the shell')
 
 
@@ -415,7 +461,7 @@ def main():
 
     program = subprocess.Popen([sys.argv[1]], cwd=pictures_dir)
     try:
-        app = wait_for(find_app, 'the program on the accessibility bus', 20)
+        app = wait_for(find_app, 'the program on the accessibility bus')
         if app is not None:
             found = main_window(app, pictures)
             if isinstance(found, tuple):

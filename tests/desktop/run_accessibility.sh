@@ -23,12 +23,14 @@ trap cleanup EXIT
 # Xvfb picks a free display and writes its number to descriptor 3.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 100); do
+# A loaded machine may take its time; 30 s is plenty.
+for _ in $(seq 300); do
   [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
   sleep 0.1
 done
 display=$(head -n1 "$work/display")
-[ -n "$display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+[ -n "$display" ] || { echo "Xvfb did not start (no display number within 30 s):"; cat "$work/xvfb.log"; exit 1; }
 
 # The shell hand-off goes to xdg-open; a stand-in records what it is given.
 mkdir -p "$work/bin" "$work/home/.config" "$work/runtime"
