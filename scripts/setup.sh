@@ -10,8 +10,10 @@ packages+=(qt6-image-formats-plugins libheif-dev libjxl-dev)
 # The bench's hostile mode compresses its PNG bomb with zlib.
 packages+=(zlib1g-dev)
 # The desktop tests: a virtual screen with an accessibility bus, the metadata
-# validators, the package tools, and screenshots for the README.
-packages+=(xvfb xauth dbus at-spi2-core python3-pyatspi desktop-file-utils appstream dpkg-dev
+# validators, the package tools (CPack's Debian generator types the packaged
+# files with `file` before dpkg-shlibdeps reads their libraries), and
+# screenshots for the README.
+packages+=(xvfb xauth dbus at-spi2-core python3-pyatspi desktop-file-utils appstream dpkg-dev file
   x11-utils xdotool imagemagick)
 scripts/install-packages.sh "${packages[@]}"
 
