@@ -127,6 +127,7 @@ std::vector<Kind> Kinds() {
         {"tiff 24 MP", [=] { return WithQt(photo, "tiff"); }},
         {"webp 24 MP", [=] { return WithQt(photo, "webp", 85); }},
         {"heic 6 MP", [=] { return test_kinds::WriteHeif(photo.copy(0, 0, 3000, 2000)); }},
+        {"heic grid 12 MP", [=] { return test_kinds::WriteHeifGrid(photo.copy(0, 0, 4096, 3072), QSize(512, 512)); }},
         {"jxl 6 MP", [=] { return test_kinds::WriteJxl({photo.copy(0, 0, 3000, 2000)}); }},
         {"gif 12 MP", [] { return Gif(QSize(4000, 3000)); }},
         {"emf 100000 records", [] { return Emf(100000); }},

@@ -210,6 +210,14 @@ TEST_F(KindsTest, HeifPreviewsFromAThumbnailThatCoversTheSizeShown) {
     ExpectQuadrants(picture->render(QSize(128, 64), {}));
 }
 
+// Tiles on the quadrants' edges: a tile out of place shows a wrong colour.
+TEST_F(KindsTest, AGridHeifShowsEachTileInItsPlace) {
+    const PicturePtr picture = load("grid.heic", test_kinds::WriteHeifGrid(Quadrants(QSize(128, 128)), QSize(64, 64)));
+    EXPECT_EQ(picture->naturalTwips(), QSizeF(1920, 1920));
+    ExpectQuadrants(picture->render(QSize(128, 128), {}));
+    ExpectQuadrants(picture->render(QSize(32, 32), {}));
+}
+
 TEST_F(KindsTest, DamagedFilesOfEachKindFailCleanlyOrRenderAtTheSizeAsked) {
     int loaded = 0;
     int refused = 0;

@@ -22,7 +22,7 @@ Result Guarded(Work work) {
 }
 
 Header HeifHeader(const QByteArray& bytes);
-Decoded HeifDecode(const QByteArray& bytes, QSize target, int maxSide);
+Decoded HeifDecode(const Input& input, QSize target, int maxSide);
 Header JxlHeader(const QByteArray& bytes);
 Decoded JxlDecode(const QByteArray& bytes, const std::stop_token& stop);
 

@@ -5,6 +5,8 @@
 #include <QSize>
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <stop_token>
 #include <string>
 
@@ -28,11 +30,22 @@ struct Decoded {
     std::string error;
 };
 
+// A file a decoder reads as it goes: `read` fills `into` with the `length`
+// bytes from `offset` on, or gives false when the file fails; it throws
+// nothing. Once `stop` is requested the file is said to end, so the decode
+// fails at its next read.
+struct Input {
+    std::int64_t size = 0;
+    std::function<bool(std::int64_t offset, void* into, std::int64_t length)> read;
+    std::stop_token stop;
+};
+
 struct Table {
     Header (*heifHeader)(const QByteArray& bytes);
     // The smallest thumbnail that covers `target`, else the primary image; no
-    // image may state a side longer than `maxSide`.
-    Decoded (*heifDecode)(const QByteArray& bytes, QSize target, int maxSide);
+    // image may state a side longer than `maxSide`. A grid's tiles are read
+    // one by one as they are decoded, so a stop ends the decode at the next.
+    Decoded (*heifDecode)(const Input& input, QSize target, int maxSide);
     Header (*jxlHeader)(const QByteArray& bytes);
     // The first frame, as stored; the stop is seen between slices of input.
     Decoded (*jxlDecode)(const QByteArray& bytes, const std::stop_token& stop);

@@ -3,6 +3,7 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -26,12 +27,66 @@ void Check(heif_error error) {
     if (error.code != heif_error_Ok) throw Failure{kDoesNotDecode};
 }
 
-// The file parsed in place: the bytes must outlive the context.
-Context Open(const QByteArray& bytes) {
+Context NewContext() {
     Context context(heif_context_alloc());
     if (!context) throw Failure{"Out of memory reading the HEIF picture"};
+    return context;
+}
+
+// The file parsed in place: the bytes must outlive the context.
+Context Open(const QByteArray& bytes) {
+    Context context = NewContext();
     Check(heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
                                                      static_cast<size_t>(bytes.size()), nullptr));
+    return context;
+}
+
+// libheif's reader of an Input: libheif reads the boxes when it opens the
+// file, and each coded image (each tile of a grid) when it decodes it,
+// asking first whether the file reaches that far. It asserts that a read it
+// asked for succeeds, so a failed one gives zeros and is reported after the
+// decode; a stop makes the file end, which libheif reports as an error.
+class InputReader {
+public:
+    explicit InputReader(const Input& input) : input_(input) {}
+    static const heif_reader kReader;
+    bool failed() const { return failed_; }
+
+private:
+    static InputReader& Of(void* userdata) { return *static_cast<InputReader*>(userdata); }
+    static int64_t Position(void* userdata) { return Of(userdata).position_; }
+    static int Read(void* into, size_t size, void* userdata) {
+        InputReader& reader = Of(userdata);
+        const auto length = static_cast<std::int64_t>(size);
+        if (length > reader.input_.size - reader.position_ || !reader.input_.read(reader.position_, into, length)) {
+            std::memset(into, 0, size);
+            reader.failed_ = true;
+        }
+        reader.position_ += length;
+        return 0;
+    }
+    static int Seek(int64_t position, void* userdata) {
+        InputReader& reader = Of(userdata);
+        if (position < 0 || position > reader.input_.size) return 1;
+        reader.position_ = position;
+        return 0;
+    }
+    static heif_reader_grow_status WaitForSize(int64_t target, void* userdata) {
+        const InputReader& reader = Of(userdata);
+        const bool ends = target > reader.input_.size || reader.failed_ || reader.input_.stop.stop_requested();
+        return ends ? heif_reader_grow_status_size_beyond_eof : heif_reader_grow_status_size_reached;
+    }
+
+    const Input& input_;
+    std::int64_t position_ = 0;
+    bool failed_ = false;
+};
+const heif_reader InputReader::kReader{1, Position, Read, Seek, WaitForSize};
+
+// The reader must outlive the context.
+Context Open(InputReader& reader) {
+    Context context = NewContext();
+    Check(heif_context_read_from_reader(context.get(), &InputReader::kReader, &reader, nullptr));
     return context;
 }
 
@@ -121,13 +176,16 @@ Header HeifHeader(const QByteArray& bytes) {
     });
 }
 
-Decoded HeifDecode(const QByteArray& bytes, QSize target, int maxSide) {
+Decoded HeifDecode(const Input& input, QSize target, int maxSide) {
     return Guarded<Decoded>([&] {
-        const Context context = Open(bytes);
+        InputReader reader(input);
+        const Context context = Open(reader);
         heif_context_set_maximum_image_size_limit(context.get(), maxSide);
         const Handle primary = PrimaryImage(context.get());
         const Handle thumbnail = CoveringThumbnail(primary.get(), target);
-        return Decode(thumbnail ? thumbnail.get() : primary.get());
+        Decoded decoded = Decode(thumbnail ? thumbnail.get() : primary.get());
+        if (reader.failed()) throw Failure{"The HEIF picture file cannot be read"};
+        return decoded;
     });
 }
 

@@ -12,6 +12,12 @@
 namespace platform {
 namespace {
 
+bool ReadFully(PictureSource::Reading& reading, std::int64_t offset, void* into, std::int64_t length) {
+    try {
+        return reading.read(offset, into, length) == length;
+    } catch (const Error&) { return false; }
+}
+
 // More than any codec pads a picture by (HEVC and AV1 code whole blocks of at
 // most 128 pixels a side).
 constexpr int kCodedPadding = 256;
@@ -21,16 +27,26 @@ public:
     HeifPicture(PictureSource source, QSize pixels) : ScaledPicture(pixels), source_(std::move(source)) {}
 
 protected:
-    // libheif cannot be stopped inside a decode: the stop is checked before it.
-    // A grid states its own size apart from the one checked when loading, and
-    // libheif allocates it whole: no side may exceed the checked picture's, but
-    // for the padding a codec adds before the picture is cropped to its size.
+    // libheif cannot be told to stop, but it reads a grid's tiles as it
+    // decodes them: once the stop is requested the file ends for it, so the
+    // decode ends at the next tile. A grid states its own size apart from
+    // the one checked when loading, and libheif allocates it whole: no side
+    // may exceed the checked picture's, but for the padding a codec adds
+    // before the picture is cropped to its size.
     QImage decodeFor(QSize target, const std::stop_token& stop) const override {
         if (stop.stop_requested()) return {};
         const codecs::Table& codecs = Codecs();
         const QSize pixels = naturalPixels();
-        return TaggedImage(codecs.heifDecode(source_.open().readAll(), target,
-                                             std::max(pixels.width(), pixels.height()) + kCodedPadding));
+        PictureSource::Reading reading = source_.open();
+        const codecs::Input input{reading.size(),
+                                  [&](std::int64_t offset, void* into, std::int64_t length) {
+                                      return ReadFully(reading, offset, into, length);
+                                  },
+                                  stop};
+        codecs::Decoded decoded =
+            codecs.heifDecode(input, target, std::max(pixels.width(), pixels.height()) + kCodedPadding);
+        if (stop.stop_requested()) return {};
+        return TaggedImage(std::move(decoded));
     }
 
 private:

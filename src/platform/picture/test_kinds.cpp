@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QtEndian>
 
 #include <jxl/encode_cxx.h>
 #include <libheif/heif.h>
@@ -64,7 +65,120 @@ heif_error AppendTo(heif_context*, const void* data, size_t size, void* out) {
     return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
+QByteArray Box(const char* type, const QByteArray& payload) {
+    QByteArray box;
+    PutBig32(box, static_cast<quint32>(payload.size() + 8));
+    return box + QByteArray(type, 4) + payload;
+}
+
+QByteArray FullBox(const char* type, int version, quint32 flags, const QByteArray& payload) {
+    QByteArray head;
+    PutBig32(head, static_cast<quint32>(version) << 24 | flags);
+    return Box(type, head + payload);
+}
+
+QByteArray Ispe(QSize size) {
+    QByteArray sides;
+    PutBig32(sides, static_cast<quint32>(size.width()));
+    PutBig32(sides, static_cast<quint32>(size.height()));
+    return FullBox("ispe", 0, 0, sides);
+}
+
+// The whole box of this type in a file written by libheif.
+QByteArray BoxIn(const QByteArray& file, const char* type) {
+    const qsizetype at = file.indexOf(type) - 4;
+    EXPECT_GE(at, 0) << type;
+    const auto* size = reinterpret_cast<const uchar*>(file.constData() + at);
+    return file.mid(at, static_cast<qsizetype>(qFromBigEndian<quint32>(size)));
+}
+
+// A tile as a libheif writes a picture of its own: its decoder configuration
+// and its coded data (the whole of that file's mdat).
+struct HevcTile {
+    QByteArray configuration;
+    QByteArray data;
+};
+
+HevcTile EncodeTile(const QImage& tile) {
+    const QByteArray file = WriteHeif(tile);
+    return {BoxIn(file, "hvcC"), BoxIn(file, "mdat").mid(8)};
+}
+
+// Item 1 is the grid, items 2 on its tiles in rows; its descriptor and the
+// tiles' data follow one another in the mdat, which starts at `dataAt`.
+QByteArray GridMeta(const std::vector<HevcTile>& tiles, QSize image, QSize tile, qsizetype dataAt) {
+    const int count = static_cast<int>(tiles.size());
+    QByteArray items;
+    QByteArray references;
+    QByteArray properties = Ispe(image) + Ispe(tile);
+    QByteArray associations;
+    QByteArray locations;
+    PutBig16(items, count + 1);
+    PutBig16(references, 1);
+    PutBig16(references, count);
+    PutBig32(associations, static_cast<quint32>(count + 1));
+    PutBig16(locations, count + 1);
+    const auto locate = [&](int id, qsizetype length) {
+        PutBig16(locations, id);
+        PutBig16(locations, 0);
+        PutBig16(locations, 1);
+        PutBig32(locations, static_cast<quint32>(dataAt));
+        PutBig32(locations, static_cast<quint32>(length));
+        dataAt += length;
+    };
+    QByteArray grid;
+    PutBig16(grid, 1);
+    PutBig16(grid, 0);
+    grid.append("grid\0", 5);
+    items += FullBox("infe", 2, 0, grid);
+    associations += QByteArray("\0\x01\x01\x01", 4);
+    locate(1, 8);
+    for (int i = 0; i < count; ++i) {
+        const int id = i + 2;
+        QByteArray entry;
+        PutBig16(entry, id);
+        PutBig16(entry, 0);
+        entry.append("hvc1\0", 5);
+        items += FullBox("infe", 2, 1, entry);  // hidden: a part of the grid only
+        PutBig16(references, id);
+        properties += tiles[static_cast<std::size_t>(i)].configuration;
+        PutBig16(associations, id);
+        associations.append(static_cast<char>(2))
+            .append(static_cast<char>(0x80 | (3 + i)))
+            .append(static_cast<char>(2));
+        locate(id, tiles[static_cast<std::size_t>(i)].data.size());
+    }
+    QByteArray handler(4, '\0');
+    handler += "pict" + QByteArray(13, '\0');
+    QByteArray primary;
+    PutBig16(primary, 1);
+    return FullBox("meta", 0, 0,
+                   FullBox("hdlr", 0, 0, handler) + FullBox("pitm", 0, 0, primary) +
+                       FullBox("iloc", 0, 0, QByteArray("\x44\0", 2) + locations) + FullBox("iinf", 0, 0, items) +
+                       FullBox("iref", 0, 0, Box("dimg", references)) +
+                       Box("iprp", Box("ipco", properties) + FullBox("ipma", 0, 0, associations)));
+}
+
 }  // namespace
+
+QByteArray WriteHeifGrid(const QImage& image, QSize tile) {
+    const int columns = image.width() / tile.width();
+    const int rows = image.height() / tile.height();
+    std::vector<HevcTile> tiles;
+    QByteArray data;
+    data.append(static_cast<char>(0)).append(static_cast<char>(0));
+    data.append(static_cast<char>(rows - 1)).append(static_cast<char>(columns - 1));
+    PutBig16(data, image.width());
+    PutBig16(data, image.height());
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column) {
+            tiles.push_back(EncodeTile(image.copy(QRect(QPoint(column * tile.width(), row * tile.height()), tile))));
+            data += tiles.back().data;
+        }
+    const QByteArray type = Box("ftyp", QByteArray("heic\0\0\0\0mif1heic", 16));
+    const qsizetype metaSize = GridMeta(tiles, image.size(), tile, 0).size();
+    return type + GridMeta(tiles, image.size(), tile, type.size() + metaSize + 8) + Box("mdat", data);
+}
 
 QByteArray WithJpegOrientation(const QByteArray& jpeg, int orientation) {
     const QByteArray payload = QByteArray("Exif\0\0", 6) + ExifBlock(orientation);

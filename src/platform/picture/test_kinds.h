@@ -45,6 +45,11 @@ struct HeifDesign {
 
 QByteArray WriteHeif(const QImage& image, const HeifDesign& design = {});
 
+// An HEVC HEIF whose primary image is a grid of tiles of this size, as
+// phones store their photos. The image's sides are multiples of the tile's,
+// which are at least 64 (libheif stores a smaller picture as a grid itself).
+QByteArray WriteHeifGrid(const QImage& image, QSize tile);
+
 // A lossless JPEG XL; more than one frame makes an animation.
 QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation = 1, const QByteArray& iccProfile = {});
 
