@@ -256,16 +256,36 @@ Seeds TiffSeeds() {
             {"two-pages.tif", test_kinds::WriteTiffPages({Quarters(), Checkerboard()})}};
 }
 
+Seeds GifSeeds() {
+    using test_bitmaps::GifBlock;
+    const auto fill = [](QRect rect, int index, int disposal = 0, int delay = 0) {
+        return GifBlock{rect, [index](int, int) { return index; }, disposal, delay};
+    };
+    GifBlock seeThrough{QRect(3, 2, 10, 9), [](int x, int y) { return (x * 3 + y) % 4; }};
+    seeThrough.transparent = 3;
+    seeThrough.interlaced = true;
+    const GifBlock scattered{QRect(0, 0, 40, 30), [](int x, int y) { return (x * x + 7 * y + x * y / 3) % 4; }};
+    return {{"two-frames.gif", test_bitmaps::WriteGif(QSize(6, 4), {kPalette[0], kPalette[2]}, {0, 1})},
+            {"interlaced-see-through.gif",
+             test_bitmaps::WriteGifBlocks(QSize(20, 12), kPalette, {fill({0, 0, 20, 12}, 0), seeThrough})},
+            {"tiles-cleared-and-restored.gif",
+             test_bitmaps::WriteGifBlocks(QSize(16, 8), kPalette,
+                                          {fill({0, 0, 8, 8}, 1), fill({8, 0, 8, 8}, 2, 2), fill({4, 2, 6, 4}, 3, 3),
+                                           fill({0, 0, 3, 3}, 0, 0, 10), fill({0, 0, 16, 8}, 1)})},
+            {"scattered.gif", test_bitmaps::WriteGifBlocks(QSize(40, 30), kPalette, {scattered})},
+            {"large-screen-small-block.gif",
+             test_bitmaps::WriteGifBlocks(QSize(3000, 2000), kPalette, {fill({1000, 700, 30, 20}, 2)})}};
+}
+
 Seeds PictureSeeds() {
     Seeds seeds = {
         {"checker.jpg", test_bitmaps::Encode(Checkerboard(), "JPEG")},
         {"checker-progressive.jpg", test_bitmaps::Encode(Checkerboard(), "JPEG", true)},
-        {"two-frames.gif", test_bitmaps::WriteGif(QSize(6, 4), {kPalette[0], kPalette[2]}, {0, 1})},
     };
     seeds["quarters.png"] = test_kinds::EncodeWithQt(Quarters(), "png");
     seeds["rotated.webp"] = test_kinds::WithWebpOrientation(test_kinds::EncodeWithQt(Quarters(), "webp"), 6);
     for (const Seeds& kind :
-         {BitmapSeeds(), IconSeeds(), WmfSeeds(), EmfSeeds(), HeifSeeds(), JxlSeeds(), TiffSeeds()}) {
+         {BitmapSeeds(), IconSeeds(), GifSeeds(), WmfSeeds(), EmfSeeds(), HeifSeeds(), JxlSeeds(), TiffSeeds()}) {
         const auto first = kind.begin();
         seeds[first->first] = first->second;
     }
@@ -306,9 +326,9 @@ int main(int argc, char** argv) {
     QGuiApplication application(argc, argv);
     const QString root = QString::fromLocal8Bit(argv[1]);
     const std::pair<const char*, Seeds> corpora[] = {
-        {"bitmap", BitmapSeeds()}, {"icon", IconSeeds()}, {"picture", PictureSeeds()},
-        {"wmf", WmfSeeds()},       {"emf", EmfSeeds()},   {"hive", HiveSeeds()},
-        {"heif", HeifSeeds()},     {"jxl", JxlSeeds()},   {"tiff", TiffSeeds()},
+        {"bitmap", BitmapSeeds()}, {"icon", IconSeeds()}, {"picture", PictureSeeds()}, {"wmf", WmfSeeds()},
+        {"emf", EmfSeeds()},       {"hive", HiveSeeds()}, {"heif", HeifSeeds()},       {"jxl", JxlSeeds()},
+        {"tiff", TiffSeeds()},     {"gif", GifSeeds()},
     };
     for (const auto& [target, seeds] : corpora) {
         if (!WriteSeeds(root + "/" + target, seeds)) {
