@@ -100,6 +100,11 @@ long HiveRegistry::change(const std::function<bool(Hive&)>& edit) {
     if (!lock.held()) return ERROR_ACCESS_DENIED;
     LoadedHive loaded = LoadHive(hivePath_);
     if (loaded.state == HiveState::Unreadable) return ERROR_ACCESS_DENIED;
+    // A file written more compactly than we write it (sub-keys of deep keys
+    // listed only by their leaves) may not fit the bound once written back;
+    // kept, it would refuse every change from now on. It goes aside as a
+    // broken one does, and the change starts a new hive.
+    if (loaded.hive.serialize(kMaxHiveBytes).size() > kMaxHiveBytes) loaded = {HiveState::Broken, Hive()};
     if (!edit(loaded.hive)) return ERROR_SUCCESS;
     const QByteArray bytes = loaded.hive.serialize(kMaxHiveBytes);
     if (bytes.size() > kMaxHiveBytes) return ERROR_ACCESS_DENIED;

@@ -17,7 +17,8 @@
 // exactly. Blank lines are ignored; every line ends with a newline (a file
 // edited by hand may lack the last one). A file that
 // breaks these rules, or is larger than 1 MiB, reads as an empty hive and is
-// renamed to "<hive>.broken-<UTC time>" before the next write replaces it.
+// renamed to "<hive>.broken-<UTC time>" before the next write replaces it;
+// so is a readable file that would not fit 1 MiB once written back.
 //
 // Nothing is cached: every call reads the file again, so the writes of other
 // running instances show at once. Every change takes an exclusive lock on

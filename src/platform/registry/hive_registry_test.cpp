@@ -420,6 +420,25 @@ TEST_F(HiveRegistryTest, WritesThatWouldOutgrowTheHiveAreRefused) {
               QStringList({QStringLiteral("registry.hive"), QStringLiteral("registry.hive.lock")}));
 }
 
+// One key of 512 parts of 255 letters is a 128 KB file; written back with
+// each of its parent keys on a line of its own it would be 33 MB.
+TEST_F(HiveRegistryTest, AHiveTooLargeToWriteBackIsKeptAsideAndTheChangeSaved) {
+    QByteArray deep = "qp-hive 1\n[";
+    for (int part = 0; part < 512; ++part) deep += QByteArray(255, 'k') + (part < 511 ? "\\" : "");
+    deep += "]\n\"Note\" 1 \"kept\"\n";
+    {
+        QFile file(hivePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(deep);
+    }
+    HiveRegistry registry(hivePath());
+    ASSERT_EQ(set(registry, "Toolbar", REG_SZ, "1"), ERROR_SUCCESS);
+    EXPECT_EQ(get(registry, "Toolbar"), QByteArray("1"));
+    const QStringList kept = QDir(dir_.path()).entryList({QStringLiteral("registry.hive.broken-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(ReadFile(dir_.file(kept.first())), deep);
+}
+
 TEST_F(HiveRegistryTest, OnAReadOnlyFolderTheHiveStillReadsAndRefusesEveryChange) {
     const QString folder = dir_.mkdir("read-only");
     SmallMount mount(folder);
