@@ -347,7 +347,10 @@ QByteArray WriteHeif(const QImage& image, const HeifDesign& design) {
     return out;
 }
 
-QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation, const QByteArray& iccProfile) {
+namespace {
+
+// Lossless when `distance` is 0.
+QByteArray EncodeJxl(const std::vector<QImage>& frames, int orientation, const QByteArray& iccProfile, float distance) {
     const JxlEncoderPtr encoder = JxlEncoderMake(nullptr);
     const QSize size = frames.front().size();
     JxlBasicInfo info;
@@ -356,7 +359,7 @@ QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation, const QB
     info.ysize = static_cast<uint32_t>(size.height());
     info.bits_per_sample = 8;
     info.num_color_channels = 3;
-    info.uses_original_profile = JXL_TRUE;
+    info.uses_original_profile = distance == 0 ? JXL_TRUE : JXL_FALSE;
     info.orientation = static_cast<JxlOrientation>(orientation);
     if (frames.size() > 1) {
         info.have_animation = JXL_TRUE;
@@ -374,7 +377,11 @@ QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation, const QB
                   JXL_ENC_SUCCESS);
     }
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
-    EXPECT_EQ(JxlEncoderSetFrameLossless(settings, JXL_TRUE), JXL_ENC_SUCCESS);
+    if (distance == 0) {
+        EXPECT_EQ(JxlEncoderSetFrameLossless(settings, JXL_TRUE), JXL_ENC_SUCCESS);
+    } else {
+        EXPECT_EQ(JxlEncoderSetFrameDistance(settings, distance), JXL_ENC_SUCCESS);
+    }
     for (const QImage& frame : frames) {
         if (info.have_animation) {
             JxlFrameHeader header;
@@ -404,6 +411,14 @@ QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation, const QB
     out.resize(static_cast<qsizetype>(written));
     return out;
 }
+
+}  // namespace
+
+QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation, const QByteArray& iccProfile) {
+    return EncodeJxl(frames, orientation, iccProfile, 0);
+}
+
+QByteArray WriteLossyJxl(const QImage& image, float distance) { return EncodeJxl({image}, 1, {}, distance); }
 
 QByteArray HugeLosslessWebp() {
     QByteArray webp = LosslessWebp(test_bitmaps::Quadrants(QSize(16, 16)));

@@ -52,6 +52,8 @@ QByteArray WriteHeifGrid(const QImage& image, QSize tile);
 
 // A lossless JPEG XL; more than one frame makes an animation.
 QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation = 1, const QByteArray& iccProfile = {});
+// A lossy JPEG XL (VarDCT) at this distance (1 is visually lossless).
+QByteArray WriteLossyJxl(const QImage& image, float distance);
 
 // The first bytes of a JPEG XL codestream that states this size and nothing more.
 QByteArray JxlHeaderClaiming(int side);
