@@ -5,6 +5,7 @@
 namespace platform {
 
 void TagWithIccProfile(QImage& image, const QByteArray& profile) {
+    if (profile.isEmpty()) return;  // Qt would warn of every picture that embeds none
     const QColorSpace space = QColorSpace::fromIccProfile(profile);
     if (space.isValid()) image.setColorSpace(space);
 }
