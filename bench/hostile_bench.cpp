@@ -140,6 +140,16 @@ QByteArray FarPastTheScreenGif() {
     return test_bitmaps::WriteGifBlocks(QSize(64, 64), {test_bitmaps::kRed, test_bitmaps::kGreen}, {block});
 }
 
+// A hundred thousand blocks of one pixel each, all shown at once.
+QByteArray ManyBlocksGif() {
+    std::vector<test_bitmaps::GifBlock> blocks;
+    for (int i = 0; i < 100000; ++i)
+        blocks.push_back({QRect(i % 300, i / 300 % 300, 1, 1), [i](int, int) { return i % 4; }, 0, 0});
+    return test_bitmaps::WriteGifBlocks(
+        QSize(300, 300), {test_bitmaps::kRed, test_bitmaps::kGreen, test_bitmaps::kBlue, test_bitmaps::kYellow},
+        blocks);
+}
+
 QByteArray DeepKeySettings() {
     QByteArray hive = "qp-hive 1\n[";
     for (int part = 0; part < 64000; ++part) hive += "k\\";
@@ -170,6 +180,7 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
         {"gif-restore-to-previous-6000x6000-full.gif", RestoreToPreviousFullGif},
         {"gif-screen-redrawn-8-times-6000x6000.gif", RedrawnGif},
         {"gif-block-65535x65535-on-a-64x64-screen.gif", FarPastTheScreenGif},
+        {"gif-100000-blocks-of-one-pixel.gif", ManyBlocksGif},
         {"png-bomb-20000x20000.png", [] { return PngBomb(20000); }},
         {"tiff-claiming-30000x30000.tif",
          [] { return WriteTiffPages({test_bitmaps::Quadrants(QSize(16, 16))}, QSize(30000, 30000)); }},

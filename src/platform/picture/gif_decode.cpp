@@ -68,21 +68,32 @@ private:
     std::size_t at_ = 0;
 };
 
-// Variable-width LZW codes as GIF packs them. Hands `put` the run of indices
-// each code stands for, `count` in all at most, until the end code, data
-// that cannot be right, or `put` returning false. A code stands for a run
+// Variable-width LZW codes as GIF packs them. A code stands for a run
 // decoded since the table was last cleared, so while the table grows every
-// run is kept and a code's run is copied from there, not walked a pixel at
-// a time.
-template <typename Put>
-void DecodeLzw(SubBlockReader& data, int minCodeBits, std::int64_t count, Put&& put) {
+// run is kept and a code's run is copied from there, not walked a pixel at a
+// time. One decoder serves every block of a picture.
+class LzwDecoder {
+public:
+    // Hands `put` the run of indices each code stands for, `count` in all at
+    // most, until the end code, data that cannot be right, or `put` returning
+    // false.
+    template <typename Put>
+    void decode(SubBlockReader& data, int minCodeBits, std::int64_t count, Put&& put);
+
+private:
     struct Run {
-        std::size_t start = 0;  // in `kept`
+        std::size_t start = 0;  // in kept_
         std::size_t length = 0;
     };
+
+    std::array<Run, 1 << kMaxCodeBits> table_{};
+    std::vector<uchar> kept_;
+};
+
+template <typename Put>
+void LzwDecoder::decode(SubBlockReader& data, int minCodeBits, std::int64_t count, Put&& put) {
     const int clear = 1 << minCodeBits;
-    std::array<Run, 1 << kMaxCodeBits> table{};
-    std::vector<uchar> kept;
+    kept_.clear();
     Run previous;
     int width = minCodeBits + 1, next = clear + 2;
     bool first = true;  // no code since the clear
@@ -102,34 +113,32 @@ void DecodeLzw(SubBlockReader& data, int minCodeBits, std::int64_t count, Put&& 
             width = minCodeBits + 1;
             next = clear + 2;
             first = true;
-            kept.clear();
+            kept_.clear();
             continue;
         }
         if (code == clear + 1 || code > next || (first && code > clear)) return;
         const uchar root = static_cast<uchar>(code);
-        const uchar* run = &root;
-        std::size_t length = 1;
+        Run source{0, 1};  // a root stands for itself
         if (code > clear) {
             // The code the table is about to define is the previous run and its own first index.
-            const Run from = code == next ? previous : table[static_cast<std::size_t>(code)];
-            run = kept.data() + from.start;
-            length = from.length + (code == next ? 1 : 0);
+            source = code == next ? Run{previous.start, previous.length + 1} : table_[static_cast<std::size_t>(code)];
         }
-        if (static_cast<std::size_t>(next) < table.size()) {
-            const std::size_t start = kept.size();
-            const std::size_t from = static_cast<std::size_t>(run - kept.data());
-            kept.resize(start + length);
+        const std::size_t from = source.start, length = source.length;
+        const uchar* run = code < clear ? &root : kept_.data() + from;
+        if (static_cast<std::size_t>(next) < table_.size()) {
+            const std::size_t start = kept_.size();
+            kept_.resize(start + length);
             if (code < clear) {
-                kept[start] = root;
+                kept_[start] = root;
             } else if (code == next) {
-                std::memcpy(kept.data() + start, kept.data() + from, length - 1);
-                kept.back() = kept[from];
+                std::memcpy(kept_.data() + start, kept_.data() + from, length - 1);
+                kept_.back() = kept_[from];
             } else {
-                std::memcpy(kept.data() + start, kept.data() + from, length);
+                std::memcpy(kept_.data() + start, kept_.data() + from, length);
             }
-            run = kept.data() + start;
+            run = kept_.data() + start;
             if (!first) {
-                table[static_cast<std::size_t>(next)] = {previous.start, previous.length + 1};
+                table_[static_cast<std::size_t>(next)] = {previous.start, previous.length + 1};
                 if (++next == (1 << width) && width < kMaxCodeBits) ++width;
             }
             previous = {start, length};
@@ -252,6 +261,7 @@ private:
     std::stop_token stop_;
     std::int64_t budget_;  // pixels still to decode
     QImage image_;
+    LzwDecoder lzw_;
 };
 
 // One block being drawn: its rows' shown indices, in screen order, summed
@@ -408,7 +418,7 @@ bool Canvas::draw(const Block& block, int transparent) {
     const std::int64_t pixels = std::min(wanted, budget_);
     budget_ -= pixels;
     SubBlockReader data(start);
-    DecodeLzw(data, minCodeBits, pixels, [&](const uchar* run, std::size_t length) {
+    lzw_.decode(data, minCodeBits, pixels, [&](const uchar* run, std::size_t length) {
         return rows.put(run, length, [&] { return !stop_.stop_requested(); });
     });
     rows.finish();
