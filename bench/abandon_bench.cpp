@@ -68,8 +68,9 @@ QByteArray Bmp(const QImage& image) {
 }
 
 // Runs of one to four pixels of random colours, as a busy RLE8 picture has:
-// a record for every two or three pixels.
-QByteArray Rle8(QSize size) {
+// a record for every two or three pixels. A file, or the bare bitmap a
+// metafile holds.
+QByteArray Rle8(QSize size, bool fileHeader = true) {
     QRandomGenerator random(7);
     QByteArray stream;
     for (int y = 0; y < size.height(); ++y) {
@@ -89,6 +90,7 @@ QByteArray Rle8(QSize size) {
     for (int i = 0; i < 256; ++i) design.palette.push_back(qRgb(i, 255 - i, (i * 7) & 255));
     design.colorsUsed = 256;
     design.pixels = stream;
+    design.fileHeader = fileHeader;
     return test_bitmaps::WriteBitmap(design);
 }
 
@@ -101,6 +103,10 @@ QByteArray Gif(QSize size) {
                                         {block});
 }
 
+QByteArray EmfFile(const metafile::testing::EmfWriter& emf) {
+    return emf.file(QRect(0, 0, 105833, 79375), QRect(0, 0, 4000, 3000), QSize(4000, 3000), QSize(1058, 794));
+}
+
 // An EMF of many small filled rectangles over its whole frame.
 QByteArray Emf(int records) {
     metafile::testing::EmfWriter emf;
@@ -111,7 +117,14 @@ QByteArray Emf(int records) {
         const int y = static_cast<int>(random.bounded(3000));
         emf.rect(x, y, x + 40, y + 30);
     }
-    return emf.file(QRect(0, 0, 105833, 79375), QRect(0, 0, 4000, 3000), QSize(4000, 3000), QSize(1058, 794));
+    return EmfFile(emf);
+}
+
+// An EMF that copies one RLE bitmap over its whole frame.
+QByteArray EmfOfRle8(QSize size) {
+    metafile::testing::EmfWriter emf;
+    emf.record(81, metafile::testing::StretchDiBitsFields(QRect(0, 0, 4000, 3000), size, Rle8(size, false)));
+    return EmfFile(emf);
 }
 
 // Light alone, without a photo's noise.
@@ -144,6 +157,7 @@ std::vector<Kind> Kinds() {
         {"jxl lossy smooth 24 MP", [] { return test_kinds::WriteLossyJxl(Smooth(QSize(6000, 4000)), 1); }},
         {"gif 12 MP", [] { return Gif(QSize(4000, 3000)); }},
         {"emf 100000 records", [] { return Emf(100000); }},
+        {"emf of one rle8 24 MP", [] { return EmfOfRle8(QSize(6000, 4000)); }},
     };
 }
 

@@ -26,9 +26,9 @@ QSize DibBits::size() const {
     return {static_cast<int>(std::min(layout.width, kMaxSide)), static_cast<int>(std::min(layout.height, kMaxSide))};
 }
 
-QImage DibBits::decode(QSize size) const {
+QImage DibBits::decode(QSize size, const std::stop_token& stop) const {
     try {
-        return platform::DecodeDib(layout, pixels, size, alpha);
+        return platform::DecodeDib(layout, pixels, size, alpha, stop);
     } catch (const platform::Error&) { return {}; }
 }
 
@@ -45,10 +45,10 @@ std::optional<DibBits> ReadPackedDib(Bytes dib) {
     } catch (const platform::Error&) { return std::nullopt; }
 }
 
-QImage PatternTile(const std::optional<DibBits>& dib) {
+QImage PatternTile(const std::optional<DibBits>& dib, const std::stop_token& stop) {
     if (!dib) return {};
     const auto side = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 1, kMaxTileSide)); };
-    return dib->decode(QSize(side(dib->layout.width), side(dib->layout.height)));
+    return dib->decode(QSize(side(dib->layout.width), side(dib->layout.height)), stop);
 }
 
 }  // namespace metafile

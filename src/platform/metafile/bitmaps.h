@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <optional>
+#include <stop_token>
 
 namespace metafile {
 
@@ -17,8 +18,9 @@ struct DibBits {
     platform::DibAlpha alpha = platform::DibAlpha::Ignore;
 
     QSize size() const;
-    // The bitmap decoded to `size` (no larger than its own); null when it does not decode.
-    QImage decode(QSize size) const;
+    // The bitmap decoded to `size` (no larger than its own); null when it does
+    // not decode or the stop is requested.
+    QImage decode(QSize size, const std::stop_token& stop) const;
 };
 
 // The info header with the colour table, and the pixels apart; none when the
@@ -29,6 +31,6 @@ std::optional<DibBits> ReadPackedDib(Bytes dib);
 
 // The tile of a pattern brush: the bitmap whole, or thinned out to a tile of
 // at most 1024 pixels a side; null when there is none.
-QImage PatternTile(const std::optional<DibBits>& dib);
+QImage PatternTile(const std::optional<DibBits>& dib, const std::stop_token& stop);
 
 }  // namespace metafile

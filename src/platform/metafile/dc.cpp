@@ -215,11 +215,12 @@ bool WorkBudget::take(std::int64_t points, double pixels) {
     return !spent_;
 }
 
-Dc::Dc(QPainter& painter, const QTransform& base, QSizeF pixelsPerMm)
+Dc::Dc(QPainter& painter, const QTransform& base, QSizeF pixelsPerMm, const std::stop_token& stop)
     : painter_(painter),
       budget_(QSize(painter.device()->width(), painter.device()->height())),
       base_(base),
-      pixelsPerMm_(pixelsPerMm) {}
+      pixelsPerMm_(pixelsPerMm),
+      stop_(stop) {}
 
 QRect Dc::deviceRect() const { return QRect(0, 0, painter_.device()->width(), painter_.device()->height()); }
 
@@ -782,7 +783,7 @@ void Dc::blit(const QRectF& dest, const std::optional<DibBits>& bitmap, const QR
     const double maxPixels = std::max(kMinBitmapPixels, kBitmapPixelsPerTargetPixel * Area(QRectF(deviceRect())));
     const QSize size = DecodeSize(full, source, shown, maxPixels);
     if (!budget_.take(4, Area(shown & QRectF(deviceRect())) + double(size.width()) * size.height())) return;
-    QImage picture = bitmap->decode(size);
+    QImage picture = bitmap->decode(size, stop_);
     if (picture.isNull()) return;
     applyClip();
     if (code == 0x33) picture.invertPixels();  // NOTSRCCOPY

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace metafile {
@@ -77,8 +78,9 @@ inline constexpr std::size_t kMaxRecordPoints = std::size_t{1} << 20;
 class Dc {
 public:
     // `base` maps device units onto the target image; the metric mapping modes
-    // measure device units with `pixelsPerMm`.
-    Dc(QPainter& painter, const QTransform& base, QSizeF pixelsPerMm);
+    // measure device units with `pixelsPerMm`. The bitmaps drawn are decoded
+    // under the render's `stop`.
+    Dc(QPainter& painter, const QTransform& base, QSizeF pixelsPerMm, const std::stop_token& stop);
 
     DcState& state() { return state_; }
     const DcState& state() const { return state_; }
@@ -133,6 +135,7 @@ public:
 
     // Whether the work budget is spent: nothing more is drawn.
     bool spent() const { return budget_.spent(); }
+    const std::stop_token& stop() const { return stop_; }
 
 private:
     QTransform pageTransform() const;
@@ -158,6 +161,7 @@ private:
     WorkBudget budget_;
     QTransform base_;
     QSizeF pixelsPerMm_;
+    std::stop_token stop_;
     DcState state_;
     std::vector<DcState> saved_;
     QPainterPath path_;  // logical units

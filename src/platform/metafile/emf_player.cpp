@@ -230,7 +230,7 @@ void EmfPlayer::playObject(const Record& rec, ByteReader& r) {
     case emf::kCreateDibPatternBrushPt: {
         const std::uint32_t index = r.u32();
         r.u32();
-        BrushDef brush{gdi::kBsDibPatternPt, Qt::gray, 0, PatternTile(RecordDib(rec, r))};
+        BrushDef brush{gdi::kBsDibPatternPt, Qt::gray, 0, PatternTile(RecordDib(rec, r), dc_.stop())};
         if (r.ok()) create(index, brush);
         break;
     }
@@ -546,7 +546,7 @@ void EmfPlayer::select(std::uint32_t index) {
 }  // namespace
 
 void PlayEmf(const EmfFile& file, QPainter& painter, QSize target, const std::stop_token& stop) {
-    Dc dc(painter, RectToRect(file.frame, QRectF(QPointF(), target)), file.pixelsPerMm);
+    Dc dc(painter, RectToRect(file.frame, QRectF(QPointF(), target)), file.pixelsPerMm, stop);
     EmfPlayer player(dc);
     RecordWalk records(file.records, Format::Emf);
     while (const auto rec = records.next()) {

@@ -190,7 +190,7 @@ void WmfPlayer::playObject(const Record& rec, ByteReader& r) {
     }
     case wmf::kDibCreatePatternBrush: {
         r.skip(4);
-        BrushDef brush{gdi::kBsDibPattern, Qt::gray, 0, PatternTile(ReadPackedDib(r.bytes(r.remaining())))};
+        BrushDef brush{gdi::kBsDibPattern, Qt::gray, 0, PatternTile(ReadPackedDib(r.bytes(r.remaining())), dc_.stop())};
         create(brush);
         break;
     }
@@ -393,7 +393,7 @@ void WmfPlayer::remove(std::uint16_t index) {
 }  // namespace
 
 void PlayWmf(const WmfFile& file, QPainter& painter, QSize target, const std::stop_token& stop) {
-    Dc dc(painter, RectToRect(file.window, QRectF(QPointF(), target)), QSizeF(1, 1));
+    Dc dc(painter, RectToRect(file.window, QRectF(QPointF(), target)), QSizeF(1, 1), stop);
     // The picture's window is laid onto its own rectangle: the records move and
     // scale the window, and the mapping mode is taken as anisotropic throughout.
     Mapping& m = dc.state().mapping;

@@ -381,6 +381,8 @@ QByteArray EncodeJxl(const std::vector<QImage>& frames, int orientation, const Q
         EXPECT_EQ(JxlEncoderSetFrameLossless(settings, JXL_TRUE), JXL_ENC_SUCCESS);
     } else {
         EXPECT_EQ(JxlEncoderSetFrameDistance(settings, distance), JXL_ENC_SUCCESS);
+        // A fast effort: the default takes seconds over a smooth 24 MP picture.
+        EXPECT_EQ(JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, 3), JXL_ENC_SUCCESS);
     }
     for (const QImage& frame : frames) {
         if (info.have_animation) {
