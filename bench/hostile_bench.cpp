@@ -188,6 +188,13 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
         {"avif-claiming-30000x30000.avif", [&] { return WithHeifSize(WriteHeif(small, av1), 30000, 30000); }},
         {"jxl-claiming-30000x30000.jxl", [] { return JxlHeaderClaiming(30000); }},
         {"webp-claiming-16384x16384.webp", HugeLosslessWebp},
+        {"ico-65535-entries-into-one-png-of-80000-chunks.ico",
+         [] { return test_bitmaps::WriteIconOfOneImage(65535, test_bitmaps::IconPng(16, test_bitmaps::kRed, 80000)); }},
+        {"ico-65535-broken-entries-into-one-mib.ico",
+         [] {
+             return test_bitmaps::WriteIconOfOneImage(
+                 65535, test_bitmaps::Broken(test_bitmaps::IconDib(512, test_bitmaps::kBlue)));
+         }},
     };
     std::vector<Fixture> fixtures = {{kReference, false, 0}};
     const QSize reference(referenceWidth, referenceWidth * 2 / 3);

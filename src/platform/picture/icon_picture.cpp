@@ -14,6 +14,10 @@ namespace {
 constexpr std::int64_t kDirectoryHeader = 6;
 constexpr std::int64_t kDirectoryEntry = 16;
 constexpr std::int64_t kMaxIconSide = 1 << 24;  // keeps areas far from overflow
+// Entries given to the decoder before the icon is called broken: more than
+// the sizes and depths any icon holds, few enough that a directory of
+// thousands of broken entries fails at once.
+constexpr int kMaxDecodeTries = 32;
 
 int PngDepth(int bitDepth, int colourType) {
     switch (colourType) {
@@ -47,8 +51,10 @@ void Measure(Bytes image, IconEntry& entry) {
     if (!r.ok()) throw Error("The picture's data ends too early");
 }
 
-std::uint64_t PngLength(Bytes image) {
-    for (std::uint64_t at = 8;;) {
+// The PNG's length to the end of its IEND chunk, 0 when its chunks run off
+// the data, or a length past `limit` once its chunks go that far.
+std::uint64_t PngLength(Bytes image, std::uint64_t limit) {
+    for (std::uint64_t at = 8; at <= limit;) {
         ByteReader r(image, at);
         const std::uint64_t length = r.u32be();
         const Bytes type = r.bytes(4);
@@ -56,6 +62,7 @@ std::uint64_t PngLength(Bytes image) {
         at += 12 + length;
         if (StartsWith(type, "IEND")) return at;
     }
+    return limit + 1;
 }
 
 // A DIB's header, colour table, colour rows and mask rows.
@@ -81,11 +88,12 @@ std::uint64_t DibLength(Bytes image) {
 }
 
 // Where a directory claims fewer bytes than its image takes (cursors written
-// by common tools do), the image is read to its end, or to the file's.
-std::uint64_t ImageLength(Bytes file, std::uint64_t offset, std::uint64_t claimed) {
-    const Bytes rest = Slice(file, offset);
-    const std::uint64_t needed = StartsWith(rest, "\x89PNG\r\n\x1a\n") ? PngLength(rest) : DibLength(rest);
-    return std::max(claimed, std::min<std::uint64_t>(needed, rest.size()));
+// by common tools do), the image is read to its end, or to the file's. A
+// length past `limit` is not measured to its end.
+std::uint64_t ImageLength(Bytes file, const IconEntry& entry, std::uint64_t limit) {
+    const Bytes rest = Slice(file, entry.offset);
+    const std::uint64_t needed = StartsWith(rest, "\x89PNG\r\n\x1a\n") ? PngLength(rest, limit) : DibLength(rest);
+    return std::max(entry.claimed, std::min<std::uint64_t>(needed, rest.size()));
 }
 
 std::optional<IconEntry> ReadEntry(Bytes bytes, int index, std::uint64_t dataStart) {
@@ -96,9 +104,9 @@ std::optional<IconEntry> ReadEntry(Bytes bytes, int index, std::uint64_t dataSta
     IconEntry entry;
     entry.index = index;
     entry.offset = offset;
-    entry.length = ImageLength(bytes, offset, claimed);
+    entry.claimed = claimed;
     try {
-        Measure(Slice(bytes, offset, entry.length), entry);
+        Measure(Slice(bytes, offset), entry);
     } catch (const Error&) { return std::nullopt; }
     if (entry.width <= 0 || entry.height <= 0 || entry.width > kMaxIconSide || entry.height > kMaxIconSide)
         return std::nullopt;
@@ -106,14 +114,14 @@ std::optional<IconEntry> ReadEntry(Bytes bytes, int index, std::uint64_t dataSta
 }
 
 // A file of this one entry, its length set right, for Qt's reader.
-QByteArray SingleEntryIcon(Bytes file, const IconEntry& entry) {
+QByteArray SingleEntryIcon(Bytes file, const IconEntry& entry, std::uint64_t length) {
     const Bytes directory =
         Slice(file, static_cast<std::uint64_t>(kDirectoryHeader + entry.index * kDirectoryEntry), 8);
-    const Bytes image = Slice(file, entry.offset, entry.length);
+    const Bytes image = Slice(file, entry.offset, length);
     QByteArray out(reinterpret_cast<const char*>(file.data()), 4);
     out.append("\1\0", 2);
     out.append(reinterpret_cast<const char*>(directory.data()), static_cast<qsizetype>(directory.size()));
-    for (std::uint64_t value : {entry.length, std::uint64_t{kDirectoryHeader + kDirectoryEntry}})
+    for (std::uint64_t value : {length, std::uint64_t{kDirectoryHeader + kDirectoryEntry}})
         for (int i = 0; i < 4; ++i) out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
     out.append(reinterpret_cast<const char*>(image.data()), static_cast<qsizetype>(image.size()));
     return out;
@@ -149,12 +157,20 @@ std::vector<IconEntry> RankIconEntries(std::vector<IconEntry> entries) {
     return entries;
 }
 
+// The images tried, and the chunks walked to measure them, cost no more than
+// the file's size: that pays for every image of an icon whose images lie
+// apart, but not for thousands of entries pointing at the same bytes.
 PicturePtr LoadIconPicture(const QByteArray& bytes) {
     const Bytes file = BytesOf(bytes);
+    std::uint64_t budget = file.size();
+    int tries = 0;
     for (const IconEntry& entry : RankIconEntries(ReadIconDirectory(file))) {
         if (entry.width * entry.height * 4 > kMaxDecodedBytes) continue;  // refused before decoding
+        const std::uint64_t length = ImageLength(file, entry, budget);
+        if (length > budget || ++tries > kMaxDecodeTries) break;
+        budget -= length;
         try {
-            return std::make_shared<ImagePicture>(ReadWholeImage(SingleEntryIcon(file, entry), "ico"));
+            return std::make_shared<ImagePicture>(ReadWholeImage(SingleEntryIcon(file, entry, length), "ico"));
         } catch (const Error&) {
             continue;  // the next best entry may still decode
         }

@@ -17,7 +17,7 @@ struct IconEntry {
     std::int64_t height = 0;
     int depth = 0;
     std::uint64_t offset = 0;
-    std::uint64_t length = 0;  // what its image takes, when the directory claims less
+    std::uint64_t claimed = 0;  // bytes, by the directory; the image may take more
 };
 
 // Whether these bytes start an icon or cursor directory with an image that fits the data.

@@ -7,11 +7,13 @@
 namespace platform {
 namespace {
 
+using test_bitmaps::Broken;
 using test_bitmaps::IconDib;
 using test_bitmaps::IconImage;
 using test_bitmaps::IconPng;
 using test_bitmaps::Put32;
 using test_bitmaps::WriteIcon;
+using test_bitmaps::WriteIconOfOneImage;
 
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kBlue = qRgb(0, 0, 255);
@@ -24,17 +26,6 @@ QByteArray WithField(QByteArray icon, qsizetype at, std::int64_t value) {
     QByteArray field;
     Put32(field, value);
     return icon.replace(at, 4, field);
-}
-
-// An image whose header reads but whose data cannot decode.
-IconImage Broken(IconImage image) {
-    if (image.data.startsWith("\x89PNG")) {
-        const qsizetype idat = image.data.indexOf("IDAT");
-        image.data.replace(idat + 4, 8, QByteArray(8, '\xFF'));
-    } else {
-        image.data[14] = 7;  // a bit depth no bitmap has
-    }
-    return image;
 }
 
 QImage Shown(const QByteArray& icon) {
@@ -78,6 +69,16 @@ TEST(IconEntries, AnEntryThatDoesNotDecodeGivesWayToTheNextBest) {
 
 TEST(IconEntries, AnIconFailsOnlyWhenNoEntryDecodes) {
     EXPECT_THROW(LoadIconPicture(WriteIcon(1, {Broken(IconDib(16, kRed)), Broken(IconPng(32, kBlue))})), Error);
+}
+
+// Thousands of entries into the same bytes cost what those bytes cost once:
+// a PNG of many chunks is measured, and broken data is tried, a few times at
+// most.
+TEST(IconEntries, ThousandsOfEntriesIntoTheSameImageShowItOrFailAtOnce) {
+    const QImage image = Shown(WriteIconOfOneImage(20000, IconPng(16, kRed, 5000)));
+    EXPECT_EQ(image.size(), QSize(16, 16));
+    EXPECT_EQ(image.pixel(15, 15), kRed);
+    EXPECT_THROW(LoadIconPicture(WriteIconOfOneImage(65535, Broken(IconDib(256, kBlue)))), Error);
 }
 
 }  // namespace

@@ -174,30 +174,60 @@ IconImage IconDib(int side, QRgb colour, int bitCount) {
     return {WriteBitmap(s), side, side};
 }
 
-IconImage IconPng(int side, QRgb colour) {
+IconImage IconPng(int side, QRgb colour, int texts) {
     QImage image(side, side, QImage::Format_ARGB32);
     image.fill(colour);
+    for (int i = 0; i < texts; ++i) image.setText(QStringLiteral("k%1").arg(i), QStringLiteral("v"));
     return {Encode(image, "PNG"), side, side};
 }
 
-QByteArray WriteIcon(int type, const std::vector<IconImage>& images) {
+IconImage Broken(IconImage image) {
+    if (image.data.startsWith("\x89PNG")) {
+        const qsizetype idat = image.data.indexOf("IDAT");
+        image.data.replace(idat + 4, 8, QByteArray(8, '\xFF'));
+    } else {
+        image.data[14] = 7;  // a bit depth no bitmap has
+    }
+    return image;
+}
+
+namespace {
+
+QByteArray IconDirectoryHeader(int type, int entries) {
     QByteArray out;
     Put16(out, 0);
     Put16(out, type);
-    Put16(out, static_cast<int>(images.size()));
+    Put16(out, entries);
+    return out;
+}
+
+void PutIconEntry(QByteArray& out, int type, const IconImage& image, std::int64_t offset) {
+    out.append(static_cast<char>(image.directoryWidth & 0xFF));
+    out.append(static_cast<char>(image.directoryHeight & 0xFF));
+    out.append(2, '\0');
+    Put16(out, 1);                   // planes, or the cursor's hot spot x
+    Put16(out, type == 2 ? 1 : 32);  // depth, or the hot spot y
+    Put32(out, image.data.size());
+    Put32(out, offset);
+}
+
+}  // namespace
+
+QByteArray WriteIcon(int type, const std::vector<IconImage>& images) {
+    QByteArray out = IconDirectoryHeader(type, static_cast<int>(images.size()));
     std::int64_t offset = 6 + 16 * static_cast<std::int64_t>(images.size());
     for (const IconImage& image : images) {
-        out.append(static_cast<char>(image.directoryWidth & 0xFF));
-        out.append(static_cast<char>(image.directoryHeight & 0xFF));
-        out.append(2, '\0');
-        Put16(out, 1);                   // planes, or the cursor's hot spot x
-        Put16(out, type == 2 ? 1 : 32);  // depth, or the hot spot y
-        Put32(out, image.data.size());
-        Put32(out, offset);
+        PutIconEntry(out, type, image, offset);
         offset += image.data.size();
     }
     for (const IconImage& image : images) out.append(image.data);
     return out;
+}
+
+QByteArray WriteIconOfOneImage(int entries, const IconImage& image) {
+    QByteArray out = IconDirectoryHeader(1, entries);
+    for (int i = 0; i < entries; ++i) PutIconEntry(out, 1, image, 6 + 16 * std::int64_t{entries});
+    return out + image.data;
 }
 
 QByteArray Encode(const QImage& image, const char* format, bool progressive) {

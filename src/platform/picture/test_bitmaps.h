@@ -49,9 +49,14 @@ struct IconImage {
 
 // A 32-bit DIB icon image of one colour, with its AND mask.
 IconImage IconDib(int side, QRgb colour, int bitCount = 32);
-IconImage IconPng(int side, QRgb colour);
+// With this many text chunks after its header, as a wordy writer leaves.
+IconImage IconPng(int side, QRgb colour, int texts = 0);
+// The image with a header that reads but data that cannot decode.
+IconImage Broken(IconImage image);
 // An ICO (type 1) or CUR (type 2) file.
 QByteArray WriteIcon(int type, const std::vector<IconImage>& images);
+// An ICO of this many entries that all point at the one image.
+QByteArray WriteIconOfOneImage(int entries, const IconImage& image);
 
 QByteArray Encode(const QImage& image, const char* format, bool progressive = false);
 
