@@ -7,6 +7,7 @@
 
 #include "bench/bench_window.h"
 #include "bench/modes.h"
+#include "platform/metafile/test_writer.h"
 #include "platform/picture/test_bitmaps.h"
 #include "platform/picture/test_jpeg.h"
 #include "platform/picture/test_kinds.h"
@@ -188,6 +189,7 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
         {"avif-claiming-30000x30000.avif", [&] { return WithHeifSize(WriteHeif(small, av1), 30000, 30000); }},
         {"jxl-claiming-30000x30000.jxl", [] { return JxlHeaderClaiming(30000); }},
         {"webp-claiming-16384x16384.webp", HugeLosslessWebp},
+        {"emf-a-letter-in-each-of-5000-fonts.emf", [] { return metafile::testing::EmfOfManyFonts(5000); }},
         {"ico-65535-entries-into-one-png-of-80000-chunks.ico",
          [] { return test_bitmaps::WriteIconOfOneImage(65535, test_bitmaps::IconPng(16, test_bitmaps::kRed, 80000)); }},
         {"ico-65535-broken-entries-into-one-mib.ico",

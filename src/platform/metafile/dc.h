@@ -11,7 +11,9 @@
 
 #include <array>
 #include <optional>
+#include <set>
 #include <stop_token>
+#include <tuple>
 #include <vector>
 
 namespace metafile {
@@ -156,6 +158,7 @@ private:
     void fillRect(const QRectF& logical, const QBrush& brush, QPainter::CompositionMode mode);
     QPen qpen() const;
     QBrush qbrush(const BrushDef& brush) const;
+    std::int64_t fontMatchPoints(const FontDef& font);
 
     QPainter& painter_;
     WorkBudget budget_;
@@ -169,6 +172,7 @@ private:
     bool figureOpen_ = false;
     std::uint64_t nextClipId_ = 1;
     std::uint64_t appliedClipId_ = 0;
+    std::set<std::tuple<QString, int, bool>> fontsMatched_;  // face, weight, italic
 };
 
 }  // namespace metafile

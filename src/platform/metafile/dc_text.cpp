@@ -12,6 +12,9 @@ constexpr double kDefaultHeight = 12;     // logical units, for a font asking fo
 constexpr double kMaxTextPixels = 20000;  // larger text is not drawn, nor text over twice the picture's side
 constexpr double kMinTextPixels = 0.25;
 constexpr std::int64_t kPointsPerGlyph = 32;  // a glyph's outline, as work
+// Finding the font for a face and style not asked for before takes the font
+// database some 100 microseconds, as long as a few thousand points take.
+constexpr std::int64_t kPointsPerFontMatch = 4096;
 
 double Area(const QRect& r) { return double(r.width()) * r.height(); }
 
@@ -50,6 +53,12 @@ double EmHeight(const FontDef& design, QPaintDevice* device) {
 
 }  // namespace
 
+// A face and style first met in this play pays for its match: a file that
+// asks for thousands of them is stopped by the budget like any other.
+std::int64_t Dc::fontMatchPoints(const FontDef& font) {
+    return fontsMatched_.emplace(font.face, font.weight, font.italic).second ? kPointsPerFontMatch : 0;
+}
+
 void Dc::text(const TextRun& run) {
     if (recording_ || !beginDraw()) return;
     const QTransform t = transform();
@@ -71,7 +80,9 @@ void Dc::text(const TextRun& run) {
     const double em = EmHeight(state_.font, painter_.device()) * std::hypot(down.x(), down.y());
     if (along.isNull() || em < kMinTextPixels || em > MaxTextPixels(painter_.device())) return;
     const double glyphs = static_cast<double>(run.text.size());
-    if (!budget_.take(run.text.size() * kPointsPerGlyph, std::min(glyphs * em * em, Area(deviceRect())))) return;
+    if (!budget_.take(run.text.size() * kPointsPerGlyph + fontMatchPoints(state_.font),
+                      std::min(glyphs * em * em, Area(deviceRect()))))
+        return;
     const QTransform frame(along.x(), along.y(), -along.y(), along.x(), origin.x(), origin.y());
     const QTransform toFrame = t * frame.inverted();
 

@@ -53,6 +53,16 @@ TEST(MetafileWorkBounds, HostileFilesLoadAndDrawWhatTheBudgetPaysFor) {
     }
 }
 
+// Each face and style first asked for costs the font database a match.
+TEST(MetafileWorkBounds, ThousandsOfFontsDrawWhatTheBudgetPaysFor) {
+    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfOfManyFonts(5000));
+    for (const int side : {100, 1000}) {
+        const QImage image = picture->render(QSize(side, side), {});
+        ASSERT_EQ(image.size(), QSize(side, side));
+        EXPECT_TRUE(Shows(image, Qt::black)) << side;
+    }
+}
+
 TEST(MetafileWorkBounds, ARenderWhoseStopIsRequestedGivesNothing) {
     const platform::PicturePtr picture = platform::LoadMetafile(Fixture("wmf-many-full-picture-fills.wmf"));
     std::stop_source stop;

@@ -227,6 +227,32 @@ QByteArray Emf(const EmfWriter& w) {
     return w.file(QRect(QPoint(0, 0), QPoint(2500, 2500)), {}, QSize(1000, 1000), QSize(250, 250));
 }
 
+QByteArray EmfOfManyFonts(int fonts) {
+    constexpr std::uint32_t kExtCreateFontIndirectW = 82, kExtTextOutW = 84;
+    constexpr int kTextFields = 76;  // the record's fields before its text
+    EmfWriter w;
+    for (int i = 0; i < fonts; ++i) {
+        QByteArray face;
+        for (const QChar c : QStringLiteral("Sample %1").arg(i)) face += Fields().u16(c.unicode()).data();
+        face.resize(64, '\0');
+        w.record(kExtCreateFontIndirectW, Fields().u32(1).i32s({-30, 0, 0, 0, 1 + i % 1000}).u32(0).u32(0).bytes(face))
+            .select(1);
+        w.record(kExtTextOutW, Fields()
+                                   .i32s({0, 0, 0, 0})
+                                   .u32(1)
+                                   .f32(1)
+                                   .f32(1)
+                                   .i32s({i % 4 * 25, i / 4 % 4 * 25 + 25})  // the baseline's left end
+                                   .u32(1)
+                                   .u32(kTextFields)
+                                   .u32(0)
+                                   .i32s({0, 0, 0, 0})
+                                   .u32(0)
+                                   .u16('W'));
+    }
+    return Emf(w);
+}
+
 void ExpectPixels(const std::vector<Case>& cases, QSize size) {
     for (const Case& c : cases) {
         const QImage image = Render(c.file, size);

@@ -123,6 +123,10 @@ struct Case {
     std::vector<Probe> probes;
 };
 
+// An EMF (as `Emf` makes) that writes a letter in each of this many fonts, a
+// face and weight apiece, none of them installed, as a font sampler would.
+QByteArray EmfOfManyFonts(int fonts);
+
 // Renders each case at `size` and checks the colour at each probe.
 void ExpectPixels(const std::vector<Case>& cases, QSize size = {100, 100});
 
