@@ -474,7 +474,7 @@ def main():
         check(program.poll() is None, f'the program ended with {program.returncode}')
     finally:
         program.terminate()
-        program.wait(10)
+        program.wait(TIMEOUT)
     print(f'{len(failures)} failures' if failures else 'all accessibility checks passed')
     return 1 if failures else 0
 
