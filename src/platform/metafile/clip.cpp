@@ -76,13 +76,15 @@ QRegion Combined(const QRegion& current, const QRegion& other, std::uint32_t mod
 
 }  // namespace
 
-ClipArea ClipArea::OfRects(const Rects& target, const QRect& limit) {
+QRegion UnionOfRects(const Rects& rects, const QRect& limit) {
     std::vector<QRegion> parts;
-    parts.reserve(target.size());
-    for (const QRectF& r : target)
+    parts.reserve(rects.size());
+    for (const QRectF& r : rects)
         if (const QRect snapped = Snapped(r, limit); !snapped.isEmpty()) parts.emplace_back(snapped);
-    return ClipArea(Union(std::move(parts)));
+    return Union(std::move(parts));
 }
+
+ClipArea ClipArea::OfRects(const Rects& target, const QRect& limit) { return ClipArea(UnionOfRects(target, limit)); }
 
 ClipArea ClipArea::OfPath(const QPainterPath& target, const QRect& limit) {
     const QPolygonF polygon = Cut(target.toFillPolygon(), QRectF(limit));

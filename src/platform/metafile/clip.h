@@ -12,6 +12,10 @@ namespace metafile {
 
 using Rects = std::vector<QRectF>;
 
+// The union of the rectangles with their edges snapped to whole units, as a
+// region of those units; nothing outside `limit` is kept.
+QRegion UnionOfRects(const Rects& rects, const QRect& limit);
+
 // A clip in target pixels, kept as a set of whole-pixel rectangles as a
 // device's clip region is: combining thousands of clips stays cheap, where
 // paths grow with every step. Nothing outside `limit`, the part of the

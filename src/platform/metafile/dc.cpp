@@ -28,6 +28,9 @@ constexpr double kMaxDrawPixels = kBasePixels;
 constexpr double kFillAreaWeight = 0.25;
 constexpr double kFillEdgeWeight = 16;
 constexpr double kMaxSmoothCrossings = 1 << 14;
+// Each figure of a fill costs the rasterizer a setup of its own, some
+// microseconds once a path holds thousands of them (a region's rectangles).
+constexpr std::int64_t kFillFigurePoints = 64;
 // A pen of one device pixel draws straight onto the pixels, without an outline to fill.
 constexpr double kCosmeticPenWeight = 0.25;
 constexpr double kMaxSegmentCover = 4;
@@ -259,7 +262,7 @@ int Dc::affordable(const QPainterPath& path, bool fill) {
                           : weight * std::min((std::min(std::hypot(d.x(), d.y()), reach) + pen) * pen, segmentCap);
         }
         drawn += pixels;
-        if (drawn > kMaxDrawPixels || !budget_.take(1, pixels))
+        if (drawn > kMaxDrawPixels || !budget_.take(fill && e.isMoveTo() ? kFillFigurePoints : 1, pixels))
             return e.type == QPainterPath::CurveToDataElement ? std::max(0, i - 2) : i;
         last = p;
     }
@@ -451,15 +454,20 @@ void Dc::fillRegion(const Rects& logical, const BrushDef& brush) {
 }
 
 // What lies within `thickness` of the region's edges: the region less the
-// part of it that stays inside when moved that far each way.
+// part of it that stays inside when moved that far each way. Region data is
+// in whole logical units, so this is worked out on rectangle sets, whose
+// steps cost what their rectangles do (paths' grow far faster).
 void Dc::frameRegion(const Rects& logical, const BrushDef& brush, QSizeF thickness) {
     if (recording_ || !budget_.take(8 * static_cast<std::int64_t>(logical.size()), 0) || !beginDraw()) return;
-    const QPainterPath region = RegionPath(logical);
-    QPainterPath inner = region;
-    const double w = std::abs(thickness.width()), h = std::abs(thickness.height());
-    for (const QPointF shift : {QPointF(w, 0), QPointF(-w, 0), QPointF(0, h), QPointF(0, -h)})
-        inner = inner.intersected(region.translated(shift));
-    const QPainterPath border = region.subtracted(inner);
+    constexpr int kFar = 1 << 29;  // logical units: farther edges are kept here, so that no side overflows
+    const QRegion region = UnionOfRects(logical, QRect(-kFar, -kFar, 2 * kFar, 2 * kFar));
+    const auto units = [](double v) { return static_cast<int>(std::lround(std::min(std::abs(v), double(kFar)))); };
+    const int w = units(thickness.width()), h = units(thickness.height());
+    QRegion inner = region;
+    for (const QPoint shift : {QPoint(w, 0), QPoint(-w, 0), QPoint(0, h), QPoint(0, -h)})
+        inner &= region.translated(shift);
+    QPainterPath border;
+    border.addRegion(region.subtracted(inner));
     painter_.setTransform(transform());
     painter_.fillPath(Prefix(border, affordable(border, true)), qbrush(brush));
 }

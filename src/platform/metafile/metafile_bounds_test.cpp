@@ -63,6 +63,16 @@ TEST(MetafileWorkBounds, ThousandsOfFontsDrawWhatTheBudgetPaysFor) {
     }
 }
 
+// Framing a region works on its rectangles, and filling pays per figure.
+TEST(MetafileWorkBounds, AFramedRegionOfThousandsOfSquaresDrawsWhatTheBudgetPaysFor) {
+    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfFramingARegionOf(10000));
+    const QImage preview = picture->render(QSize(100, 100), {});
+    QImage blank(preview.size(), preview.format());
+    blank.fill(Qt::white);
+    EXPECT_NE(preview, blank);  // the squares are faint specks at this size
+    EXPECT_TRUE(Shows(picture->render(QSize(1000, 1000), {}), Qt::blue));
+}
+
 TEST(MetafileWorkBounds, ARenderWhoseStopIsRequestedGivesNothing) {
     const platform::PicturePtr picture = platform::LoadMetafile(Fixture("wmf-many-full-picture-fills.wmf"));
     std::stop_source stop;

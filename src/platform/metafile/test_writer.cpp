@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -251,6 +253,29 @@ QByteArray EmfOfManyFonts(int fonts) {
                                    .u16('W'));
     }
     return Emf(w);
+}
+
+QByteArray EmfFramingARegionOf(int squares) {
+    constexpr std::uint32_t kFrameRgn = 72;
+    constexpr int kSide = 1000;
+    const int perRow = static_cast<int>(std::ceil(std::sqrt(double(squares))));
+    const int pitch = std::max(1, kSide / perRow);
+    Fields region;
+    region.u32(32).u32(1).u32(static_cast<std::uint32_t>(squares)).u32(static_cast<std::uint32_t>(16 * squares));
+    region.i32s({0, 0, kSide, kSide});
+    for (int i = 0; i < squares; ++i) {
+        const int x = i % perRow * pitch, y = i / perRow * pitch;
+        region.i32s({x, y, x + std::max(1, pitch / 2), y + std::max(1, pitch / 2)});
+    }
+    EmfWriter w;
+    w.brush(1, Qt::blue);
+    w.record(kFrameRgn, Fields()
+                            .i32s({0, 0, kSide, kSide})
+                            .u32(static_cast<std::uint32_t>(region.size()))
+                            .u32(1)
+                            .i32s({1, 1})
+                            .bytes(region));
+    return w.file(QRect(QPoint(0, 0), QPoint(25000, 25000)), {}, QSize(kSide, kSide), QSize(250, 250));
 }
 
 void ExpectPixels(const std::vector<Case>& cases, QSize size) {

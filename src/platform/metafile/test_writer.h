@@ -127,6 +127,10 @@ struct Case {
 // face and weight apiece, none of them installed, as a font sampler would.
 QByteArray EmfOfManyFonts(int fonts);
 
+// An EMF of 1000 x 1000 logical units that frames in blue a region of this
+// many small squares spread evenly over it.
+QByteArray EmfFramingARegionOf(int squares);
+
 // Renders each case at `size` and checks the colour at each probe.
 void ExpectPixels(const std::vector<Case>& cases, QSize size = {100, 100});
 
