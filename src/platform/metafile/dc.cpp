@@ -31,6 +31,9 @@ constexpr double kMaxSmoothCrossings = 1 << 14;
 // Each figure of a fill costs the rasterizer a setup of its own, some
 // microseconds once a path holds thousands of them (a region's rectangles).
 constexpr std::int64_t kFillFigurePoints = 64;
+// A curve is flattened into at most 512 segments, about two per pixel of its
+// control polygon; each of its three control legs is counted for a third.
+constexpr double kMaxCurveLegPoints = 171;
 // A pen of one device pixel draws straight onto the pixels, without an outline to fill.
 constexpr double kCosmeticPenWeight = 0.25;
 constexpr double kMaxSegmentCover = 4;
@@ -572,9 +575,27 @@ void Dc::selectClipPath(std::uint32_t mode) {
     path_.setFillRule(state_.fillMode == gdi::kWinding ? Qt::WindingFill : Qt::OddEvenFill);
     const QPainterPath target = transform().map(path_);
     const QRectF bounds = target.boundingRect();
-    if (std::isfinite(bounds.x() + bounds.y() + bounds.width() + bounds.height()))
+    if (std::isfinite(bounds.x() + bounds.y() + bounds.width() + bounds.height()) && affordPathClip(target))
         combineClip(ClipArea::OfPath(target, clipLimit()), mode);
     abortPath();
+}
+
+// A path's clip costs, before it exists, the points its curves flatten into
+// (hundreds for a long one) and a walk down every row its edges cross.
+bool Dc::affordPathClip(const QPainterPath& target) {
+    const double rows = clipLimit().height();
+    double points = 0;
+    double pixels = 0;
+    QPointF last;
+    for (int i = 0; i < target.elementCount(); ++i) {
+        const QPainterPath::Element e = target.elementAt(i);
+        const QPointF p(e.x, e.y);
+        const bool curve = e.isCurveTo() || e.type == QPainterPath::CurveToDataElement;
+        points += curve ? 1 + std::fmin(2 * std::hypot(p.x() - last.x(), p.y() - last.y()), kMaxCurveLegPoints) : 1;
+        if (!e.isMoveTo()) pixels += kFillEdgeWeight * std::fmin(std::abs(p.y() - last.y()), rows);
+        last = p;
+    }
+    return budget_.take(static_cast<std::int64_t>(points), pixels);
 }
 
 // ---- clipping ----
@@ -607,7 +628,8 @@ void Dc::combineLogicalRects(const Rects& logical, std::uint32_t mode) {
     }
     QPainterPath path;
     for (const QRectF& r : logical) path.addRect(r.normalized());
-    combineClip(ClipArea::OfPath(t.map(path), clipLimit()), mode);
+    const QPainterPath target = t.map(path);
+    if (affordPathClip(target)) combineClip(ClipArea::OfPath(target, clipLimit()), mode);
 }
 
 void Dc::intersectClip(const QRectF& logical) { combineLogicalRects({logical}, gdi::kRgnAnd); }

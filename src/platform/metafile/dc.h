@@ -159,6 +159,7 @@ private:
     QPen qpen() const;
     QBrush qbrush(const BrushDef& brush) const;
     std::int64_t fontMatchPoints(const FontDef& font);
+    bool affordPathClip(const QPainterPath& target);
 
     QPainter& painter_;
     WorkBudget budget_;

@@ -73,6 +73,12 @@ TEST(MetafileWorkBounds, AFramedRegionOfThousandsOfSquaresDrawsWhatTheBudgetPays
     EXPECT_TRUE(Shows(picture->render(QSize(1000, 1000), {}), Qt::blue));
 }
 
+// A clip path pays for the points its curves flatten into before it is made.
+TEST(MetafileWorkBounds, AClipPathOfLongCurvesDrawsWhatCameBefore) {
+    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfClippedByCurves(100000));
+    for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
+}
+
 TEST(MetafileWorkBounds, ARenderWhoseStopIsRequestedGivesNothing) {
     const platform::PicturePtr picture = platform::LoadMetafile(Fixture("wmf-many-full-picture-fills.wmf"));
     std::stop_source stop;

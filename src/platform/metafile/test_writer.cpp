@@ -278,6 +278,22 @@ QByteArray EmfFramingARegionOf(int squares) {
     return w.file(QRect(QPoint(0, 0), QPoint(25000, 25000)), {}, QSize(kSide, kSide), QSize(250, 250));
 }
 
+QByteArray EmfClippedByCurves(int curves) {
+    constexpr std::uint32_t kMoveToEx = 27, kBeginPath = 59, kEndPath = 60, kSelectClipPath = 67, kPolyBezierTo16 = 88,
+                            kRgnCopy = 5;
+    constexpr int kSide = 1000;
+    Fields points;
+    for (int i = 0; i < curves; ++i) points.i16s({30000, -30000, -30000, 30000, i * 7 % kSide, i * 13 % kSide});
+    EmfWriter w;
+    w.brush(1, Qt::blue).select(1).rect(0, 0, kSide, kSide);
+    w.record(kBeginPath).record(kMoveToEx, Fields().i32s({0, 0}));
+    w.record(kPolyBezierTo16,
+             Fields().i32s({0, 0, kSide, kSide}).u32(static_cast<std::uint32_t>(3 * curves)).bytes(points));
+    w.record(kEndPath).record(kSelectClipPath, Fields().u32(kRgnCopy));
+    w.brush(2, Qt::red).select(2).rect(0, 0, kSide, kSide);
+    return w.file(QRect(QPoint(0, 0), QPoint(25000, 25000)), {}, QSize(kSide, kSide), QSize(250, 250));
+}
+
 void ExpectPixels(const std::vector<Case>& cases, QSize size) {
     for (const Case& c : cases) {
         const QImage image = Render(c.file, size);

@@ -131,6 +131,10 @@ QByteArray EmfOfManyFonts(int fonts);
 // many small squares spread evenly over it.
 QByteArray EmfFramingARegionOf(int squares);
 
+// An EMF of 1000 x 1000 logical units filled blue, then clipped by a path of
+// this many curves, each looping far outside the picture and back.
+QByteArray EmfClippedByCurves(int curves);
+
 // Renders each case at `size` and checks the colour at each probe.
 void ExpectPixels(const std::vector<Case>& cases, QSize size = {100, 100});
 
