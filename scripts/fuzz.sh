@@ -10,7 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake make pkg-config clang-14 libclang-rt-14-dev libfuzzer-14-dev qt6-base-dev libgl-dev
-          libgtest-dev libgmock-dev fonts-dejavu-core qt6-image-formats-plugins libheif-dev libjxl-dev libjpeg62-turbo-dev)
+          libgtest-dev libgmock-dev fonts-dejavu-core qt6-image-formats-plugins libheif-dev libjxl-dev libjpeg62-turbo-dev
+          libwebp-dev)
 scripts/install-packages.sh "${packages[@]}"
 
 build=build-fuzz

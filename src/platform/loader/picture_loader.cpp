@@ -11,6 +11,7 @@
 #include "platform/picture/jxl_picture.h"
 #include "platform/picture/picture_source.h"
 #include "platform/picture/reader_picture.h"
+#include "platform/picture/webp_picture.h"
 
 namespace platform {
 namespace {

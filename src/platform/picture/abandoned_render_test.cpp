@@ -9,6 +9,7 @@
 #include "platform/picture/test_bitmaps.h"
 #include "platform/picture/test_jpeg.h"
 #include "platform/picture/test_kinds.h"
+#include "platform/picture/webp_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,7 @@ std::vector<Kind> Kinds() {
     return {
         {"png", test_kinds::EncodeWithQt(noise, "png"), LoadPngPicture},
         {"tiff", test_kinds::EncodeWithQt(noise, "tiff"), LoadTiffPicture},
+        {"webp", test_kinds::EncodeWithQt(Noise(QSize(2048, 1024)), "webp"), LoadWebpPicture},
         {"heic grid", test_kinds::WriteHeifGrid(Noise(QSize(256, 256)), QSize(64, 64)), LoadHeifPicture, AmongTheTiles},
         {"jpeg baseline", WriteJpeg(Noise(QSize(2048, 1024)), Coding::Baseline),
          [](const PictureSource& source, const QByteArray&) { return LoadRead(source, false); }},

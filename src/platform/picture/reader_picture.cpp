@@ -62,25 +62,19 @@ private:
 };
 
 // The stored size, checked against the bound, and the orientation; the
-// decode leaves the pixels as stored. Qt's WebP reader reports no
-// orientation, so a WebP's is read from its EXIF chunk.
+// decode leaves the pixels as stored.
 PicturePtr LoadReaderPicture(const PictureSource& source, const QByteArray& bytes, const char* format) {
     QtReading reading(bytes, format);
     const QSize pixels = reading.reader.size();
     if (pixels.isEmpty()) throw Error("The picture's header does not decode");
     CheckDecodedSize(pixels);
-    const Orientation orientation =
-        qstrcmp(format, "webp") == 0 ? WebpOrientation(BytesOf(bytes)) : reading.reader.transformation();
-    return Upright(std::make_shared<ReaderPicture>(source, format, pixels), orientation);
+    return Upright(std::make_shared<ReaderPicture>(source, format, pixels), reading.reader.transformation());
 }
 
 }  // namespace
 
 PicturePtr LoadPngPicture(const PictureSource& source, const QByteArray& bytes) {
     return LoadReaderPicture(source, bytes, "png");
-}
-PicturePtr LoadWebpPicture(const PictureSource& source, const QByteArray& bytes) {
-    return LoadReaderPicture(source, bytes, "webp");
 }
 PicturePtr LoadTiffPicture(const PictureSource& source, const QByteArray& bytes) {
     return LoadReaderPicture(source, bytes, "tiff");

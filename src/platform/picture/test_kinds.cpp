@@ -237,12 +237,13 @@ QByteArray LosslessWebp(const QImage& image) {
     return bytes;
 }
 
-QByteArray AnimatedWebp(const std::vector<QImage>& frames) {
-    const QSize size = frames.front().size();
+QByteArray AnimatedWebp(const std::vector<QImage>& frames, QSize canvas, QPoint firstAt) {
+    const QSize size = canvas.isEmpty() ? frames.front().size() : canvas;
     QByteArray body("WEBP", 4);
     body += "VP8X";
     Put32(body, 10);
-    body.append(static_cast<char>(0x02));  // animation
+    const bool alpha = std::any_of(frames.begin(), frames.end(), [](const QImage& f) { return f.hasAlphaChannel(); });
+    body.append(static_cast<char>(alpha ? 0x12 : 0x02));  // animation, and alpha
     body.append(3, '\0');
     Put24(body, size.width() - 1);
     Put24(body, size.height() - 1);
@@ -252,7 +253,8 @@ QByteArray AnimatedWebp(const std::vector<QImage>& frames) {
     Put16(body, 0);  // loop for ever
     for (const QImage& frame : frames) {
         QByteArray chunk;
-        for (int value : {0, 0, size.width() - 1, size.height() - 1, 100}) Put24(chunk, value);  // at 0,0 for 100 ms
+        const QPoint at = &frame == &frames.front() ? firstAt : QPoint();
+        for (int value : {at.x() / 2, at.y() / 2, frame.width() - 1, frame.height() - 1, 100}) Put24(chunk, value);
         chunk.append('\0');
         chunk += LosslessWebp(frame).mid(12);  // its VP8L chunk
         body += "ANMF";

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QPoint>
 #include <QSize>
 
 #include <vector>
@@ -26,8 +27,10 @@ QByteArray LosslessWebp(const QImage& image);
 // A lossless WebP of 16 x 16 pixels whose header claims 16384 x 16384 (14 bits each, less one).
 QByteArray HugeLosslessWebp();
 
-// An animated WebP of equally sized lossless frames.
-QByteArray AnimatedWebp(const std::vector<QImage>& frames);
+// An animated WebP of lossless frames on a canvas of `canvas` pixels (by
+// default the first frame's size): the first at `firstAt` (even
+// coordinates), the others at the top left.
+QByteArray AnimatedWebp(const std::vector<QImage>& frames, QSize canvas = {}, QPoint firstAt = {});
 
 // An uncompressed RGB TIFF of these pages; `claimed` replaces the first page's
 // stated size when valid (a header that lies).
