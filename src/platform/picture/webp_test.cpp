@@ -29,7 +29,8 @@ QImage Ramps(QSize size, bool fading = false) {
     for (int y = 0; y < size.height(); ++y) {
         for (int x = 0; x < size.width(); ++x) {
             const int alpha = fading ? 255 - x * 191 / (size.width() - 1) : 255;
-            image.setPixel(x, y, qRgba(32 + x * 191 / (size.width() - 1), 32 + y * 191 / (size.height() - 1), 96, alpha));
+            image.setPixel(x, y,
+                           qRgba(32 + x * 191 / (size.width() - 1), 32 + y * 191 / (size.height() - 1), 96, alpha));
         }
     }
     return image;
@@ -105,7 +106,8 @@ TEST(WebpPicture, EachKindShowsThePixelsQtDecodesAtFullAndReducedSize) {
         EXPECT_EQ(picture->naturalTwips(), QSizeF(c.shown * kTwipsPerPixel));
         EXPECT_LE(Difference(picture->render(c.shown, {}), InSrgb(decodedByQt)), 2);
         const QSize reduced = c.shown * 3 / 8;
-        EXPECT_LE(Difference(picture->render(reduced, {}), InSrgb(ScaleExactly(decodedByQt, reduced))), c.reducedTolerance);
+        EXPECT_LE(Difference(picture->render(reduced, {}), InSrgb(ScaleExactly(decodedByQt, reduced))),
+                  c.reducedTolerance);
     }
 }
 
