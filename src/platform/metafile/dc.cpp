@@ -34,6 +34,8 @@ constexpr std::int64_t kFillFigurePoints = 64;
 // A curve is flattened into at most 512 segments, about two per pixel of its
 // control polygon; each of its three control legs is counted for a third.
 constexpr double kMaxCurveLegPoints = 171;
+// A shaded rectangle builds its gradient's colour table, however small it is.
+constexpr std::int64_t kGradientRectPoints = 16;
 // A pen of one device pixel draws straight onto the pixels, without an outline to fill.
 constexpr double kCosmeticPenWeight = 0.25;
 constexpr double kMaxSegmentCover = 4;
@@ -485,7 +487,7 @@ void Dc::invertRegion(const Rects& logical) {
 }
 
 void Dc::gradientRect(const QRectF& logical, QColor from, QColor to, bool vertical) {
-    if (recording_ || !Drawable(transform()) || !affordArea(transform().mapRect(logical), 4)) return;
+    if (recording_ || !Drawable(transform()) || !affordArea(transform().mapRect(logical), kGradientRectPoints)) return;
     const QRectF box = logical.normalized();
     QLinearGradient gradient(box.topLeft(), vertical ? box.bottomLeft() : box.topRight());
     gradient.setColorAt(0, from);

@@ -79,6 +79,13 @@ TEST(MetafileWorkBounds, AClipPathOfLongCurvesDrawsWhatCameBefore) {
     for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
 }
 
+TEST(MetafileWorkBounds, HundredsOfThousandsOfShadedRectanglesDrawWhatTheBudgetPaysFor) {
+    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfOfShadedRects(300000));
+    const QImage image = picture->render(QSize(1000, 1000), {});
+    EXPECT_TRUE(Near(image.pixel(101, 110), Qt::red));
+    EXPECT_TRUE(Near(image.pixel(118, 110), Qt::blue));
+}
+
 TEST(MetafileWorkBounds, ARenderWhoseStopIsRequestedGivesNothing) {
     const platform::PicturePtr picture = platform::LoadMetafile(Fixture("wmf-many-full-picture-fills.wmf"));
     std::stop_source stop;

@@ -294,6 +294,18 @@ QByteArray EmfClippedByCurves(int curves) {
     return w.file(QRect(QPoint(0, 0), QPoint(25000, 25000)), {}, QSize(kSide, kSide), QSize(250, 250));
 }
 
+QByteArray EmfOfShadedRects(int rects) {
+    constexpr std::uint32_t kGradientFill = 118, kGradientRectH = 0;
+    Fields f;
+    f.i32s({0, 0, 100, 100}).u32(2).u32(static_cast<std::uint32_t>(rects)).u32(kGradientRectH);
+    f.i32s({10, 10}).u16(0xFF00).u16(0).u16(0).u16(0);  // the corners, each with its colour
+    f.i32s({12, 12}).u16(0).u16(0).u16(0xFF00).u16(0);
+    for (int i = 0; i < rects; ++i) f.u32(0).u32(1);
+    EmfWriter w;
+    w.record(kGradientFill, f);
+    return Emf(w);
+}
+
 void ExpectPixels(const std::vector<Case>& cases, QSize size) {
     for (const Case& c : cases) {
         const QImage image = Render(c.file, size);

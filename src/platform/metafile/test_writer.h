@@ -135,6 +135,10 @@ QByteArray EmfFramingARegionOf(int squares);
 // this many curves, each looping far outside the picture and back.
 QByteArray EmfClippedByCurves(int curves);
 
+// An EMF (as `Emf` makes) of one record shading this many rectangles, all
+// the same speck of 2 x 2 units at (10, 10), from red to blue.
+QByteArray EmfOfShadedRects(int rects);
+
 // Renders each case at `size` and checks the colour at each probe.
 void ExpectPixels(const std::vector<Case>& cases, QSize size = {100, 100});
 
