@@ -177,6 +177,11 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
                  test_jpeg::WriteJpeg(test_bitmaps::Quadrants(QSize(16, 16)), test_jpeg::Coding::Arithmetic, 50), 65500,
                  65500);
          }},
+        {"jpeg-progressive-flat-12288x12288-padded-to-1200-kib.jpg",  // a frame of 288 MiB of coefficients
+         [] {
+             const QByteArray flat = test_jpeg::WriteGreyJpeg(QSize(12288, 12288), 128, test_jpeg::Coding::Progressive);
+             return flat.left(flat.size() - 2) + QByteArray(1200 * 1024 - flat.size(), '\0') + flat.right(2);
+         }},
         {"gif-restore-to-previous-6000x6000.gif", RestoreToPreviousGif},
         {"gif-restore-to-previous-6000x6000-full.gif", RestoreToPreviousFullGif},
         {"gif-screen-redrawn-8-times-6000x6000.gif", RedrawnGif},

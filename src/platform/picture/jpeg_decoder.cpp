@@ -23,10 +23,14 @@ namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
 constexpr std::int64_t kCoefficientBytesPerBlock = 64 * 2;
-// A whole-image decode beyond the ordinary bound holds its coefficients only
-// when the file is at least this fraction of them (real photos are a tenth
-// or more; a bomb is a millionth).
-constexpr std::int64_t kMaxCoefficientsPerFileByte = 256;
+// A whole-image decode holds its coefficients whatever the file's size up to
+// half the memory bound, as the rest of the decode needs room beside them;
+// beyond, only when the file is at least this fraction of them. Real photos
+// are a tenth or more (a smooth one at low quality a thirtieth); a flat
+// picture padded with junk to pass can be far less, and held a 2 MB file's
+// frame of 512 MiB at a looser fraction.
+constexpr std::int64_t kFreeCoefficientBytes = kMaxDecodedBytes / 2;
+constexpr std::int64_t kMaxCoefficientsPerFileByte = 64;
 // Blocks visited per byte of scan data read; complete sequential Huffman
 // data codes at least two bits a block, so only data that is not there
 // (a scan cut off, or coded to almost nothing) comes near this.
@@ -304,7 +308,7 @@ JpegHeader ReadJpegHeader(PictureSource::Reading& reading) {
 void CheckJpegPlausible(const JpegHeader& header, std::int64_t memoryBound) {
     if (header.dataBytes * 8 + kFreeFrameBlocks < header.blocks)
         throw Error("The JPEG's data is far too short for its picture");
-    if (header.wholeImageBytes <= kMaxDecodedBytes) return;
+    if (header.wholeImageBytes <= kFreeCoefficientBytes) return;
     if (header.wholeImageBytes > memoryBound || header.wholeImageBytes > header.dataBytes * kMaxCoefficientsPerFileByte)
         throw Error("The JPEG is too large to decode");
 }

@@ -100,9 +100,11 @@ TEST(JpegFrames, AWholeImageDecodeIsAllowedByWhatTheFileCanHold) {
         bool allowed;
     } cases[] = {
         {"sequential, one scan", header(20 * kMiB, 0), true},
-        {"small progressive, little data", header(300000, 200 * kMiB), true},
+        {"small progressive, little data", header(300000, 120 * kMiB), true},
         {"100 MP progressive photo", header(30 * kMiB, 600 * kMiB), true},
         {"100 MP progressive frame on 1 MiB", header(1 * kMiB, 600 * kMiB), false},
+        {"flat 8192 x 16384 progressive frame", header(525000, 256 * kMiB), false},
+        {"flat 16384 x 16384 progressive frame padded to 2 MiB", header(2 * kMiB, 512 * kMiB), false},
         {"beyond the machine's share", header(200 * kMiB, 5000 * kMiB), false},
     };
     for (const auto& c : cases) {
@@ -122,7 +124,7 @@ TEST(JpegDecode, DataFarTooShortForItsWorkIsAbandoned) {
     for (const auto& [name, coding] : kCodings) {
         SCOPED_TRACE(name);
         const QByteArray padded =
-            WithFrameSize(WriteJpeg(Halves(QSize(64, 48)), coding), 8000, 6000) + QByteArray(300000, 0);
+            WithFrameSize(WriteJpeg(Halves(QSize(64, 48)), coding), 6000, 4000) + QByteArray(300000, 0);
         const PicturePtr picture = LoadPictureBytes(padded);
         EXPECT_THROW(picture->render(QSize(149, 112), {}), Error);
     }

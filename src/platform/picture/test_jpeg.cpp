@@ -36,7 +36,7 @@ void Compress(QSize size, J_COLOR_SPACE space, const Configure& destine, const C
     destine(info);
     info.image_width = static_cast<JDIMENSION>(size.width());
     info.image_height = static_cast<JDIMENSION>(size.height());
-    info.input_components = 4;
+    info.input_components = space == JCS_GRAYSCALE ? 1 : 4;
     info.in_color_space = space;
     jpeg_set_defaults(&info);
     configure(info);
@@ -73,6 +73,11 @@ bool WriteJpegFile(const QString& path, QSize size, Coding coding, const std::fu
         size, kRgb32, [&](jpeg_compress_struct& info) { jpeg_stdio_dest(&info, file); }, Coded(coding, 90),
         [&](int y) { return reinterpret_cast<const JSAMPLE*>(row(y)); });
     return std::fclose(file) == 0;
+}
+
+QByteArray WriteGreyJpeg(QSize size, int grey, Coding coding) {
+    const std::vector<JSAMPLE> row(static_cast<std::size_t>(size.width()), static_cast<JSAMPLE>(grey));
+    return CompressToMemory(size, JCS_GRAYSCALE, Coded(coding, 90), [&](int) { return row.data(); });
 }
 
 QByteArray WriteCmykJpeg(QSize size, Cmyk colour) {

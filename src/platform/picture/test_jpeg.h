@@ -20,6 +20,10 @@ QByteArray WriteJpeg(const QImage& image, Coding coding, int quality = 90);
 // a huge picture is never held whole (a progressive one is, by libjpeg).
 bool WriteJpegFile(const QString& path, QSize size, Coding coding, const std::function<const QRgb*(int y)>& row);
 
+// A grey JPEG of one level, written row by row (a progressive one is held
+// whole by libjpeg as it is written: two bytes a pixel).
+QByteArray WriteGreyJpeg(QSize size, int grey, Coding coding);
+
 struct Cmyk {
     unsigned char c, m, y, k;
 };
