@@ -45,10 +45,14 @@ std::optional<DibBits> ReadPackedDib(Bytes dib) {
     } catch (const platform::Error&) { return std::nullopt; }
 }
 
+QSize PatternTileSize(const DibBits& dib) {
+    const auto side = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 1, kMaxTileSide)); };
+    return {side(dib.layout.width), side(dib.layout.height)};
+}
+
 QImage PatternTile(const std::optional<DibBits>& dib, const std::stop_token& stop) {
     if (!dib) return {};
-    const auto side = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 1, kMaxTileSide)); };
-    return dib->decode(QSize(side(dib->layout.width), side(dib->layout.height)), stop);
+    return dib->decode(PatternTileSize(*dib), stop);
 }
 
 }  // namespace metafile

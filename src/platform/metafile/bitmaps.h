@@ -29,8 +29,10 @@ std::optional<DibBits> ReadDib(Bytes info, Bytes bits, platform::DibAlpha alpha 
 // The same for a bitmap whose pixels follow its colour table directly.
 std::optional<DibBits> ReadPackedDib(Bytes dib);
 
-// The tile of a pattern brush: the bitmap whole, or thinned out to a tile of
-// at most 1024 pixels a side; null when there is none.
+// The size of a pattern brush's tile: the bitmap's own, at most 1024 pixels a side.
+QSize PatternTileSize(const DibBits& dib);
+// The tile of a pattern brush: the bitmap whole, or thinned out to that
+// size; null when there is none.
 QImage PatternTile(const std::optional<DibBits>& dib, const std::stop_token& stop);
 
 }  // namespace metafile

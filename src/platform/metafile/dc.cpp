@@ -518,6 +518,15 @@ void Dc::gradientTriangle(const std::array<QPointF, 3>& logical, const std::arra
     painter_.drawImage(box.topLeft(), shade);
 }
 
+// A tile is paid for when its brush is made, used or not, so a file making
+// thousands of large patterns is stopped like any costly draw.
+QImage Dc::patternTile(const std::optional<DibBits>& dib) {
+    if (!dib) return {};
+    const QSize tile = PatternTileSize(*dib);
+    if (!budget_.take(1, double(tile.width()) * tile.height())) return {};
+    return PatternTile(dib, stop_);
+}
+
 void Dc::setPixel(QPointF p, QColor color) {
     if (recording_ || !Drawable(transform()) || !budget_.take(1, 1)) return;
     applyClip();

@@ -135,6 +135,10 @@ public:
 
     void text(const TextRun& run);
 
+    // A pattern brush's tile, decoded as the brush is made; null once the
+    // budget does not cover its pixels.
+    QImage patternTile(const std::optional<DibBits>& dib);
+
     // Whether the work budget is spent: nothing more is drawn.
     bool spent() const { return budget_.spent(); }
     const std::stop_token& stop() const { return stop_; }

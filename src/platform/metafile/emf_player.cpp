@@ -230,7 +230,7 @@ void EmfPlayer::playObject(const Record& rec, ByteReader& r) {
     case emf::kCreateDibPatternBrushPt: {
         const std::uint32_t index = r.u32();
         r.u32();
-        BrushDef brush{gdi::kBsDibPatternPt, Qt::gray, 0, PatternTile(RecordDib(rec, r), dc_.stop())};
+        BrushDef brush{gdi::kBsDibPatternPt, Qt::gray, 0, dc_.patternTile(RecordDib(rec, r))};
         if (r.ok()) create(index, brush);
         break;
     }

@@ -86,6 +86,12 @@ TEST(MetafileWorkBounds, HundredsOfThousandsOfShadedRectanglesDrawWhatTheBudgetP
     EXPECT_TRUE(Near(image.pixel(118, 110), Qt::blue));
 }
 
+// A pattern's tile is decoded, and paid for, as its brush is made.
+TEST(MetafileWorkBounds, ThousandsOfLargePatternBrushesDrawWhatCameBefore) {
+    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfMakingPatternBrushes(2000));
+    for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
+}
+
 TEST(MetafileWorkBounds, ARenderWhoseStopIsRequestedGivesNothing) {
     const platform::PicturePtr picture = platform::LoadMetafile(Fixture("wmf-many-full-picture-fills.wmf"));
     std::stop_source stop;

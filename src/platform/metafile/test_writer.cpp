@@ -306,6 +306,29 @@ QByteArray EmfOfShadedRects(int rects) {
     return Emf(w);
 }
 
+QByteArray EmfMakingPatternBrushes(int brushes) {
+    constexpr std::uint32_t kCreateDibPatternBrushPt = 94, kBiRle4 = 2;
+    constexpr int kFields = 32;  // the record's fields before the bitmap's header
+    Fields info;
+    info.u32(40).i32s({1024, 1024}).u16(1).u16(4).u32(kBiRle4).u32(2).i32s({0, 0}).u32(16).u32(0);
+    for (int i = 0; i < 16; ++i) info.color(Qt::red).pad(4);
+    const QByteArray bits("\0\1", 2);  // the end of the bitmap
+    EmfWriter w;
+    w.brush(1, Qt::blue).select(1).rect(10, 10, 90, 90);
+    for (int i = 0; i < brushes; ++i) {
+        w.record(kCreateDibPatternBrushPt, Fields()
+                                               .u32(static_cast<std::uint32_t>(2 + i))
+                                               .u32(0)
+                                               .u32(kFields)
+                                               .u32(static_cast<std::uint32_t>(info.size()))
+                                               .u32(static_cast<std::uint32_t>(kFields + info.size()))
+                                               .u32(2)
+                                               .bytes(info)
+                                               .bytes(bits));
+    }
+    return Emf(w);
+}
+
 void ExpectPixels(const std::vector<Case>& cases, QSize size) {
     for (const Case& c : cases) {
         const QImage image = Render(c.file, size);

@@ -139,6 +139,11 @@ QByteArray EmfClippedByCurves(int curves);
 // the same speck of 2 x 2 units at (10, 10), from red to blue.
 QByteArray EmfOfShadedRects(int rects);
 
+// An EMF (as `Emf` makes) that paints a blue square, then makes this many
+// pattern brushes of 1024 x 1024 pixels (each an RLE bitmap that ends at
+// once) and uses none.
+QByteArray EmfMakingPatternBrushes(int brushes);
+
 // Renders each case at `size` and checks the colour at each probe.
 void ExpectPixels(const std::vector<Case>& cases, QSize size = {100, 100});
 

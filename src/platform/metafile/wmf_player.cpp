@@ -190,7 +190,7 @@ void WmfPlayer::playObject(const Record& rec, ByteReader& r) {
     }
     case wmf::kDibCreatePatternBrush: {
         r.skip(4);
-        BrushDef brush{gdi::kBsDibPattern, Qt::gray, 0, PatternTile(ReadPackedDib(r.bytes(r.remaining())), dc_.stop())};
+        BrushDef brush{gdi::kBsDibPattern, Qt::gray, 0, dc_.patternTile(ReadPackedDib(r.bytes(r.remaining())))};
         create(brush);
         break;
     }
