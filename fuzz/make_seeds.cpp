@@ -256,6 +256,22 @@ Seeds TiffSeeds() {
             {"two-pages.tif", test_kinds::WriteTiffPages({Quarters(), Checkerboard()})}};
 }
 
+Seeds WebpSeeds() {
+    QImage fading = Quarters().convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < fading.width(); ++x)
+        for (int y = 0; y < fading.height(); ++y)
+            fading.setPixel(x, y, (fading.pixel(x, y) & 0xFFFFFF) | (255 - x * 15) << 24);
+    QImage tagged = Quarters();
+    tagged.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    return {{"lossy.webp", test_kinds::EncodeWithQt(Quarters(), "webp")},
+            {"lossy-with-alpha.webp", test_kinds::EncodeWithQt(fading, "webp")},
+            {"lossless-with-alpha.webp", test_kinds::LosslessWebp(fading)},
+            {"animated-first-frame-inside.webp",
+             test_kinds::AnimatedWebp({fading, Checkerboard()}, QSize(24, 16), QPoint(4, 2))},
+            {"rotated.webp", test_kinds::WithWebpOrientation(test_kinds::EncodeWithQt(Quarters(), "webp"), 6)},
+            {"display-p3.webp", test_kinds::EncodeWithQt(tagged, "webp")}};
+}
+
 Seeds GifSeeds() {
     using test_bitmaps::GifBlock;
     const auto fill = [](QRect rect, int index, int disposal = 0, int delay = 0) {
@@ -328,7 +344,7 @@ int main(int argc, char** argv) {
     const std::pair<const char*, Seeds> corpora[] = {
         {"bitmap", BitmapSeeds()}, {"icon", IconSeeds()}, {"picture", PictureSeeds()}, {"wmf", WmfSeeds()},
         {"emf", EmfSeeds()},       {"hive", HiveSeeds()}, {"heif", HeifSeeds()},       {"jxl", JxlSeeds()},
-        {"tiff", TiffSeeds()},     {"gif", GifSeeds()},
+        {"tiff", TiffSeeds()},     {"gif", GifSeeds()},   {"webp", WebpSeeds()},
     };
     for (const auto& [target, seeds] : corpora) {
         if (!WriteSeeds(root + "/" + target, seeds)) {
