@@ -36,6 +36,9 @@ constexpr std::int64_t kFillFigurePoints = 64;
 constexpr double kMaxCurveLegPoints = 171;
 // A shaded rectangle builds its gradient's colour table, however small it is.
 constexpr std::int64_t kGradientRectPoints = 16;
+// Every draw sets the painter up (clip, modes, transform, pen), about a
+// microsecond and a half however little it then draws.
+constexpr std::int64_t kDrawSetupPoints = 48;
 // A pen of one device pixel draws straight onto the pixels, without an outline to fill.
 constexpr double kCosmeticPenWeight = 0.25;
 constexpr double kMaxSegmentCover = 4;
@@ -682,6 +685,7 @@ void Dc::applyClip() {
 
 bool Dc::beginDraw() {
     if (state_.rop2 == 11 || !Drawable(transform())) return false;  // 11: R2_NOP
+    if (!budget_.take(kDrawSetupPoints, 0)) return false;
     applyClip();
     painter_.setCompositionMode(Rop2Mode(state_.rop2));
     painter_.setBackgroundMode(state_.bkMode == gdi::kOpaque ? Qt::OpaqueMode : Qt::TransparentMode);

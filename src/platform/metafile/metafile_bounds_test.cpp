@@ -92,6 +92,12 @@ TEST(MetafileWorkBounds, ThousandsOfLargePatternBrushesDrawWhatCameBefore) {
     for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
 }
 
+// Each draw pays for setting the painter up, however little it draws.
+TEST(MetafileWorkBounds, HundredsOfThousandsOfSeparateLinesDrawWhatTheBudgetPaysFor) {
+    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfOfSeparateLines(200000));
+    for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::black)) << side;
+}
+
 TEST(MetafileWorkBounds, ARenderWhoseStopIsRequestedGivesNothing) {
     const platform::PicturePtr picture = platform::LoadMetafile(Fixture("wmf-many-full-picture-fills.wmf"));
     std::stop_source stop;

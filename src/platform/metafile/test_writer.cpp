@@ -329,6 +329,17 @@ QByteArray EmfMakingPatternBrushes(int brushes) {
     return Emf(w);
 }
 
+QByteArray EmfOfSeparateLines(int lines) {
+    constexpr std::uint32_t kPolyPolyline16 = 90;
+    Fields f;
+    f.i32s({0, 0, 100, 100}).u32(static_cast<std::uint32_t>(lines)).u32(static_cast<std::uint32_t>(2 * lines));
+    for (int i = 0; i < lines; ++i) f.u32(2);
+    for (int i = 0; i < 2 * lines; ++i) f.i16s({i * 37 % 100, i * 91 % 100});
+    EmfWriter w;
+    w.record(kPolyPolyline16, f);
+    return Emf(w);
+}
+
 void ExpectPixels(const std::vector<Case>& cases, QSize size) {
     for (const Case& c : cases) {
         const QImage image = Render(c.file, size);

@@ -144,6 +144,10 @@ QByteArray EmfOfShadedRects(int rects);
 // once) and uses none.
 QByteArray EmfMakingPatternBrushes(int brushes);
 
+// An EMF (as `Emf` makes) of one record drawing this many separate lines of
+// two points each, in black, scattered over the picture.
+QByteArray EmfOfSeparateLines(int lines);
+
 // Renders each case at `size` and checks the colour at each probe.
 void ExpectPixels(const std::vector<Case>& cases, QSize size = {100, 100});
 
