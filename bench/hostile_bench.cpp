@@ -200,6 +200,8 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
         {"emf-300000-shaded-rectangles.emf", [] { return metafile::testing::EmfOfShadedRects(300000); }},
         {"emf-2000-pattern-brushes-of-1024x1024.emf", [] { return metafile::testing::EmfMakingPatternBrushes(2000); }},
         {"emf-200000-separate-lines.emf", [] { return metafile::testing::EmfOfSeparateLines(200000); }},
+        {"wmf-a-region-of-30000-rectangles-selected-2000-times.wmf",
+         [] { return metafile::testing::WmfSelectingOneRegion(30000, 2000); }},
         {"ico-65535-entries-into-one-png-of-80000-chunks.ico",
          [] { return test_bitmaps::WriteIconOfOneImage(65535, test_bitmaps::IconPng(16, test_bitmaps::kRed, 80000)); }},
         {"ico-65535-broken-entries-into-one-mib.ico",

@@ -630,9 +630,12 @@ void Dc::combineClip(const ClipArea& target, std::uint32_t mode) {
 }
 
 // Rectangles stay rectangles on the target unless the mapping turns them.
+// Joining them costs a point each, paid before, however few they make once
+// snapped to the target's pixels: a WMF can select one region of thousands
+// of rectangles again and again.
 void Dc::combineLogicalRects(const Rects& logical, std::uint32_t mode) {
     const QTransform t = transform();
-    if (!Drawable(t)) return;
+    if (!Drawable(t) || !budget_.take(static_cast<std::int64_t>(logical.size()), 0)) return;
     if (t.type() <= QTransform::TxScale) {
         Rects target;
         target.reserve(logical.size());
@@ -655,6 +658,7 @@ void Dc::combineDeviceClip(const std::optional<Rects>& device, std::uint32_t mod
         if (mode == gdi::kRgnCopy) setClip(std::nullopt);
         return;
     }
+    if (!budget_.take(static_cast<std::int64_t>(device->size()), 0)) return;
     Rects target;
     target.reserve(device->size());
     for (const QRectF& r : *device) target.push_back(base_.mapRect(r));

@@ -98,6 +98,12 @@ TEST(MetafileWorkBounds, HundredsOfThousandsOfSeparateLinesDrawWhatTheBudgetPays
     for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::black)) << side;
 }
 
+// Each rectangle joined into a clip is paid for, each time a region is selected.
+TEST(MetafileWorkBounds, ARegionOfThousandsOfRectanglesSelectedAgainAndAgainDrawsWhatCameBefore) {
+    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::WmfSelectingOneRegion(30000, 2000));
+    for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
+}
+
 TEST(MetafileWorkBounds, ARenderWhoseStopIsRequestedGivesNothing) {
     const platform::PicturePtr picture = platform::LoadMetafile(Fixture("wmf-many-full-picture-fills.wmf"));
     std::stop_source stop;

@@ -340,6 +340,24 @@ QByteArray EmfOfSeparateLines(int lines) {
     return Emf(w);
 }
 
+QByteArray WmfSelectingOneRegion(int rects, int selects) {
+    constexpr std::uint16_t kCreateRegion = 0x06FF, kSelectClipRegion = 0x012C, kRegionObject = 6;
+    constexpr int kSide = 30000;
+    Fields scans;
+    for (int i = 0; i < rects; ++i) {
+        const int top = i % kSide, left = i * 37 % (kSide - 500);
+        scans.u16(2).i16s({top, top + 1, left, left + 500}).u16(2);
+    }
+    Fields region;
+    region.i16(0).i16(kRegionObject).u32(0).u16(static_cast<unsigned>(22 + scans.size()) & 0xFFFF);
+    region.u16(static_cast<unsigned>(rects)).u16(2).i16s({0, 0, kSide, kSide}).bytes(scans);
+    WmfWriter w;
+    w.brush(Qt::blue).select(0).rect(1000, 1000, 29000, 29000);
+    w.record(kCreateRegion, region);
+    for (int i = 0; i < selects; ++i) w.record(kSelectClipRegion, Fields().u16(1));
+    return w.placeable(QRect(QPoint(0, 0), QPoint(kSide, kSide)), 1000);
+}
+
 void ExpectPixels(const std::vector<Case>& cases, QSize size) {
     for (const Case& c : cases) {
         const QImage image = Render(c.file, size);

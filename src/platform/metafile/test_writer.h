@@ -148,6 +148,11 @@ QByteArray EmfMakingPatternBrushes(int brushes);
 // two points each, in black, scattered over the picture.
 QByteArray EmfOfSeparateLines(int lines);
 
+// A WMF of 30000 x 30000 logical units that paints a blue square, then makes
+// a region of this many rectangles, one a row, and selects it as the clip
+// `selects` times.
+QByteArray WmfSelectingOneRegion(int rects, int selects);
+
 // Renders each case at `size` and checks the colour at each probe.
 void ExpectPixels(const std::vector<Case>& cases, QSize size = {100, 100});
 
