@@ -202,6 +202,8 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
         {"emf-200000-separate-lines.emf", [] { return metafile::testing::EmfOfSeparateLines(200000); }},
         {"wmf-a-region-of-30000-rectangles-selected-2000-times.wmf",
          [] { return metafile::testing::WmfSelectingOneRegion(30000, 2000); }},
+        {"ico-png-of-200-compressed-texts-of-8-mb.ico",
+         [] { return test_bitmaps::WriteIcon(1, {test_bitmaps::IconPngWithTextBomb(16, test_bitmaps::kRed, 200)}); }},
         {"ico-65535-entries-into-one-png-of-80000-chunks.ico",
          [] { return test_bitmaps::WriteIconOfOneImage(65535, test_bitmaps::IconPng(16, test_bitmaps::kRed, 80000)); }},
         {"ico-65535-broken-entries-into-one-mib.ico",

@@ -71,6 +71,13 @@ TEST(IconEntries, AnIconFailsOnlyWhenNoEntryDecodes) {
     EXPECT_THROW(LoadIconPicture(WriteIcon(1, {Broken(IconDib(16, kRed)), Broken(IconPng(32, kBlue))})), Error);
 }
 
+// Qt's reader would unpack each compressed text, 8 MB apiece.
+TEST(IconEntries, APngWhoseTextUnpacksToGigabytesShows) {
+    const QImage image = Shown(WriteIcon(1, {test_bitmaps::IconPngWithTextBomb(16, kRed, 200)}));
+    EXPECT_EQ(image.size(), QSize(16, 16));
+    EXPECT_EQ(image.pixel(8, 8), kRed);
+}
+
 // Thousands of entries into the same bytes cost what those bytes cost once:
 // a PNG of many chunks is measured, and broken data is tried, a few times at
 // most.

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPainter>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -179,6 +180,17 @@ IconImage IconPng(int side, QRgb colour, int texts) {
     image.fill(colour);
     for (int i = 0; i < texts; ++i) image.setText(QStringLiteral("k%1").arg(i), QStringLiteral("v"));
     return {Encode(image, "PNG"), side, side};
+}
+
+IconImage IconPngWithTextBomb(int side, QRgb colour, int copies) {
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(colour);
+    image.setText(QStringLiteral("Comment"), QString(8'000'000, QLatin1Char('a')));  // Qt compresses it
+    QByteArray png = Encode(image, "PNG");
+    const qsizetype start = png.indexOf("zTXt") - 4;
+    const auto length = qFromBigEndian<quint32>(png.constData() + start);
+    const QByteArray chunk = png.mid(start, 12 + length);
+    return {png.insert(start, chunk.repeated(copies - 1)), side, side};
 }
 
 IconImage Broken(IconImage image) {

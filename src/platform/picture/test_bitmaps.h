@@ -51,6 +51,8 @@ struct IconImage {
 IconImage IconDib(int side, QRgb colour, int bitCount = 32);
 // With this many text chunks after its header, as a wordy writer leaves.
 IconImage IconPng(int side, QRgb colour, int texts = 0);
+// With a compressed text chunk that unpacks to 8 MB, repeated this many times.
+IconImage IconPngWithTextBomb(int side, QRgb colour, int copies);
 // The image with a header that reads but data that cannot decode.
 IconImage Broken(IconImage image);
 // An ICO (type 1) or CUR (type 2) file.
