@@ -224,6 +224,14 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
                 fixtures.push_back({file.fileName(), false, 0});
         }
     }
+    // A video of 900 MB named as a photo, sparse so that it takes no disk.
+    const QString video = folder.filePath("video-of-900-mb-named-as-a-photo.jpg");
+    if (Save(QByteArray("\0\0\0\x18"
+                        "ftypisom\0\0\2\0isomiso2",
+                        24),
+             video) &&
+        QFile::resize(video, qint64{900} << 20))
+        fixtures.push_back({QFileInfo(video).fileName(), false, 0});
     QDir().mkpath(folder.filePath("settings"));
     const QString hive = folder.filePath("settings/registry-key-of-64000-parts.hive");
     if (Save(DeepKeySettings(), hive)) fixtures.push_back({hive, true, 0});

@@ -16,8 +16,11 @@
 namespace platform {
 namespace {
 
+constexpr char kNotAPicture[] = "The file is not a picture of a kind this program reads";
 constexpr std::int64_t kMaxWholeFileBytes = std::int64_t{1} << 30;
-constexpr std::int64_t kHeadBytes = 16;
+// Enough for every kind to be known by its first bytes (an icon by its
+// directory's header).
+constexpr std::int64_t kHeadBytes = 4096;
 
 // The kinds decoded whole at load, from their bytes in memory; today's kinds
 // read their source again for each render.
@@ -40,20 +43,24 @@ PicturePtr LoadWholePicture(const PictureSource& source, const QByteArray& bytes
     case PictureKind::Jpeg:
     case PictureKind::Unknown: break;
     }
-    throw Error("The file is not a picture of a kind this program reads");
+    throw Error(kNotAPicture);
 }
 
 // A BMP and a JPEG are known by their first bytes and read from their
-// source again at each render; the other kinds are read whole, within a bound.
+// source again at each render; the other kinds are read whole, within a
+// bound, once their first bytes say they may be one of them: a large file
+// of another kind (a video named as a photo) is never read.
 PicturePtr LoadFrom(const PictureSource& source) {
     PictureSource::Reading reading = source.open();
     QByteArray head(kHeadBytes, Qt::Uninitialized);
     head.resize(static_cast<qsizetype>(reading.read(0, head.data(), kHeadBytes)));
-    switch (SniffPicture(head)) {
+    const PictureKind kind = SniffPicture(head);
+    switch (kind) {
     case PictureKind::Bitmap: return LoadBitmapPicture(source, reading, true);
     case PictureKind::Jpeg: return LoadJpegPicture(source, reading);
     default: break;
     }
+    if (kind == PictureKind::Unknown && !StartsLikeIcon(BytesOf(head))) throw Error(kNotAPicture);
     if (source.size() > kMaxWholeFileBytes) throw Error("The picture file is too large");
     return LoadWholePicture(source, reading.readAll());
 }

@@ -93,6 +93,19 @@ TEST_F(LoaderTest, RefusesWhatIsNotAPictureWeRead) {
         {"gif-signature-only.gif", "GIF89a"},
     };
     for (const auto& c : cases) EXPECT_THROW(load(c.name, c.bytes), Error) << c.name;
+    // Known by its first bytes: a video of 2 GiB named as a photo is not read at all.
+    QFile video(dir_.file("video-named.jpg"));
+    ASSERT_TRUE(video.open(QIODevice::WriteOnly));
+    video.write(
+        QByteArray("\0\0\0\x18"
+                   "ftypisom\0\0\2\0isomiso2",
+                   24));
+    ASSERT_TRUE(video.resize(qint64{2} << 30));  // sparse: no disk is used
+    video.close();
+    try {
+        LoadPicture(video.fileName());
+        ADD_FAILURE() << "the video loaded";
+    } catch (const Error& e) { EXPECT_STREQ(e.what(), "The file is not a picture of a kind this program reads"); }
     EXPECT_THROW(LoadPicture(dir_.file("missing.bmp")), Error);
     EXPECT_THROW(LoadPicture(dir_.mkdir("folder.bmp")), Error);
     // A named pipe would block a plain open until someone writes to it.

@@ -155,13 +155,18 @@ QByteArray SingleEntryIcon(Bytes file, const IconEntry& entry, std::uint64_t len
 
 }  // namespace
 
-std::vector<IconEntry> ReadIconDirectory(Bytes bytes) {
-    ByteReader r(bytes);
+bool StartsLikeIcon(Bytes head) {
+    ByteReader r(head);
     const int reserved = r.u16();
     const int type = r.u16();
     const int count = r.u16();
-    if (!r.ok()) throw Error("The picture's data ends too early");
-    if (reserved != 0 || (type != 1 && type != 2) || count == 0) throw Error("Not an icon or cursor file");
+    return r.ok() && reserved == 0 && (type == 1 || type == 2) && count != 0;
+}
+
+std::vector<IconEntry> ReadIconDirectory(Bytes bytes) {
+    if (bytes.size() < kDirectoryHeader) throw Error("The picture's data ends too early");
+    if (!StartsLikeIcon(bytes)) throw Error("Not an icon or cursor file");
+    const int count = ByteReader(bytes, 4).u16();
     const auto dataStart = static_cast<std::uint64_t>(kDirectoryHeader + count * kDirectoryEntry);
     std::vector<IconEntry> entries;
     for (int i = 0; i < count; ++i)

@@ -20,6 +20,10 @@ struct IconEntry {
     std::uint64_t claimed = 0;  // bytes, by the directory; the image may take more
 };
 
+// Whether a file starting with these bytes may be an icon or cursor: its
+// directory's header, whatever its entries say.
+bool StartsLikeIcon(Bytes head);
+
 // Whether these bytes start an icon or cursor directory with an image that fits the data.
 bool LooksLikeIcon(Bytes bytes);
 
