@@ -45,6 +45,7 @@ constexpr double kMaxSegmentCover = 4;
 // Combining clips steps through each rectangle or path element of both, far
 // faster than drawing a point.
 constexpr std::int64_t kClipItemsPerPoint = 32;
+constexpr std::int64_t kMovedClipItemsPerPoint = 16;
 // A bitmap is decoded to at most this many times the target's pixels.
 constexpr double kBitmapPixelsPerTargetPixel = 4;
 constexpr double kMinBitmapPixels = 1 << 20;
@@ -667,8 +668,9 @@ void Dc::combineDeviceClip(const std::optional<Rects>& device, std::uint32_t mod
 
 void Dc::selectLogicalClip(const Rects& logical) { combineLogicalRects(logical, gdi::kRgnCopy); }
 
+// Moving a clip copies each of its rectangles into a new region.
 void Dc::offsetClip(QPointF logical) {
-    if (!state_.clip) return;
+    if (!state_.clip || !budget_.take(state_.clip->complexity() / kMovedClipItemsPerPoint, 0)) return;
     const QTransform t = transform();
     const QPointF shift = t.map(logical) - t.map(QPointF());
     if (std::isfinite(shift.x() + shift.y())) setClip(state_.clip->translated(shift));

@@ -104,6 +104,11 @@ TEST(MetafileWorkBounds, ARegionOfThousandsOfRectanglesSelectedAgainAndAgainDraw
     for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
 }
 
+TEST(MetafileWorkBounds, AClipOfManySquaresMovedAgainAndAgainDrawsWhatCameBefore) {
+    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfMovingAClipOfManySquares(100000));
+    for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
+}
+
 TEST(MetafileWorkBounds, ARenderWhoseStopIsRequestedGivesNothing) {
     const platform::PicturePtr picture = platform::LoadMetafile(Fixture("wmf-many-full-picture-fills.wmf"));
     std::stop_source stop;

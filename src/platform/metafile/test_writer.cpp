@@ -358,6 +358,21 @@ QByteArray WmfSelectingOneRegion(int rects, int selects) {
     return w.placeable(QRect(QPoint(0, 0), QPoint(kSide, kSide)), 1000);
 }
 
+QByteArray EmfMovingAClipOfManySquares(int moves) {
+    constexpr std::uint32_t kOffsetClipRgn = 26, kExtSelectClipRgn = 75, kRgnCopy = 5;
+    constexpr int kSide = 1000, kPitch = 14;
+    constexpr int kPerSide = (kSide + kPitch - 1) / kPitch;
+    Fields region;
+    region.u32(32).u32(1).u32(kPerSide * kPerSide).u32(16 * kPerSide * kPerSide).i32s({0, 0, kSide, kSide});
+    for (int y = 0; y < kSide; y += kPitch)
+        for (int x = 0; x < kSide; x += kPitch) region.i32s({x, y, x + kPitch / 2, y + kPitch / 2});
+    EmfWriter w;
+    w.brush(1, Qt::blue).select(1).rect(100, 100, 900, 900);
+    w.record(kExtSelectClipRgn, Fields().u32(static_cast<std::uint32_t>(region.size())).u32(kRgnCopy).bytes(region));
+    for (int i = 0; i < moves; ++i) w.record(kOffsetClipRgn, Fields().i32s({i % 2 ? -10 : 10, i % 2 ? -10 : 10}));
+    return w.file(QRect(QPoint(0, 0), QPoint(25000, 25000)), {}, QSize(kSide, kSide), QSize(250, 250));
+}
+
 void ExpectPixels(const std::vector<Case>& cases, QSize size) {
     for (const Case& c : cases) {
         const QImage image = Render(c.file, size);

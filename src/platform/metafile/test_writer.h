@@ -153,6 +153,10 @@ QByteArray EmfOfSeparateLines(int lines);
 // `selects` times.
 QByteArray WmfSelectingOneRegion(int rects, int selects);
 
+// An EMF of 1000 x 1000 logical units that paints a blue square, clips to a
+// grid of 5184 small squares and moves that clip back and forth this many times.
+QByteArray EmfMovingAClipOfManySquares(int moves);
+
 // Renders each case at `size` and checks the colour at each probe.
 void ExpectPixels(const std::vector<Case>& cases, QSize size = {100, 100});
 
