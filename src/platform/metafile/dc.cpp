@@ -46,6 +46,9 @@ constexpr double kMaxSegmentCover = 4;
 // faster than drawing a point.
 constexpr std::int64_t kClipItemsPerPoint = 32;
 constexpr std::int64_t kMovedClipItemsPerPoint = 16;
+// A draw under a clip of many rectangles is cut by them, a point's work per
+// fifty or so, however little it draws.
+constexpr std::int64_t kClipItemsPerDrawPoint = 64;
 // A bitmap is decoded to at most this many times the target's pixels.
 constexpr double kBitmapPixelsPerTargetPixel = 4;
 constexpr double kMinBitmapPixels = 1 << 20;
@@ -677,6 +680,7 @@ void Dc::offsetClip(QPointF logical) {
 }
 
 void Dc::applyClip() {
+    if (state_.clip) budget_.take(state_.clip->complexity() / kClipItemsPerDrawPoint, 0);
     if (appliedClipId_ == state_.clipId) return;
     painter_.resetTransform();
     if (state_.clip) {

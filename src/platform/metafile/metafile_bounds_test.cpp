@@ -104,9 +104,13 @@ TEST(MetafileWorkBounds, ARegionOfThousandsOfRectanglesSelectedAgainAndAgainDraw
     for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
 }
 
-TEST(MetafileWorkBounds, AClipOfManySquaresMovedAgainAndAgainDrawsWhatCameBefore) {
-    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfMovingAClipOfManySquares(100000));
-    for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
+// Moving a clip, or drawing under it, pays for its rectangles.
+TEST(MetafileWorkBounds, AClipOfManySquaresMovedOrDrawnUnderAgainAndAgainDrawsWhatCameBefore) {
+    for (const QByteArray& file : {metafile::testing::EmfMovingAClipOfManySquares(100000),
+                                   metafile::testing::EmfOfPixelsUnderAClipOfManySquares(100000)}) {
+        const platform::PicturePtr picture = platform::LoadMetafile(file);
+        for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
+    }
 }
 
 TEST(MetafileWorkBounds, ARenderWhoseStopIsRequestedGivesNothing) {

@@ -358,19 +358,44 @@ QByteArray WmfSelectingOneRegion(int rects, int selects) {
     return w.placeable(QRect(QPoint(0, 0), QPoint(kSide, kSide)), 1000);
 }
 
-QByteArray EmfMovingAClipOfManySquares(int moves) {
-    constexpr std::uint32_t kOffsetClipRgn = 26, kExtSelectClipRgn = 75, kRgnCopy = 5;
-    constexpr int kSide = 1000, kPitch = 14;
-    constexpr int kPerSide = (kSide + kPitch - 1) / kPitch;
+namespace {
+
+constexpr int kGridSide = 1000;
+
+// A blue square painted, then the clip set to a grid of 5184 small squares.
+EmfWriter ClippedToAGridOfSquares() {
+    constexpr std::uint32_t kExtSelectClipRgn = 75, kRgnCopy = 5;
+    constexpr int kPitch = 14;
+    constexpr int kPerSide = (kGridSide + kPitch - 1) / kPitch;
     Fields region;
-    region.u32(32).u32(1).u32(kPerSide * kPerSide).u32(16 * kPerSide * kPerSide).i32s({0, 0, kSide, kSide});
-    for (int y = 0; y < kSide; y += kPitch)
-        for (int x = 0; x < kSide; x += kPitch) region.i32s({x, y, x + kPitch / 2, y + kPitch / 2});
+    region.u32(32).u32(1).u32(kPerSide * kPerSide).u32(16 * kPerSide * kPerSide).i32s({0, 0, kGridSide, kGridSide});
+    for (int y = 0; y < kGridSide; y += kPitch)
+        for (int x = 0; x < kGridSide; x += kPitch) region.i32s({x, y, x + kPitch / 2, y + kPitch / 2});
     EmfWriter w;
     w.brush(1, Qt::blue).select(1).rect(100, 100, 900, 900);
     w.record(kExtSelectClipRgn, Fields().u32(static_cast<std::uint32_t>(region.size())).u32(kRgnCopy).bytes(region));
+    return w;
+}
+
+QByteArray GridFile(const EmfWriter& w) {
+    return w.file(QRect(QPoint(0, 0), QPoint(25000, 25000)), {}, QSize(kGridSide, kGridSide), QSize(250, 250));
+}
+
+}  // namespace
+
+QByteArray EmfMovingAClipOfManySquares(int moves) {
+    constexpr std::uint32_t kOffsetClipRgn = 26;
+    EmfWriter w = ClippedToAGridOfSquares();
     for (int i = 0; i < moves; ++i) w.record(kOffsetClipRgn, Fields().i32s({i % 2 ? -10 : 10, i % 2 ? -10 : 10}));
-    return w.file(QRect(QPoint(0, 0), QPoint(25000, 25000)), {}, QSize(kSide, kSide), QSize(250, 250));
+    return GridFile(w);
+}
+
+QByteArray EmfOfPixelsUnderAClipOfManySquares(int pixels) {
+    constexpr std::uint32_t kSetPixelV = 15;
+    EmfWriter w = ClippedToAGridOfSquares();
+    for (int i = 0; i < pixels; ++i)
+        w.record(kSetPixelV, Fields().i32s({i * 37 % kGridSide, i * 91 % kGridSide}).color(Qt::red));
+    return GridFile(w);
 }
 
 void ExpectPixels(const std::vector<Case>& cases, QSize size) {

@@ -156,6 +156,8 @@ QByteArray WmfSelectingOneRegion(int rects, int selects);
 // An EMF of 1000 x 1000 logical units that paints a blue square, clips to a
 // grid of 5184 small squares and moves that clip back and forth this many times.
 QByteArray EmfMovingAClipOfManySquares(int moves);
+// The same grid, then this many red pixels set under it.
+QByteArray EmfOfPixelsUnderAClipOfManySquares(int pixels);
 
 // Renders each case at `size` and checks the colour at each probe.
 void ExpectPixels(const std::vector<Case>& cases, QSize size = {100, 100});
