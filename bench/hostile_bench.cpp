@@ -208,6 +208,7 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
          [] { return metafile::testing::EmfMovingAClipOfManySquares(100000); }},
         {"emf-100000-pixels-under-a-clip-of-5184-squares.emf",
          [] { return metafile::testing::EmfOfPixelsUnderAClipOfManySquares(100000); }},
+        {"emf-20000-finely-dashed-lines.emf", [] { return metafile::testing::EmfOfFinelyDashedLines(20000); }},
         {"ico-65535-entries-into-one-png-of-80000-chunks.ico",
          [] { return test_bitmaps::WriteIconOfOneImage(65535, test_bitmaps::IconPng(16, test_bitmaps::kRed, 80000)); }},
         {"ico-65535-broken-entries-into-one-mib.ico",

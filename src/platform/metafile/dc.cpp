@@ -49,6 +49,8 @@ constexpr std::int64_t kMovedClipItemsPerPoint = 16;
 // A draw under a clip of many rectangles is cut by them, a point's work per
 // fifty or so, however little it draws.
 constexpr std::int64_t kClipItemsPerDrawPoint = 64;
+// Qt's dasher lays a dash in a few nanoseconds: a point's work per four.
+constexpr double kDashesPerPoint = 4;
 // A bitmap is decoded to at most this many times the target's pixels.
 constexpr double kBitmapPixelsPerTargetPixel = 4;
 constexpr double kMinBitmapPixels = 1 << 20;
@@ -214,6 +216,18 @@ QPainterPath Prefix(const QPainterPath& path, int count) {
 
 double Area(const QRectF& r) { return r.isValid() ? r.width() * r.height() : 0; }
 
+// The dashes a stroke of this pen lays per pixel of its length; none for a
+// solid one. The pattern counts in pen widths (a cosmetic pen's in pixels).
+double DashesPerPixel(const QPen& pen, double scale) {
+    if (pen.style() == Qt::SolidLine || pen.style() == Qt::NoPen) return 0;
+    const QList<qreal> pattern = pen.dashPattern();
+    double period = 0;
+    for (const qreal d : pattern) period += d;
+    const double width = pen.widthF() == 0 ? 1 : pen.widthF();
+    const double unit = pen.isCosmetic() ? width : width * scale;
+    return period > 0 && unit > 0 ? static_cast<double>(pattern.size()) / (period * unit) : 0;
+}
+
 }  // namespace
 
 WorkBudget::WorkBudget(QSize target) {
@@ -258,6 +272,7 @@ int Dc::affordable(const QPainterPath& path, bool fill) {
     const QRectF device(deviceRect());
     const double pen = fill ? 0 : penPixels();
     const double weight = fill ? 1 : qpen().isCosmetic() ? kCosmeticPenWeight : 1;
+    const double dashes = fill ? 0 : DashesPerPixel(qpen(), std::sqrt(std::abs(Determinant(t))));
     // However wide the pen, a segment covers the target a few times at most (its dashes overlapping).
     const double segmentCap = std::min(kMaxSegmentCover * Area(device), kMaxDrawPixels);
     const double reach = 2 * std::hypot(device.width(), device.height()) + 2 * pen;
@@ -268,13 +283,17 @@ int Dc::affordable(const QPainterPath& path, bool fill) {
         const QPainterPath::Element e = path.elementAt(i);
         const QPointF p = t.map(QPointF(e.x, e.y));
         double pixels = 0;
+        double points = fill && e.isMoveTo() ? kFillFigurePoints : 1;
         if (!e.isMoveTo()) {
             const QPointF d = p - last;
+            const double length = std::min(std::hypot(d.x(), d.y()), reach);
             pixels = fill ? kFillEdgeWeight * std::min(std::abs(d.y()), device.height())
-                          : weight * std::min((std::min(std::hypot(d.x(), d.y()), reach) + pen) * pen, segmentCap);
+                          : weight * std::min((length + pen) * pen, segmentCap);
+            if (dashes > 0) points += dashes * length / kDashesPerPoint;
         }
         drawn += pixels;
-        if (drawn > kMaxDrawPixels || !budget_.take(fill && e.isMoveTo() ? kFillFigurePoints : 1, pixels))
+        if (drawn > kMaxDrawPixels || !std::isfinite(points) ||
+            !budget_.take(static_cast<std::int64_t>(points), pixels))
             return e.type == QPainterPath::CurveToDataElement ? std::max(0, i - 2) : i;
         last = p;
     }

@@ -113,6 +113,17 @@ TEST(MetafileWorkBounds, AClipOfManySquaresMovedOrDrawnUnderAgainAndAgainDrawsWh
     }
 }
 
+// A dashed stroke pays for its dashes.
+TEST(MetafileWorkBounds, ThousandsOfFinelyDashedLinesDrawWhatTheBudgetPaysFor) {
+    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfOfFinelyDashedLines(20000));
+    for (const int side : {100, 1000}) {
+        const QImage image = picture->render(QSize(side, side), {});
+        QImage blank(image.size(), image.format());
+        blank.fill(Qt::white);
+        EXPECT_NE(image, blank) << side;  // the dashes are finer than a pixel: shades of blue
+    }
+}
+
 TEST(MetafileWorkBounds, ARenderWhoseStopIsRequestedGivesNothing) {
     const platform::PicturePtr picture = platform::LoadMetafile(Fixture("wmf-many-full-picture-fills.wmf"));
     std::stop_source stop;

@@ -383,6 +383,31 @@ QByteArray GridFile(const EmfWriter& w) {
 
 }  // namespace
 
+QByteArray EmfOfFinelyDashedLines(int lines) {
+    constexpr std::uint32_t kMoveToEx = 27, kLineTo = 54, kExtCreatePen = 95, kPsUserStyle = 7;
+    EmfWriter w;
+    w.record(kExtCreatePen, Fields()
+                                .u32(1)
+                                .u32(0)
+                                .u32(0)
+                                .u32(0)
+                                .u32(0)
+                                .u32(kPsUserStyle)
+                                .u32(0)
+                                .u32(0)
+                                .color(Qt::blue)
+                                .u32(0)
+                                .u32(2)
+                                .u32(1)
+                                .u32(1));
+    w.select(1);
+    for (int i = 0; i < lines; ++i) {
+        const int y = i * 7 % kGridSide;
+        w.record(kMoveToEx, Fields().i32s({0, y})).record(kLineTo, Fields().i32s({kGridSide, (y + 500) % kGridSide}));
+    }
+    return GridFile(w);
+}
+
 QByteArray EmfMovingAClipOfManySquares(int moves) {
     constexpr std::uint32_t kOffsetClipRgn = 26;
     EmfWriter w = ClippedToAGridOfSquares();

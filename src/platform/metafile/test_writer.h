@@ -159,6 +159,10 @@ QByteArray EmfMovingAClipOfManySquares(int moves);
 // The same grid, then this many red pixels set under it.
 QByteArray EmfOfPixelsUnderAClipOfManySquares(int pixels);
 
+// An EMF of 1000 x 1000 logical units drawing this many lines across it with
+// a blue pen of the user's style, dashes and gaps of one unit.
+QByteArray EmfOfFinelyDashedLines(int lines);
+
 // Renders each case at `size` and checks the colour at each probe.
 void ExpectPixels(const std::vector<Case>& cases, QSize size = {100, 100});
 
