@@ -64,6 +64,7 @@ void Dc::text(const TextRun& run) {
     const QTransform t = transform();
     const QPointF ref = state_.textAlign & gdi::kTaUpdateCp ? state_.position : run.reference;
     if (run.rect && (run.options & gdi::kEtoOpaque)) {
+        if (!affordArea(t.mapRect(*run.rect), 1)) return;  // paid like any fill, with text or none
         painter_.setTransform(t);
         painter_.fillRect(run.rect->normalized(), state_.bkColor);
     }

@@ -124,6 +124,15 @@ TEST(MetafileWorkBounds, ThousandsOfFinelyDashedLinesDrawWhatTheBudgetPaysFor) {
     }
 }
 
+// An opaque text rectangle pays for its area, though the text is empty.
+TEST(MetafileWorkBounds, ThousandsOfOpaqueEmptyTextsStopWhenTheBudgetIsSpent) {
+    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfOfOpaqueEmptyTexts(30000));
+    for (const int side : {100, 1000}) {
+        const QImage image = picture->render(QSize(side, side), {});
+        EXPECT_TRUE(Near(image.pixel(side / 2, side / 2), Qt::white)) << side;  // the first rectangles are drawn
+    }
+}
+
 TEST(MetafileWorkBounds, ARenderWhoseStopIsRequestedGivesNothing) {
     const platform::PicturePtr picture = platform::LoadMetafile(Fixture("wmf-many-full-picture-fills.wmf"));
     std::stop_source stop;

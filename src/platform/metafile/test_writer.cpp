@@ -383,6 +383,27 @@ QByteArray GridFile(const EmfWriter& w) {
 
 }  // namespace
 
+QByteArray EmfOfOpaqueEmptyTexts(int texts) {
+    constexpr std::uint32_t kExtTextOutW = 84, kSetBkColor = 25, kEtoOpaque = 2;
+    constexpr int kTextFields = 76;  // the record's fields before its text
+    EmfWriter w;
+    w.brush(1, Qt::blue).select(1).rect(10, 10, 90, 90).record(kSetBkColor, Fields().color(Qt::white));
+    for (int i = 0; i < texts; ++i) {
+        w.record(kExtTextOutW, Fields()
+                                   .i32s({0, 0, 0, 0})
+                                   .u32(1)
+                                   .f32(1)
+                                   .f32(1)
+                                   .i32s({10, 50})
+                                   .u32(0)
+                                   .u32(kTextFields)
+                                   .u32(kEtoOpaque)
+                                   .i32s({0, 0, 100, 100})
+                                   .u32(0));
+    }
+    return Emf(w);
+}
+
 QByteArray EmfOfFinelyDashedLines(int lines) {
     constexpr std::uint32_t kMoveToEx = 27, kLineTo = 54, kExtCreatePen = 95, kPsUserStyle = 7;
     EmfWriter w;

@@ -163,6 +163,10 @@ QByteArray EmfOfPixelsUnderAClipOfManySquares(int pixels);
 // a blue pen of the user's style, dashes and gaps of one unit.
 QByteArray EmfOfFinelyDashedLines(int lines);
 
+// An EMF (as `Emf` makes) that paints a blue square, then this many text
+// records of no text whose opaque rectangle covers the whole picture in white.
+QByteArray EmfOfOpaqueEmptyTexts(int texts);
+
 // Renders each case at `size` and checks the colour at each probe.
 void ExpectPixels(const std::vector<Case>& cases, QSize size = {100, 100});
 
