@@ -36,9 +36,9 @@ constexpr std::int64_t kFillFigurePoints = 64;
 constexpr double kMaxCurveLegPoints = 171;
 // A shaded rectangle builds its gradient's colour table, however small it is.
 constexpr std::int64_t kGradientRectPoints = 16;
-// Every draw sets the painter up (clip, modes, transform, pen), about a
-// microsecond and a half however little it then draws.
-constexpr std::int64_t kDrawSetupPoints = 48;
+// Every draw sets the painter up (clip, modes, transform, pen), about two
+// microseconds however little it then draws.
+constexpr std::int64_t kDrawSetupPoints = 64;
 // A pen of one device pixel draws straight onto the pixels, without an outline to fill.
 constexpr double kCosmeticPenWeight = 0.25;
 constexpr double kMaxSegmentCover = 4;
