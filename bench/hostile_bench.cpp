@@ -151,6 +151,16 @@ QByteArray ManyBlocksGif() {
         blocks);
 }
 
+// A small PNG carrying 200 compressed texts of 7.9 MB each (1.5 MB).
+QByteArray PngOfManyTexts() {
+    const QByteArray packed = qCompress(QByteArray(7'900'000, 'a'), 9).mid(4);  // past Qt's length: zlib data
+    QByteArray png = test_bitmaps::Encode(test_bitmaps::Quadrants(QSize(16, 16)), "PNG");
+    for (int i = 0; i < 200; ++i)
+        png.insert(png.indexOf("IDAT") - 4,
+                   test_bitmaps::PngChunk("zTXt", "k" + QByteArray::number(i) + '\0' + '\0' + packed));
+    return png;
+}
+
 QByteArray DeepKeySettings() {
     QByteArray hive = "qp-hive 1\n[";
     for (int part = 0; part < 64000; ++part) hive += "k\\";
@@ -188,6 +198,7 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
         {"gif-block-65535x65535-on-a-64x64-screen.gif", FarPastTheScreenGif},
         {"gif-100000-blocks-of-one-pixel.gif", ManyBlocksGif},
         {"png-bomb-20000x20000.png", [] { return PngBomb(20000); }},
+        {"png-200-texts-of-7.9-mb.png", PngOfManyTexts},
         {"tiff-claiming-30000x30000.tif",
          [] { return WriteTiffPages({test_bitmaps::Quadrants(QSize(16, 16))}, QSize(30000, 30000)); }},
         {"heic-claiming-30000x30000.heic", [&] { return WithHeifSize(WriteHeif(small), 30000, 30000); }},

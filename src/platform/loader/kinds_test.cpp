@@ -244,6 +244,20 @@ TEST_F(KindsTest, DamagedFilesOfEachKindFailCleanlyOrRenderAtTheSizeAsked) {
     EXPECT_GT(refused, 0);
 }
 
+// Text says nothing of how a PNG looks, and Qt's reader unpacks and keeps
+// all of it: 24 compressed texts of 7.9 MB each, one of them after the pixels,
+// in a file of a few hundred KB.
+TEST_F(KindsTest, APngsTextIsPassedOverWhereverItLies) {
+    const QByteArray packed = qCompress(QByteArray(7'900'000, 'a'), 9).mid(4);  // past Qt's length: zlib data
+    const auto text = [&](int i) {
+        return test_bitmaps::PngChunk("zTXt", "k" + QByteArray::number(i) + '\0' + '\0' + packed);
+    };
+    QByteArray png = Encode(Quadrants(QSize(64, 32)), "PNG");
+    png.insert(png.indexOf("IEND") - 4, text(0));
+    for (int i = 1; i < 24; ++i) png.insert(png.indexOf("IDAT") - 4, text(i));
+    ExpectQuadrants(load("texts.png", png)->render(QSize(64, 32), {}));
+}
+
 // A PNG whose header claims 30000 x 30000 pixels.
 QByteArray HugePng() {
     QByteArray png = EncodeWithQt(Quadrants(QSize(16, 16)), "png");

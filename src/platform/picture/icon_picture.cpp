@@ -2,6 +2,7 @@
 
 #include "platform/core/error.h"
 #include "platform/picture/image_picture.h"
+#include "platform/picture/png_chunks.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -118,32 +119,11 @@ QByteArray AsBytes(Bytes bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
 }
 
-bool IsText(Bytes chunkType) {
-    return StartsWith(chunkType, "tEXt") || StartsWith(chunkType, "zTXt") || StartsWith(chunkType, "iTXt");
-}
-
-// The PNG without its text: text says nothing of how the picture looks, and
-// Qt's reader unpacks every compressed text and keeps it, so a few bytes of
-// it can cost gigabytes.
-QByteArray WithoutText(Bytes png) {
-    QByteArray out = AsBytes(png.first(8));
-    for (std::uint64_t at = 8; at < png.size();) {
-        ByteReader r(png, at);
-        const std::uint64_t length = r.u32be();
-        const Bytes type = r.bytes(4);
-        const std::uint64_t end = at + 12 + length;
-        if (!r.ok() || end > png.size()) return out + AsBytes(Slice(png, at));  // the decoder says what is wrong
-        if (!IsText(type)) out += AsBytes(Slice(png, at, end - at));
-        at = end;
-    }
-    return out;
-}
-
 QByteArray SingleEntryIcon(Bytes file, const IconEntry& entry, std::uint64_t length) {
     const Bytes directory =
         Slice(file, static_cast<std::uint64_t>(kDirectoryHeader + entry.index * kDirectoryEntry), 8);
     const Bytes data = Slice(file, entry.offset, length);
-    const QByteArray image = StartsWith(data, "\x89PNG\r\n\x1a\n") ? WithoutText(data) : AsBytes(data);
+    const QByteArray image = StartsWith(data, "\x89PNG\r\n\x1a\n") ? PngWithoutText(data) : AsBytes(data);
     QByteArray out = AsBytes(file.first(4));
     out.append("\1\0", 2);
     out += AsBytes(directory);

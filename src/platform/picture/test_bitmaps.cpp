@@ -242,6 +242,23 @@ QByteArray WriteIconOfOneImage(int entries, const IconImage& image) {
     return out + image.data;
 }
 
+QByteArray PngChunk(const char* type, const QByteArray& data) {
+    const auto putBig32 = [](QByteArray& out, quint32 value) {
+        for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+    };
+    const QByteArray body = QByteArray(type, 4) + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : body) {
+        crc ^= static_cast<uchar>(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    QByteArray chunk;
+    putBig32(chunk, static_cast<quint32>(data.size()));
+    chunk += body;
+    putBig32(chunk, ~crc);
+    return chunk;
+}
+
 QByteArray Encode(const QImage& image, const char* format, bool progressive) {
     QByteArray bytes;
     QBuffer buffer(&bytes);

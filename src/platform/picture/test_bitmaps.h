@@ -61,6 +61,8 @@ QByteArray WriteIcon(int type, const std::vector<IconImage>& images);
 QByteArray WriteIconOfOneImage(int entries, const IconImage& image);
 
 QByteArray Encode(const QImage& image, const char* format, bool progressive = false);
+// A PNG chunk: its length, type, data and CRC.
+QByteArray PngChunk(const char* type, const QByteArray& data);
 
 inline constexpr QRgb kRed = qRgb(255, 0, 0);
 inline constexpr QRgb kGreen = qRgb(0, 255, 0);
