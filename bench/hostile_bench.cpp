@@ -50,16 +50,6 @@ void PutBig32(QByteArray& out, quint32 value) {
     for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
 }
 
-QByteArray PngChunk(const char* type, const QByteArray& data) {
-    QByteArray chunk;
-    PutBig32(chunk, static_cast<quint32>(data.size()));
-    const QByteArray body = QByteArray(type) + data;
-    chunk += body;
-    PutBig32(chunk, static_cast<quint32>(
-                        crc32(0, reinterpret_cast<const Bytef*>(body.constData()), static_cast<uInt>(body.size()))));
-    return chunk;
-}
-
 // A true decompression bomb: a grey PNG of side x side black pixels, every
 // byte of them in its compressed data (about a thousandth of their size).
 QByteArray PngBomb(int side) {
@@ -84,8 +74,8 @@ QByteArray PngBomb(int side) {
     PutBig32(header, static_cast<quint32>(side));
     PutBig32(header, static_cast<quint32>(side));
     header += QByteArray("\x08\x00\x00\x00\x00", 5);  // 8-bit grey, no interlace
-    return QByteArray("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", header) + PngChunk("IDAT", compressed) +
-           PngChunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + test_bitmaps::PngChunk("IHDR", header) +
+           test_bitmaps::PngChunk("IDAT", compressed) + test_bitmaps::PngChunk("IEND", {});
 }
 
 // A large screen whose small blocks each restore what was below them: the
