@@ -32,7 +32,9 @@ std::vector<FileRange> PngRunsWithoutText(Bytes png) {
         const Bytes type = r.bytes(4);
         const std::uint64_t end = at + kChunkFraming + length;
         if (!r.ok() || end > png.size()) {
-            Keep(runs, at, png.size() - at);
+            // A text running past the end holds all that follows; Qt's reader
+            // would allocate all it claims before finding it cut short.
+            if (!r.ok() || !IsText(type)) Keep(runs, at, png.size() - at);
             break;
         }
         if (!IsText(type)) Keep(runs, at, end - at);
