@@ -32,9 +32,10 @@ std::vector<FileRange> PngRunsWithoutText(Bytes png) {
         const Bytes type = r.bytes(4);
         const std::uint64_t end = at + kChunkFraming + length;
         if (!r.ok() || end > png.size()) {
-            // A text running past the end holds all that follows; Qt's reader
-            // would allocate all it claims before finding it cut short.
-            if (!r.ok() || !IsText(type)) Keep(runs, at, png.size() - at);
+            // Past the end nothing more can follow. Pixels cut short are the
+            // decoder's to report; any other chunk libpng may allocate all
+            // it claims for before it finds the file cut short.
+            if (!r.ok() || StartsWith(type, "IDAT")) Keep(runs, at, png.size() - at);
             break;
         }
         if (!IsText(type)) Keep(runs, at, end - at);

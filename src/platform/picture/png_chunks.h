@@ -18,9 +18,9 @@ struct FileRange {
 
 // The runs of a PNG that are not text chunks, in order. Text says nothing of
 // how the picture looks, and Qt's reader unpacks every compressed text and
-// keeps it, so a few bytes of it can cost gigabytes. From a chunk that does
-// not fit the bytes on, the rest is kept as it is, for the decoder to say
-// what is wrong, unless that chunk is text: then it is left out with the rest.
+// keeps it, so a few bytes of it can cost gigabytes. A chunk that claims
+// more than the bytes hold is left out, but for pixels cut short (or a
+// chunk header cut short), which are kept for the decoder to report.
 std::vector<FileRange> PngRunsWithoutText(Bytes png);
 
 // Those runs, joined.

@@ -17,7 +17,7 @@ QByteArray ClaimingPastTheEnd(const char* type) {
     return chunk;
 }
 
-TEST(PngRunsWithoutText, LeaveOutEveryTextAndOnlyText) {
+TEST(PngRunsWithoutText, LeaveOutTextAndChunksClaimingMoreThanTheFileHolds) {
     const QByteArray header = PngChunk("IHDR", QByteArray(13, '\1'));
     const QByteArray data = PngChunk("IDAT", "pixels");
     const QByteArray end = PngChunk("IEND", {});
@@ -32,7 +32,9 @@ TEST(PngRunsWithoutText, LeaveOutEveryTextAndOnlyText) {
         {"no-text", kSignature + header + data + end, kSignature + header + data + end},
         {"text-claiming-past-the-end", kSignature + header + data + ClaimingPastTheEnd("zTXt"),
          kSignature + header + data},
-        {"other-chunk-claiming-past-the-end", kSignature + header + ClaimingPastTheEnd("IDAT"),
+        {"exif-claiming-past-the-end", kSignature + header + data + ClaimingPastTheEnd("eXIf"),
+         kSignature + header + data},
+        {"pixels-claiming-past-the-end", kSignature + header + ClaimingPastTheEnd("IDAT"),
          kSignature + header + ClaimingPastTheEnd("IDAT")},
         {"cut-inside-a-chunk-header", kSignature + header + data.left(5), kSignature + header + data.left(5)},
     };
