@@ -330,10 +330,11 @@ private:
 // of each, top down: an interlaced block's rows are gathered first.
 class ShownRows {
 public:
-    ShownRows(const Block& block, QRect shown, Canvas::Painting& painting)
+    ShownRows(const Block& block, QRect shown, Canvas::Painting& painting, const std::stop_token& stop)
         : block_(block),
           shown_(shown),
           painting_(painting),
+          stop_(stop),
           rows_(RowOrder(block.rect.height(), block.interlaced)),
           from_(shown.left() - block.rect.left()),
           row_(static_cast<std::size_t>(shown.width())) {
@@ -349,9 +350,8 @@ public:
         return static_cast<std::int64_t>(rows) * block_.rect.width();
     }
 
-    // Takes the next run; `rowDone` is called after each row and says whether to go on.
-    template <typename RowDone>
-    bool put(const uchar* run, std::size_t length, RowDone&& rowDone) {
+    // Takes the next run; false once the stop is requested, checked after each row.
+    bool put(const uchar* run, std::size_t length) {
         while (length > 0) {
             const int take =
                 static_cast<int>(std::min<std::size_t>(length, static_cast<std::size_t>(block_.rect.width() - x_)));
@@ -364,7 +364,7 @@ public:
             length -= static_cast<std::size_t>(take);
             if (x_ == block_.rect.width()) {
                 endRow();
-                if (!rowDone()) return false;
+                if (stop_.stop_requested()) return false;
             }
         }
         return true;
@@ -397,6 +397,7 @@ private:
     const Block& block_;
     QRect shown_;
     Canvas::Painting& painting_;
+    const std::stop_token& stop_;
     std::vector<int> rows_;  // in the data's order
     int from_;               // the first shown column, in the block
     std::vector<uchar> row_;
@@ -412,15 +413,13 @@ bool Canvas::draw(const Block& block, int transparent) {
     const QRect shown = block.rect.intersected(QRect(QPoint(), screen_));
     if (minCodeBits < 1 || minCodeBits >= kMaxCodeBits || shown.isEmpty()) return true;  // nothing to draw
     Painting painting(*this, shown, block.palette, transparent);
-    ShownRows rows(block, shown, painting);
+    ShownRows rows(block, shown, painting, stop_);
     // Rows after the last one shown are not decoded, nor pixels past the budget.
     const std::int64_t wanted = rows.needed();
     const std::int64_t pixels = std::min(wanted, budget_);
     budget_ -= pixels;
     SubBlockReader data(start);
-    lzw_.decode(data, minCodeBits, pixels, [&](const uchar* run, std::size_t length) {
-        return rows.put(run, length, [&] { return !stop_.stop_requested(); });
-    });
+    lzw_.decode(data, minCodeBits, pixels, [&](const uchar* run, std::size_t length) { return rows.put(run, length); });
     rows.finish();
     return pixels == wanted && !stop_.stop_requested();
 }

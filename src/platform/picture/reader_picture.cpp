@@ -10,7 +10,6 @@
 #include <QImageReader>
 
 #include <algorithm>
-#include <cstring>
 #include <stop_token>
 #include <utility>
 #include <vector>
@@ -61,12 +60,6 @@ private:
     const std::stop_token& stop_;
 };
 
-// The runs of the file Qt's reader is shown: a PNG without its text, else the whole file.
-std::vector<FileRange> RunsShown(const QByteArray& bytes, const char* format) {
-    if (std::strcmp(format, "png") == 0) return PngRunsWithoutText(BytesOf(bytes));
-    return {{0, bytes.size(), 0}};
-}
-
 class ReaderPicture final : public ScaledPicture {
 public:
     ReaderPicture(PictureSource source, const char* format, std::vector<FileRange> runs, QSize pixels)
@@ -89,9 +82,9 @@ private:
 };
 
 // The stored size, checked against the bound, and the orientation; the
-// decode leaves the pixels as stored.
-PicturePtr LoadReaderPicture(const PictureSource& source, const QByteArray& bytes, const char* format) {
-    std::vector<FileRange> runs = RunsShown(bytes, format);
+// decode leaves the pixels as stored. Qt's reader is shown these runs of the file.
+PicturePtr LoadReaderPicture(const PictureSource& source, const QByteArray& bytes, const char* format,
+                             std::vector<FileRange> runs) {
     const PictureSource loaded = PictureSource::FromBytes(bytes);
     PictureSource::Reading inMemory = loaded.open();
     const std::stop_token never;
@@ -107,10 +100,10 @@ PicturePtr LoadReaderPicture(const PictureSource& source, const QByteArray& byte
 }  // namespace
 
 PicturePtr LoadPngPicture(const PictureSource& source, const QByteArray& bytes) {
-    return LoadReaderPicture(source, bytes, "png");
+    return LoadReaderPicture(source, bytes, "png", PngRunsWithoutText(BytesOf(bytes)));
 }
 PicturePtr LoadTiffPicture(const PictureSource& source, const QByteArray& bytes) {
-    return LoadReaderPicture(source, bytes, "tiff");
+    return LoadReaderPicture(source, bytes, "tiff", {{0, bytes.size(), 0}});
 }
 
 }  // namespace platform
