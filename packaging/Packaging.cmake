@@ -9,6 +9,7 @@ set(QP_ICON_SOURCE_DIR ${PROJECT_SOURCE_DIR}/src/artwork/images)
 set(QP_ICON_THEME_DIR ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 
 install(TARGETS quorvane-preview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${QP_PACKAGING_DIR}/quorvane-preview.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${QP_PACKAGING_DIR}/quorvane-preview.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # AppStream wants the file named after the component id.
 install(FILES ${QP_PACKAGING_DIR}/quorvane-preview.metainfo.xml
@@ -43,8 +44,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QP_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt only recommends its platform plugins, without which no window opens; its
+# Qt only recommends its platform plugins, without which no window opens (the
+# X11 one, and the Wayland one so that a Wayland desktop runs it natively); its
 # WebP and TIFF readers are plugins too.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-image-formats-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
 include(CPack)

@@ -16,6 +16,9 @@ packages+=(zlib1g-dev)
 # screenshots for the README.
 packages+=(xvfb xauth dbus at-spi2-core python3-pyatspi desktop-file-utils appstream dpkg-dev file
   x11-utils xdotool imagemagick)
+# Native Wayland (Qt's platform plugin), checked under weston's headless
+# compositor; the manual page's rendering check.
+packages+=(qt6-wayland weston man-db)
 scripts/install-packages.sh "${packages[@]}"
 
 build_dir="${BUILD_DIR:-build}"

@@ -28,7 +28,8 @@ CommandLine ReadCommandLine(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Quorvane Preview: browse folders and preview pictures.\n"
-        "Given a folder, it starts there; given a picture, it starts in its folder with the picture previewed."));
+        "Given a folder, it starts there; given a picture, it starts in its folder with the picture previewed.\n"
+        "The keys and the settings file are in the manual: man quorvane-preview"));
     // Our own help option: the toolkit's --help-all would offer options we do not pass on.
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."));
     parser.addOption(help);

@@ -21,6 +21,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
 expected=(./usr/bin/quorvane-preview
   ./usr/lib/quorvane-preview/quorvane-codecs.so
+  ./usr/share/man/man1/quorvane-preview.1
   ./usr/share/applications/quorvane-preview.desktop
   ./usr/share/metainfo/example.quorvane.preview.metainfo.xml
   ./usr/share/icons/hicolor/scalable/apps/quorvane-preview.svg)
@@ -38,7 +39,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description)" ] || fail "no Description"
 # shlibdeps turns the linked libraries into package names with versions.
 depends=$(field Depends | tr ',' '\n' | awk '{print $1}')
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-qpa-plugins qt6-image-formats-plugins libheif1 libjxl0.7; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-qpa-plugins qt6-wayland qt6-image-formats-plugins libheif1 libjxl0.7; do
   grep -qxF "$package" <<<"$depends" || fail "Depends lacks $package: $(field Depends)"
 done
 
