@@ -8,6 +8,8 @@ packages=(cmake g++ make pkg-config python3 qt6-base-dev libgl-dev libxcb1-dev l
 # Today's picture kinds: WebP, Qt's TIFF reader (and the tests' WebP writer),
 # HEIC/HEIF and AVIF, JPEG XL.
 packages+=(libwebp-dev qt6-image-formats-plugins libheif-dev libjxl-dev)
+# Colour: every kind's profiles and code points converted to sRGB.
+packages+=(liblcms2-dev)
 # The bench's hostile mode compresses its PNG bomb with zlib.
 packages+=(zlib1g-dev)
 # The desktop tests: a virtual screen with an accessibility bus, the metadata

@@ -3,8 +3,6 @@
 #include "platform/core/error.h"
 #include "platform/picture/colour_space.h"
 
-#include <QColorSpace>
-
 #include <dlfcn.h>
 
 #include <filesystem>
@@ -50,8 +48,7 @@ codecs::Header Checked(codecs::Header header) {
 
 QImage TaggedImage(codecs::Decoded decoded) {
     if (!decoded.error.empty()) throw Error(decoded.error);
-    TagWithIccProfile(decoded.image, decoded.iccProfile);
-    if (decoded.displayP3) decoded.image.setColorSpace(QColorSpace::DisplayP3);
+    Describe(decoded.image, decoded.colour);
     return decoded.image;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/picture/colour_description.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -25,8 +27,7 @@ struct Header {
 // A null image without an error means the stop was requested.
 struct Decoded {
     QImage image;
-    QByteArray iccProfile;   // empty when the file embeds none
-    bool displayP3 = false;  // stated by code points rather than a profile
+    ColourDescription colour;  // as the file states it
     std::string error;
 };
 

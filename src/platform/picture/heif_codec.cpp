@@ -121,22 +121,21 @@ Handle CoveringThumbnail(const heif_image_handle* primary, QSize target) {
 }
 
 // Phones tag their wide-gamut pictures either with an ICC profile or with
-// nclx code points; of the latter, Display P3 is the one that differs from sRGB
-// in practice (its transfer is sRGB's).
+// nclx code points (Display P3, or BT.2020 with PQ or HLG for HDR).
 void ReadColourProfile(Decoded& decoded, const heif_image_handle* handle) {
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_rICC || type == heif_color_profile_type_prof) {
         QByteArray profile(static_cast<qsizetype>(heif_image_handle_get_raw_color_profile_size(handle)),
                            Qt::Uninitialized);
         if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok)
-            decoded.iccProfile = profile;
+            decoded.colour.iccProfile = profile;
         return;
     }
     // libheif may hand out a profile along with an error: it is ours to free either way.
     heif_color_profile_nclx* raw = nullptr;
     const bool read = heif_image_handle_get_nclx_color_profile(handle, &raw).code == heif_error_Ok;
     const std::unique_ptr<heif_color_profile_nclx, HeifFree> nclx(raw);
-    decoded.displayP3 = read && nclx && nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1;
+    if (read && nclx) decoded.colour.cicp = Cicp{nclx->color_primaries, nclx->transfer_characteristics};
 }
 
 // Decodes into 8-bit RGB(A) and wraps libheif's pixels without copying them.

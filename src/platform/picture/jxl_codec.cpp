@@ -104,7 +104,7 @@ Decoded JxlDecode(const QByteArray& bytes, const std::stop_token& stop) {
         Decoded decoded;
         for (;;) {
             switch (feed.next(stop)) {
-            case JXL_DEC_COLOR_ENCODING: decoded.iccProfile = ReadIccProfile(feed.decoder()); break;
+            case JXL_DEC_COLOR_ENCODING: decoded.colour.iccProfile = ReadIccProfile(feed.decoder()); break;
             case JXL_DEC_NEED_IMAGE_OUT_BUFFER: decoded.image = OutputBuffer(feed.decoder(), info); break;
             case JXL_DEC_FULL_IMAGE: return decoded;
             default: return Decoded{};  // stopped, or the data does not decode
