@@ -55,7 +55,7 @@ void Form1::Dir1_Change() {
         [&] { Dir1.Refresh(); },
         [&] { refresh(File1); },
         [&] { refresh(File2); },
-        [&] { Image1.setPicture(Picture1.Picture()); },
+        [&] { browse.setShown({}); },
         [&] { Label4.setCaption({}); },
         [&] { Label5.setCaption({}); },
         [&] { Label6.setCaption({}); },

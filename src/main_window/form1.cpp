@@ -67,6 +67,11 @@ Form1::Form1(platform::Services& desktop)
     Dir1.Change = [this] { Dir1_Change(); };
     Drive1.Change = [this] { Drive1_Change(); };
     File1.Click = [this] { File1_Click(); };
+    File1.Listed = [this] { browse.setListing({File1.Path(), File1.Pattern(), File1.Entries()}); };
+    showsPicture_ = browse.shownChanged.Subscribe([this] {
+        const platform::PicturePtr& picture = browse.shown().picture;
+        Image1.setPicture(picture ? picture : Picture1.Picture());
+    });
 }
 
 void Form1::design() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/browse_model.h"
 #include "main_window/file_info.h"
 #include "main_window/shown_picture.h"
 #include "platform/picture/readable_kinds.h"
@@ -58,6 +59,9 @@ public:
 
     platform::Services& services;
     settings::Registry2 registry;
+    // The browse the windows share: File1's listing, the selection, the shown
+    // picture (Image1 is written from it) and the show's phase.
+    browse::BrowseModel browse;
 
     // The controls other subsystems read or write, and what they hold:
     //   Label4    the size text; non-empty exactly while a file is previewed (full screen, edit, copy test it)
@@ -120,6 +124,7 @@ private:
     void PreviewFailed();
     bool recoveringDrive_ = false;
     platform::Job previewLoad_;  // the clicked picture, loading
+    browse::Notice<>::Subscription showsPicture_;
 };
 
 }  // namespace main_window

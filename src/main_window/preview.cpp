@@ -20,6 +20,7 @@ namespace main_window {
 void Form1::File1_Click() {
     if (File1.FileName().isEmpty()) return;
     AbandonPreview();
+    browse.setSelected(File1.FileName());
     try {
         const QString path = platform::JoinPath(File1.Path(), File1.FileName());
         Image1.setStretch(false);
@@ -35,7 +36,7 @@ void Form1::File1_Click() {
 void Form1::AbandonPreview() { previewLoad_.Cancel(); }
 
 void Form1::ShowNoFile() {
-    Image1.setPicture(Picture1.Picture());
+    browse.setShown({});
     for (platform::Label* label : {&Label4, &Label5, &Label6}) label->setCaption({});
     setCaption(kCaption);
 }
@@ -48,7 +49,7 @@ void Form1::PreviewArrived(const QString& path, ShownPicture shown) {
         return;
     }
     try {
-        Image1.setPicture(std::move(shown.picture));
+        browse.setShown({path, std::move(shown.picture)});
         for (const auto& step : FileInformationSteps(File1.FileName(), path)) step();
     } catch (const platform::Error&) { PreviewFailed(); }
 }

@@ -51,10 +51,11 @@ void SlideShow::Image9_Click() {
     ResumeNext({[&] { f.Dir1.Refresh(); }, [&] { f.File1.Refresh(); }, [&] { f.File2.Refresh(); }});
     for (platform::Label* label : {&f.Label4, &f.Label5, &f.Label6}) label->setCaption({});
     f.Label7.setCaption(kStarted);
+    f.browse.ShowStarted();
     f.Label8.setCaption({});
     f.Label9.setCaption({});
     f.AbandonPreview();
-    f.Image1.setPicture(f.Picture1.Picture());
+    f.browse.setShown({});
     f.Timer1.setEnabled(true);
     SetEnabled({&f.File1, &f.File2, &f.Image4}, false);
     for (int i = 0; i < f.File2.ListCount(); ++i) f.File2.setSelected(i, true);
@@ -75,12 +76,14 @@ void SlideShow::Image8_Click() {
         return;
     }
     form_.Timer1.setEnabled(false);
+    form_.browse.ShowPaused();
     form_.Image7.setVisible(true);
     form_.Image8.setVisible(false);
 }
 
 void SlideShow::Image7_Click() {
     form_.Timer1.setEnabled(true);
+    form_.browse.ShowResumed();
     form_.Image7.setVisible(false);
     form_.Image8.setVisible(true);
 }
@@ -97,8 +100,9 @@ void SlideShow::Image11_Click() {
     f.Timer1.setEnabled(false);
     f.Timer1.setInterval(0);
     f.Dir1_Change();
-    f.Image1.setPicture(f.Picture1.Picture());
+    f.browse.setShown({});
     for (platform::Label* label : {&f.Label7, &f.Label8, &f.Label9}) label->setCaption({});
+    f.browse.ShowEnded();
     f.Image7.setVisible(false);
     f.Image8.setVisible(true);
 }
@@ -169,16 +173,19 @@ void SlideShow::ShowEntry(int index) {
                    [&] { path = platform::JoinPath(f.File2.Path(), name); },
                    [&] { f.Image1.setVisible(false); },
                    [&] { f.Image1.setStretch(false); },
-                   [&] { f.Image1.setPicture(LoadSlide(path)); },
+                   [&] {
+                       f.browse.setShown({path, LoadSlide(path)});
+                   },
                    [&] { f.Label8.setCaption(path); },
                    [&] { f.Label9.setCaption(name); },
                },
                [this] { Recover(); });
     ResumeNext(f.FileInformationSteps(name, name), [this] { Recover(); });
+    f.browse.SlideShown(path);
 }
 
 void SlideShow::Recover() {
-    form_.Image1.setPicture(form_.Picture4.Picture());
+    form_.browse.setShown({QString(), form_.Picture4.Picture()});
     form_.Label8.setCaption(kError);
     form_.Label9.setCaption(kError);
 }
@@ -196,8 +203,9 @@ void SlideShow::EndShow() {
                    [&] {
                        for (platform::Label* label : {&f.Label7, &f.Label8, &f.Label9}) label->setCaption({});
                    },
+                   [&] { f.browse.ShowEnded(); },
                    [&] { f.Dir1_Change(); },
-                   [&] { f.Image1.setPicture(f.Picture1.Picture()); },
+                   [&] { f.browse.setShown({}); },
                },
                [this] { Recover(); });
 }

@@ -10,13 +10,15 @@ import re
 import sys
 
 FORMS = {"main_window", "slideshow", "fullscreen", "commands", "copy", "about"}
-BELOW_FORMS = {"platform", "settings", "artwork", "test_support"}
+BELOW_FORMS = {"platform", "settings", "artwork", "browse", "test_support"}
 
 ALLOWED = {
     "platform": {"test_support"},
     "test_support": set(),
     "settings": {"platform", "test_support"},
     "artwork": {"platform", "test_support"},
+    # The browse model: the state the windows share, below them all.
+    "browse": {"platform", "test_support"},
     # The main window knows nothing of the windows and commands built on it.
     "main_window": BELOW_FORMS,
     **{form: BELOW_FORMS | {"main_window"} for form in FORMS - {"main_window"}},

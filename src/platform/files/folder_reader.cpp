@@ -63,13 +63,13 @@ void WalkFolder(const QString& hostFolder, const std::function<void(QString&&, i
     if (errno != 0) throw Error("Cannot read folder " + hostFolder.toStdString() + ": " + std::strerror(errno));
 }
 
+}  // namespace
+
 // Without regard to case first, then exactly, so that the order is fixed.
 bool InNameOrder(const QString& foldedA, const QString& a, const QString& foldedB, const QString& b) {
     const int order = QString::compare(foldedA, foldedB, Qt::CaseSensitive);
     return order != 0 ? order < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
 }
-
-}  // namespace
 
 QStringList ReadFolder(const QString& hostFolder, EntryKind kind, const std::function<bool(const QString&)>& accept) {
     QStringList names;

@@ -44,6 +44,8 @@ private:
 
 // Without regard to case; names that differ only in case keep a fixed order.
 void SortNames(QStringList& names);
+// The order SortNames sorts in, for names already case-folded (a before b).
+bool InNameOrder(const QString& foldedA, const QString& a, const QString& foldedB, const QString& b);
 
 // The entry of the host folder whose name equals `name` without regard to
 // case (the first in sorted order), or "" when there is none or the folder

@@ -309,6 +309,12 @@ void FileListBox::list(const QString& path) {
     names_ = std::move(names);
     marks_.assign(names_.size(), false);
     model_->setStringList(names_);
+    Listed.Raise();
+}
+
+const QStringList& FileListBox::Entries() const {
+    listStart();
+    return names_;
 }
 
 QString FileListBox::FileName() const {

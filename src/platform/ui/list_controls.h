@@ -75,6 +75,8 @@ public:
     QString Pattern() const { return pattern_; }
     void setPattern(const QString& pattern);
     void Refresh();
+    // The entries, in their order.
+    const QStringList& Entries() const;
 
     // The selected name, "" when none.
     QString FileName() const;
@@ -89,6 +91,7 @@ public:
 
     Event Click;
     Event DblClick;
+    Event Listed;  // the folder was read anew (a refresh, another path or pattern)
 
 private:
     void listStart() const;
