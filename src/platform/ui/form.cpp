@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -34,22 +35,38 @@ void CollectFocusable(const Container& container, std::vector<Control*>& out) {
 // The forms were laid out for a font of 13-pixel lines in which "File's
 // Date:" is 52 pixels wide; take the roomiest installed sans-serif face that
 // keeps to those metrics, so labels never run into each other.
+// Every face and size measured loads a font engine, and a face that is not
+// installed sends fontconfig looking for a stand-in: together the dearest
+// work of the start-up. So the choice is made once, a face stops at its first
+// size that fits (smaller ones are narrower), and the search stops at a face
+// as wide as the column allows, since none can be roomier.
 QFont DesignFont() {
-    const QString sample = QStringLiteral("File's Date:");
-    QFont best;
-    int bestWidth = 0;
-    for (const char* family : {"DejaVu Sans Condensed", "Liberation Sans Narrow", "Liberation Sans", "Sans Serif"}) {
-        for (int pixels = 11; pixels >= 9; --pixels) {
-            QFont font(QString::fromLatin1(family));
-            font.setPixelSize(pixels);
-            const int width = QFontMetrics(font).horizontalAdvance(sample);
-            if (width <= 54 && width > bestWidth) {
-                best = font;
-                bestWidth = width;
+    static const std::pair<QString, int> chosen = [] {
+        constexpr int kWidest = 54;
+        const QString sample = QStringLiteral("File's Date:");
+        std::pair<QString, int> best;
+        int bestWidth = 0;
+        for (const char* family :
+             {"DejaVu Sans Condensed", "Liberation Sans Narrow", "Liberation Sans", "Sans Serif"}) {
+            for (int pixels = 11; pixels >= 9; --pixels) {
+                QFont font(QString::fromLatin1(family));
+                font.setPixelSize(pixels);
+                const int width = QFontMetrics(font).horizontalAdvance(sample);
+                if (width > kWidest) continue;
+                if (width > bestWidth) {
+                    best = {font.family(), pixels};
+                    bestWidth = width;
+                }
+                break;
             }
+            if (bestWidth == kWidest) break;
         }
-    }
-    return best;
+        return best;
+    }();
+    if (chosen.first.isEmpty()) return {};
+    QFont font(chosen.first);
+    font.setPixelSize(chosen.second);
+    return font;
 }
 
 }  // namespace
