@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 
@@ -45,6 +47,7 @@ struct Row {
     std::vector<double> ours;
     std::vector<double> floors;
     QString pixelText;
+    double keptMiB = 0;
 };
 
 std::function<void()> PlainQtDecode(const QString& path) {
@@ -69,6 +72,43 @@ double Preview(Previewer& previewer, const QString& host, QString& pixelText) {
         if (previewer.Click(host).isEmpty() && !previewer.RenderFitted().isNull())
             pixelText = previewer.window.form.Label6.Caption();
     });
+}
+
+// The CPU time a process has used, in clock ticks; -1 once it is gone.
+long long CpuTicks(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+// The resident memory of the real program, headless, once it has been idle
+// for half a second after its start-up tick: started on `argument` (a
+// picture it previews, or a folder); 0 when it does not settle within 60 s.
+long SettledResidentKiB(const QString& argument) {
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QStringLiteral(QP_PROGRAM), {argument});
+    if (!program.waitForStarted()) return 0;
+    long resident = 0;
+    long long last = -1;
+    int quiet = 0;
+    for (int poll = 0; poll < 600 && resident == 0; ++poll) {
+        QThread::msleep(100);
+        const long long ticks = CpuTicks(program.processId());
+        quiet = ticks == last ? quiet + 1 : 0;
+        last = ticks;
+        if (poll >= 10 && quiet >= 5) resident = StatusKiB("VmRSS:", QString::number(program.processId()));
+    }
+    program.kill();
+    program.waitForFinished();
+    return resident;
 }
 
 }  // namespace
@@ -133,15 +173,23 @@ int Kinds(const QStringList& arguments) {
     }
     QFile::remove(y4m);
     QFile::remove(at("decoded.ppm"));
-    std::printf("file\tpixel_text\tpreview_ms\tfloor\tfloor_ms\tratio\n");
+    // What the program keeps once a picture is previewed, over the same
+    // program idle in the pictures' folder.
+    const long idleKiB = SettledResidentKiB(folder.path());
+    for (Row& row : rows) {
+        const long shown = SettledResidentKiB(at(qPrintable(row.name)));
+        row.keptMiB = shown > 0 && idleKiB > 0 ? static_cast<double>(shown - idleKiB) / 1024 : -1;
+    }
+    std::printf("file\tpixel_text\tpreview_ms\tfloor\tfloor_ms\tratio\tkept_mib\n");
     for (const Row& row : rows) {
         const double ours = Median(row.ours);
         const double floor = Median(row.floors);
-        std::printf("%s\t%s\t%.1f\t%s\t%.1f\t%.2f\n", qPrintable(row.name),
+        std::printf("%s\t%s\t%.1f\t%s\t%.1f\t%.2f\t%.1f\n", qPrintable(row.name),
                     qPrintable(row.pixelText.isEmpty() ? QStringLiteral("FAILED") : row.pixelText), ours,
-                    qPrintable(row.floor), floor, floor > 0 ? ours / floor : 0.0);
+                    qPrintable(row.floor), floor, floor > 0 ? ours / floor : 0.0, row.keptMiB);
     }
     std::printf("peak_memory_kib\t%ld\n", PeakMemoryKiB());
+    std::printf("idle_program_mib\t%.1f\n", static_cast<double>(idleKiB) / 1024);
     return 0;
 }
 

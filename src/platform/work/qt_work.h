@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <atomic>
+
 namespace platform {
 
 // Work on a thread pool of the program's own; completions arrive through the
@@ -22,6 +24,7 @@ protected:
 
 private:
     QObject receiver_;  // lives on the GUI thread, where completions run
+    std::atomic<int> running_ = 0;
     QThreadPool pool_;
 };
 
