@@ -2,6 +2,7 @@
 
 #include "artwork/artwork.h"
 #include "platform/core/error.h"
+#include "platform/ui/screen_window.h"
 
 #include <QWidget>
 
@@ -60,6 +61,9 @@ Form3::Form3(platform::Services& desktop)
              QStringLiteral("Written by Dervin. Enjoy your pictures!")) {
     design();
     Command2.Click = [this] { Command2_Click(); };
+    platform::OnEscape(*this, [this] {  // as the close box does
+        if (onClose) onClose();
+    });
 }
 
 void Form3::design() {

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 #include "app/program.h"
 #include "artwork/artwork.h"
+#include "platform/desktop/single_instance.h"
 #include "platform/ui/form.h"
 
 #include <QApplication>
@@ -16,10 +17,17 @@ int main(int argc, char** argv) {
     if (commandLine.exitCode) return *commandLine.exitCode;
     int toolkitArgc = 1;
     QApplication application(toolkitArgc, argv);
+    // A start while the program runs in this session hands its path to the
+    // running window and ends.
+    platform::SingleInstance session(QDBusConnection::sessionBus(), QStringLiteral(QP_BUS_NAME));
+    const std::optional<QString> address =
+        commandLine.path ? std::optional<QString>(platform::AddressOf(*commandLine.path)) : std::nullopt;
+    if (session.HandOff(address)) return 0;
     // Its pictures decode and go to the window system once the window has
     // shown, rather than while the user waits for it.
     platform::AfterFirstFrame([] { QApplication::setWindowIcon(artwork::Icon(artwork::Id::AppIcon)); });
     app::Program program;
     program.Start(commandLine.path);
+    session.onOpen = [&program](const QString& later) { program.Open(later); };
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "about/about_command.h"
+#include "commands/file_commands.h"
 #include "commands/toolbar_commands.h"
 #include "copy/copy_command.h"
 #include "fullscreen/full_screen.h"
@@ -25,6 +26,10 @@ public:
     // Loads the main window (its Form_Load runs) and shows it, then the path,
     // when one is given, as if the user had browsed to it.
     void Start(const std::optional<QString>& path);
+    // Shows a path given from outside (a later start, a drop) as a path given
+    // at start-up is shown, a show there was having been cancelled, and
+    // brings the window forward.
+    void Open(const QString& path);
 
     main_window::Form1 form1;
     slideshow::SlideShow slideShow;
@@ -32,6 +37,10 @@ public:
     commands::ToolbarCommands commands;
     copy::CopyCommand copy;
     about::AboutCommand about;
+    commands::FileCommands files;
+
+private:
+    void CloseEveryWindow();
 };
 
 // The running program: the real services and the windows over them.
@@ -40,6 +49,8 @@ public:
     Program();
     ~Program();
     void Start(const std::optional<QString>& path) { windows_.Start(path); }
+    // A file:// address to show, or "" only to bring the window forward.
+    void Open(const QString& address);
 
 private:
     platform::DriveTable drives_;

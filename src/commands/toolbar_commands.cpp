@@ -40,7 +40,7 @@ void ToolbarCommands::Image2_Click() { Open(form_.Dir1.Path()); }
 
 void ToolbarCommands::Image5_Click() {
     if (!form_.Label8.Caption().isEmpty()) {
-        Open(form_.Label8.Caption());
+        OpenWithAnother(form_.Label8.Caption());
     } else if (!form_.Label4.Caption().isEmpty()) {
         File1_DblClick();
     } else {
@@ -50,7 +50,13 @@ void ToolbarCommands::Image5_Click() {
 
 void ToolbarCommands::File1_DblClick() {
     if (form_.File1.FileName().isEmpty()) return;
-    Open(platform::JoinPath(form_.File1.Path(), form_.File1.FileName()));
+    OpenWithAnother(platform::JoinPath(form_.File1.Path(), form_.File1.FileName()));
+}
+
+// Never this program itself, which would only show the file once more.
+void ToolbarCommands::OpenWithAnother(const QString& file) {
+    if (form_.services.shell.OpenWithAnother(file)) return;
+    platform::MsgBox(form_.services, kNoOtherProgram, platform::vbOKOnly);
 }
 
 // The shell's result is not looked at: a request that fails is silent.

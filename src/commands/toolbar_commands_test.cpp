@@ -135,7 +135,35 @@ void Deselect(platform::FileListBox& list, const QString& name) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, view->visualRect(found[0]).center());
 }
 
-TEST(ShellCommands, HandTheFolderOrFileToTheShell) {
+TEST(ShellCommands, HandTheFolderToTheShell) {
+    const struct {
+        const char* folder;
+        const char* file;
+    } cases[] = {{"C:\\", "C:\\"}, {"C:\\Pics", "C:\\Pics"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Desk desk;
+        desk.Store("Toolbar", "1");
+        desk.desktop.mkdir("C:\\Pics");
+        desk.Start(c.folder);
+        Click(desk.form->Image2);
+        const auto& requests = desk.desktop.shell.requests;
+        ASSERT_EQ(requests.size(), 1u);
+        const auto& request = requests[0];
+        EXPECT_EQ(request.file, c.file);
+        EXPECT_EQ(request.owner, desk.form->hWnd());
+        EXPECT_EQ(request.operation, "Open");
+        ASSERT_TRUE(request.parameters.has_value()) << "an empty text, not none";
+        EXPECT_EQ(*request.parameters, "");
+        EXPECT_EQ(request.directory, "E:\\") << "the program's folder";
+        EXPECT_EQ(request.showCommand, 1);
+        EXPECT_TRUE(desk.desktop.messages.shown.empty());
+    }
+}
+
+// A file goes to the desktop's other program for its type, never to the
+// desktop's default, which may be this very program.
+TEST(ShellCommands, HandTheFileToAnotherProgramOrSayThereIsNone) {
     using Action = std::function<void(main_window::Form1&)>;
     const struct {
         const char* name;
@@ -146,14 +174,6 @@ TEST(ShellCommands, HandTheFolderOrFileToTheShell) {
         {"double-click in a root", "C:\\", [](auto& f) { DoubleClickFileEntry(f.File1, "a.bmp"); }, "C:\\a.bmp"},
         {"double-click in a folder", "C:\\Pics", [](auto& f) { DoubleClickFileEntry(f.File1, "a.bmp"); },
          "C:\\Pics\\a.bmp"},
-        {"Enter on the selected name", "C:\\Pics",
-         [](auto& f) {
-             ClickFileEntry(f.File1, "b.bmp");
-             QTest::keyClick(f.File1.widget(), Qt::Key_Return);
-         },
-         "C:\\Pics\\b.bmp"},
-        {"open a root folder", "C:\\", [](auto& f) { Click(f.Image2); }, "C:\\"},
-        {"open a folder", "C:\\Pics", [](auto& f) { Click(f.Image2); }, "C:\\Pics"},
         {"edit the previewed file", "C:\\Pics",
          [](auto& f) {
              ClickFileEntry(f.File1, "b.bmp");
@@ -168,25 +188,22 @@ TEST(ShellCommands, HandTheFolderOrFileToTheShell) {
          },
          "D:\\Show\\gone.bmp"},
     };
-    for (const auto& c : cases) {
-        Desk desk;
-        desk.Store("Toolbar", "1");
-        for (const char* path : {"C:\\a.bmp", "C:\\Pics\\a.bmp", "C:\\Pics\\b.bmp"}) {
-            desk.desktop.write(path, main_window::testing::Bmp(20, 10));
+    for (const bool another : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (another ? "" : ", with no other program"));
+            Desk desk;
+            desk.Store("Toolbar", "1");
+            for (const char* path : {"C:\\a.bmp", "C:\\Pics\\a.bmp", "C:\\Pics\\b.bmp"}) {
+                desk.desktop.write(path, main_window::testing::Bmp(20, 10));
+            }
+            desk.desktop.shell.anotherProgram = another;
+            desk.Start(c.folder);
+            c.act(*desk.form);
+            EXPECT_TRUE(desk.desktop.shell.requests.empty()) << "the desktop's default may be this program";
+            EXPECT_EQ(desk.desktop.shell.elsewhere, QStringList{c.file});
+            const QStringList expected = another ? QStringList() : QStringList{kNoOtherProgram};
+            EXPECT_EQ(desk.desktop.messages.texts(), expected);
         }
-        desk.Start(c.folder);
-        c.act(*desk.form);
-        const auto& requests = desk.desktop.shell.requests;
-        ASSERT_EQ(requests.size(), 1u) << c.name;
-        const auto& request = requests[0];
-        EXPECT_EQ(request.file, c.file) << c.name;
-        EXPECT_EQ(request.owner, desk.form->hWnd()) << c.name;
-        EXPECT_EQ(request.operation, "Open") << c.name;
-        ASSERT_TRUE(request.parameters.has_value()) << c.name << ": an empty text, not none";
-        EXPECT_EQ(*request.parameters, "") << c.name;
-        EXPECT_EQ(request.directory, "E:\\") << c.name << ": the program's folder";
-        EXPECT_EQ(request.showCommand, 1) << c.name;
-        EXPECT_TRUE(desk.desktop.messages.shown.empty()) << c.name;
     }
 }
 
@@ -207,14 +224,6 @@ TEST(ShellCommands, WithNothingToOpenCallNoShell) {
              Click(f.Image5);
          },
          false},
-        {"Enter with no name selected",
-         [](auto& f) {
-             ClickFileEntry(f.File1, "b.bmp");
-             Deselect(f.File1, "b.bmp");
-             ASSERT_EQ(f.File1.FileName(), "");
-             QTest::keyClick(f.File1.widget(), Qt::Key_Return);
-         },
-         false},
     };
     for (const auto& c : cases) {
         Desk desk;
@@ -223,6 +232,7 @@ TEST(ShellCommands, WithNothingToOpenCallNoShell) {
         desk.Start("C:\\Pics");
         c.act(*desk.form);
         EXPECT_TRUE(desk.desktop.shell.requests.empty()) << c.name;
+        EXPECT_TRUE(desk.desktop.shell.elsewhere.empty()) << c.name;
         const auto& shown = desk.desktop.messages.shown;
         ASSERT_EQ(shown.size(), c.message ? 1u : 0u) << c.name;
         if (c.message) {

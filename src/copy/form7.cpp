@@ -5,6 +5,7 @@
 #include "platform/core/error.h"
 #include "platform/core/paths.h"
 #include "platform/files/file_system.h"
+#include "platform/ui/screen_window.h"
 
 namespace copy {
 
@@ -51,6 +52,7 @@ Form7::Form7(main_window::Form1& mainWindow)
     Drive1.Change = [this] { Drive1_Change(); };
     Command1.Click = [this] { Command1_Click(); };
     Command2.Click = [this] { Command2_Click(); };
+    platform::OnEscape(*this, [this] { Command2_Click(); });
 }
 
 void Form7::design() {

@@ -31,8 +31,14 @@ FullScreen::~FullScreen() {
     form1_.Image3.Click = nullptr;
 }
 
+// An empty preview has nothing to show: said, rather than a black screen.
 void FullScreen::Image1_Click() {
+    if (form1_.Label4.Caption().isEmpty()) {
+        platform::MsgBox(form1_.services, QStringLiteral("No File Selected!"), platform::vbOKOnly);
+        return;
+    }
     Form2& viewer = form2_.Load();
+    viewer.setCaption(QStringLiteral("Quorvane Preview - ") + PictureName());
     const QSize screen = form1_.services.screen.SizeTwips();
     const auto screenWidth = static_cast<float>(screen.width());
     const auto screenHeight = static_cast<float>(screen.height());
@@ -55,12 +61,13 @@ void FullScreen::Image1_Click() {
 
 void FullScreen::Picture1_Click() { Image1_Click(); }
 
-void FullScreen::Image3_Click() {
-    if (!form1_.Label4.Caption().isEmpty()) {
-        Image1_Click();
-    } else {
-        platform::MsgBox(form1_.services, QStringLiteral("No File Selected!"), platform::vbOKOnly);
-    }
+void FullScreen::Image3_Click() { Image1_Click(); }
+
+// The name the main window's caption gives the picture it shows (a slide's or the previewed file's).
+QString FullScreen::PictureName() const {
+    const QString named = main_window::kCaption + QStringLiteral(" - ");
+    const QString caption = form1_.Caption();
+    return caption.startsWith(named) ? caption.mid(named.size()) : QString();
 }
 
 // The box measures in pixels, the image control in twips.

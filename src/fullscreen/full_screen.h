@@ -15,16 +15,17 @@ public:
     FullScreen(const FullScreen&) = delete;
     FullScreen& operator=(const FullScreen&) = delete;
 
-    // Opens the viewer, or refreshes the open one, on the preview's picture.
+    // While a file is previewed, opens the viewer, or refreshes the open one,
+    // on the preview's picture; otherwise says that no file is selected.
     void Image1_Click();
     void Picture1_Click();
-    // Opens the viewer only while a file is previewed.
     void Image3_Click();
 
     // The loaded viewer, or nullptr.
     Form2* Viewer() const { return form2_.get(); }
 
 private:
+    QString PictureName() const;
     void FitAndCentre(Form2& viewer, QSize screenTwips);
 
     main_window::Form1& form1_;

@@ -162,19 +162,42 @@ TEST_F(FullScreenView, AClickDuringTheDecodeClosesTheViewerAndAbandonsIt) {
     EXPECT_EQ(viewer(), nullptr);
 }
 
-TEST_F(FullScreenView, WithoutAPictureOpensABorderlessBlackScreenThatAClickCloses) {
+TEST_F(FullScreenView, WithNothingPreviewedEveryWayInSaysSoInsteadOfABlackScreen) {
+    SetSetting("Toolbar", "1");
     Open();
+    const struct {
+        const char* way;
+        platform::Control& control;
+    } ways[] = {{"the empty preview box", form->Picture1},
+                {"the empty preview image", form->Image1},
+                {"the toolbar button", form->Image3}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        desktop.messages.shown.clear();
+        Click(way.control);
+        EXPECT_EQ(viewer(), nullptr);
+        ASSERT_EQ(desktop.messages.shown.size(), 1u);
+        EXPECT_EQ(desktop.messages.shown[0].text, "No File Selected!");
+        EXPECT_EQ(desktop.messages.shown[0].style, platform::vbOKOnly);
+        EXPECT_EQ(desktop.messages.shown[0].title, "Quorvane Preview 1.0");
+    }
+}
+
+TEST_F(FullScreenView, IsABorderlessBlackScreenNamedAfterThePictureThatAClickCloses) {
+    desktop.write("C:\\Pics\\a b.bmp", main_window::testing::Bmp(40, 30));
+    Open();
+    Preview("a b.bmp");
     QTest::mouseClick(form->Picture1.widget(), Qt::LeftButton, {}, QPoint(4, 4));
-    ASSERT_NE(viewer(), nullptr) << "the preview box opens the viewer without any check";
+    ASSERT_NE(viewer(), nullptr) << "the preview box opens the viewer";
     QWidget* window = viewer()->widget();
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->geometry(), QRect(0, 0, 800, 600));
     EXPECT_EQ(viewer()->Picture1.widget()->geometry(), QRect(0, 0, 800, 600));
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(viewer()->Caption(), "Form8");
-    EXPECT_EQ(viewer()->Image1.Picture(), nullptr);
+    EXPECT_EQ(viewer()->Caption(), "Quorvane Preview - a b.bmp");
+    EXPECT_EQ(window->windowTitle(), "Quorvane Preview - a b.bmp");
     const QImage shot = window->grab().toImage();
-    for (const QPoint at : {QPoint(0, 0), QPoint(400, 300), QPoint(799, 599)}) EXPECT_EQ(shot.pixel(at), qRgb(0, 0, 0));
+    for (const QPoint at : {QPoint(0, 0), QPoint(400, 200), QPoint(799, 599)}) EXPECT_EQ(shot.pixel(at), qRgb(0, 0, 0));
 
     CloseBy(viewer()->Picture1);
     EXPECT_EQ(viewer(), nullptr) << "a click on the background closes the viewer";
@@ -223,7 +246,9 @@ TEST_F(FullScreenView, ToolbarButtonOpensOnlyWhileAFileIsPreviewed) {
 }
 
 TEST_F(FullScreenView, EscapeClosesTheViewerAndOtherKeysDoNot) {
+    desktop.write("C:\\Pics\\a.bmp", main_window::testing::Bmp(40, 30));
     Open();
+    Preview("a.bmp");
     Click(form->Image1);
     ASSERT_NE(viewer(), nullptr);
     QTest::keyClick(viewer()->Picture1.widget(), Qt::Key_Space);

@@ -87,7 +87,7 @@ void Form1::design() {
         {Image8, artwork::Id::Pause, "Pause SlideShow"},
         {Image7, artwork::Id::Play, "Play SlideShow"},
         {Image12, artwork::Id::Copy, "Copy File to Folder"},
-        {Image2, artwork::Id::OpenFolder, "Open Folder in Windows"},
+        {Image2, artwork::Id::OpenFolder, "Open Folder in File Manager"},
         {Image3, artwork::Id::FullScreen, "Full Screen View"},
         {Image5, artwork::Id::Edit, "Edit File by your image editor"},
     };
@@ -99,7 +99,14 @@ void Form1::design() {
     Image4.setStretch(true);
     Image4.setBorderStyle(1);
     Image4.setPicture(artwork::Picture(artwork::Id::Logo));
-    Image4.setAccessibleName(QStringLiteral("Show or hide the toolbar"));
+    Image4.setToolTipText(QStringLiteral("Show or hide the toolbar"));
+    // Tab reaches the toolbar after the preview box, left to right.
+    int tabIndex = 21;
+    for (platform::Image* button :
+         {&Image4, &Image2, &Image5, &Image3, &Image12, &Image9, &Image10, &Image8, &Image7, &Image11, &Image6}) {
+        button->setKeyboardButton();
+        button->setTabIndex(tabIndex++);
+    }
 
     Picture4.setPicture(artwork::Picture(artwork::Id::ErrorPicture));
     Picture4.setVisible(false);

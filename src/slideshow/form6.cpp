@@ -4,6 +4,7 @@
 #include "main_window/form1.h"
 #include "platform/core/conversions.h"
 #include "platform/loader/picture_loader.h"
+#include "platform/ui/screen_window.h"
 
 #include <array>
 
@@ -28,16 +29,17 @@ platform::Form::Design SpeedDialogDesign() {
 
 struct Speed {
     int intervalMs;
+    const char* name;
     platform::Image Form6::*marker;
 };
 
 // In the order the dialog tests them when it loads.
 constexpr std::array<Speed, 5> kSpeeds{{
-    {300, &Form6::Image1},
-    {700, &Form6::Image2},
-    {1500, &Form6::Image3},
-    {3500, &Form6::Image4},
-    {5500, &Form6::Image5},
+    {300, "Fastest", &Form6::Image1},
+    {700, "Fast", &Form6::Image2},
+    {1500, "Medium", &Form6::Image3},
+    {3500, "Slow", &Form6::Image4},
+    {5500, "Slowest", &Form6::Image5},
 }};
 
 }  // namespace
@@ -77,8 +79,11 @@ void Form6::design() {
         marker.setStretch(true);
         marker.setPicture(hand);
         marker.setToolTipText(QStringLiteral("Now is"));
+        // Heard without the picture of where it points: the speed it marks.
+        marker.setAccessibleName(QStringLiteral("Now is ") + QString::fromLatin1(speed.name));
         marker.setVisible(false);
     }
+    platform::OnEscape(*this, [this] { unload_(); });  // as the close box does
     const struct {
         platform::CommandButton& button;
         int tabIndex;
@@ -97,11 +102,11 @@ void Form6::Form_Load() {
     Command6.SetFocus();
 }
 
-void Form6::Command6_Click() { Choose(300, "Fastest"); }
-void Form6::Command1_Click() { Choose(700, "Fast"); }
-void Form6::Command2_Click() { Choose(1500, "Medium"); }
-void Form6::Command3_Click() { Choose(3500, "Slow"); }
-void Form6::Command5_Click() { Choose(5500, "Slowest"); }
+void Form6::Command6_Click() { Choose(kSpeeds[0].intervalMs, kSpeeds[0].name); }
+void Form6::Command1_Click() { Choose(kSpeeds[1].intervalMs, kSpeeds[1].name); }
+void Form6::Command2_Click() { Choose(kSpeeds[2].intervalMs, kSpeeds[2].name); }
+void Form6::Command3_Click() { Choose(kSpeeds[3].intervalMs, kSpeeds[3].name); }
+void Form6::Command5_Click() { Choose(kSpeeds[4].intervalMs, kSpeeds[4].name); }
 
 void Form6::Choose(int intervalMs, const char* name) {
     form1_.Timer1.setInterval(intervalMs);

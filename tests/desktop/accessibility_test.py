@@ -19,7 +19,7 @@ MAIN = 'Quorvane Preview by Dervin'
 SPEED = 'Adjust the Speed of Slide Show'
 ABOUT = 'About...'
 COPY = 'Select the Destination Folder'
-TOOLBAR = ['Open Folder in Windows', 'Edit File by your image editor', 'Full Screen View',
+TOOLBAR = ['Open Folder in File Manager', 'Edit File by your image editor', 'Full Screen View',
            'Copy File to Folder', 'Run SlideShow', 'Adjust Speed of Slideshow', 'Pause SlideShow',
            'Cancel SlideShow', 'About...']
 # Containers group controls and say nothing themselves; items speak for their list.
@@ -339,9 +339,9 @@ def toolbar(app, main, folder):
     press(logo)
     wait_for(lambda: controls(main, 'push button', 'About...'), 'the toolbar to show again')
 
-    press_button(main, 'Open Folder in Windows')
+    press_button(main, 'Open Folder in File Manager')
     handed = wait_for(shell_log, 'the folder to be handed to the shell')
-    check(handed == [str(folder)], f'"Open Folder in Windows" handed {handed} to the shell, not {folder}')
+    check(handed == [str(folder)], f'"Open Folder in File Manager" handed {handed} to the shell, not {folder}')
 
 
 def preview(main, file1, picture):

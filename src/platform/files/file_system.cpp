@@ -40,6 +40,11 @@ void FileSystem::FileCopy(const QString& source, const QString& destination) con
     CopyHostFile(drives_.fileToHost(source), drives_.fileToHost(destination));
 }
 
+void FileSystem::MoveToTrash(const QString& path) const {
+    QFile file(drives_.fileToHost(path));
+    if (!file.moveToTrash()) throw Error("Cannot move to the trash: " + file.errorString().toStdString());
+}
+
 bool FileSystem::CanList(const QString& folder) const {
     try {
         return snapshots_.Readable(drives_.toHost(folder));

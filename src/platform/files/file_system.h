@@ -30,6 +30,9 @@ public:
     // renamed over it, so a failure leaves any old destination whole and no
     // partial file; the copy keeps the source's date of last change.
     void FileCopy(const QString& source, const QString& destination) const;
+    // Moves a file to the desktop's trash (the freedesktop trash), from where
+    // the user can put it back.
+    void MoveToTrash(const QString& path) const;
     // Names of the sub-folders, sorted by name without regard to case; hidden
     // names (starting with ".") and names that hold "\" are left out.
     QStringList SubFolders(const QString& folder) const;

@@ -24,7 +24,8 @@ namespace platform {
 namespace {
 
 // Images are lightweight in the toolkit but clickable; as buttons they can be
-// pressed through assistive technology too. They never take the focus.
+// pressed through assistive technology too. They take no focus, unless made
+// buttons of the keyboard: then Tab reaches them and Space or Enter presses them.
 class ImageWidget : public QAbstractButton {
 public:
     explicit ImageWidget(const Image& image) : image_(image), view_([this] { update(); }) {
@@ -48,6 +49,17 @@ protected:
             painter.setPen(palette().color(QPalette::WindowText));
             painter.drawRect(rect().adjusted(0, 0, -1, -1));
         }
+        if (hasFocus()) {
+            painter.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+            painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+            click();
+            return;
+        }
+        QAbstractButton::keyPressEvent(event);
     }
 
 private:
@@ -376,6 +388,8 @@ void Image::StartFrom(const Image& other) {
 }
 
 qreal Image::DevicePixelRatio() const { return widget()->devicePixelRatioF(); }
+
+void Image::setKeyboardButton() { widget()->setFocusPolicy(Qt::TabFocus); }
 
 void Image::setBorderStyle(int style) {
     borderStyle_ = style;

@@ -51,6 +51,8 @@ public:
     bool Stretch() const { return stretch_; }
     // Turning Stretch off gives the control its picture's natural size again.
     void setStretch(bool stretch);
+    // Tab reaches it (a click does not move the focus there); Space or Enter clicks it.
+    void setKeyboardButton();
     void setBorderStyle(int style);  // 0 none, 1 fixed single
     int BorderStyle() const { return borderStyle_; }
     // Renders its pictures there, off the GUI thread, for pictures that may

@@ -82,21 +82,50 @@ void Control::applyPlace() {
 
 void Control::setToolTipText(const QString& text) {
     toolTip_ = text;
-    widget_->setToolTip(PlainToolTip(text));
     widget_->setAccessibleName(text);
+    applyToolTip();
 }
 
+void Control::setShortcutText(const QString& keys) {
+    shortcut_ = keys;
+    applyToolTip();
+}
+
+void Control::applyToolTip() {
+    const QString text = shortcut_.isEmpty() ? toolTip_ : toolTip_ + QStringLiteral(" (") + shortcut_ + u')';
+    widget_->setToolTip(PlainToolTip(text));
+}
+
+namespace {
+
+// The face the forms were designed on: the standard scheme's dialog grey.
+const QColor kDesignFace(240, 240, 240);
+
+void Paint(QWidget& widget, std::initializer_list<QPalette::ColorRole> roles, const QColor& color) {
+    QPalette palette = widget.palette();
+    for (auto role : roles) palette.setColor(role, color);
+    widget.setPalette(palette);
+}
+
+constexpr std::initializer_list<QPalette::ColorRole> kBackRoles = {QPalette::Window, QPalette::Base, QPalette::Button};
+constexpr std::initializer_list<QPalette::ColorRole> kForeRoles = {QPalette::WindowText, QPalette::Text,
+                                                                   QPalette::ButtonText};
+
+}  // namespace
+
 void Control::setBackColor(const QColor& color) {
-    QPalette palette = widget_->palette();
-    for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button}) palette.setColor(role, color);
-    widget_->setPalette(palette);
+    ownBack_ = true;
+    Paint(*widget_, kBackRoles, color);
     widget_->setAutoFillBackground(true);
+    if (!ownFore_) Paint(*widget_, kForeRoles, Qt::black);
 }
 
 void Control::setForeColor(const QColor& color) {
-    QPalette palette = widget_->palette();
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) palette.setColor(role, color);
-    widget_->setPalette(palette);
+    ownFore_ = true;
+    Paint(*widget_, kForeRoles, color);
+    if (ownBack_) return;
+    Paint(*widget_, kBackRoles, kDesignFace);
+    widget_->setAutoFillBackground(true);
 }
 
 void Control::setFont(const QFont& font) { widget_->setFont(font); }

@@ -78,6 +78,8 @@ public:
 
     QString ToolTipText() const { return toolTip_; }
     void setToolTipText(const QString& text);
+    // The key of the control's command, named after its tool tip ("Full Screen View (F11)").
+    void setShortcutText(const QString& keys);
     int TabIndex() const { return tabIndex_; }
     void setTabIndex(int index) { tabIndex_ = index; }
 
@@ -85,6 +87,9 @@ public:
     // above the labels, images and lines of the same container.
     bool Windowed() const { return windowed_; }
 
+    // A back colour of the design comes with a text colour that reads on it
+    // (black, unless the design gives one), and a text colour with the face it
+    // was designed on; whatever the design leaves alone follows the theme.
     void setBackColor(const QColor& color);
     void setForeColor(const QColor& color);
     void setFont(const QFont& font);
@@ -92,6 +97,7 @@ public:
 
 protected:
     Control(Container& parent, QString name, Place place, QWidget* widget, bool windowed);
+    void applyToolTip();
     // For a form, which is its own container and has no parent.
     Control(QString name, QWidget* widget);
     virtual void placeChanged() {}
@@ -106,8 +112,11 @@ private:
     bool enabled_ = true;
     bool windowed_ = true;
     bool coveredForGood_ = false;
+    bool ownBack_ = false;
+    bool ownFore_ = false;
     int tabIndex_ = 0;
     QString toolTip_;
+    QString shortcut_;
 };
 
 // A control that holds others (a form, a frame, a picture box). Children are

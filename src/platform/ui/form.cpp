@@ -3,10 +3,13 @@
 #include "platform/ui/pixels.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
@@ -69,6 +72,13 @@ QFont DesignFont() {
     return font;
 }
 
+// The first local file or folder a drag carries, as a file:// address.
+QString DroppedPlace(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return {};
+    const QUrl url = data->urls().first();
+    return url.isLocalFile() ? url.toString(QUrl::FullyEncoded) : QString();
+}
+
 }  // namespace
 
 class Form::Window : public QWidget {
@@ -76,6 +86,15 @@ public:
     explicit Window(Form& form) : form_(form) {}
 
 protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (form_.openDropped_ && !DroppedPlace(event->mimeData()).isEmpty()) event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override {
+        const QString place = DroppedPlace(event->mimeData());
+        if (!form_.openDropped_ || place.isEmpty()) return;
+        event->acceptProposedAction();
+        form_.openDropped_(place);
+    }
     void resizeEvent(QResizeEvent*) override { form_.Form_resize(); }
     // The focus frame shows from the start, not only once Tab has been
     // pressed; showing a window clears the mark, so it is set here.
@@ -140,6 +159,7 @@ void Form::Show() {
     }
     const bool first = !shownOnce_;
     shownOnce_ = true;
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     // The window opens with the focus on the first control in tab order that can take it.
     if (first) {
@@ -151,6 +171,13 @@ void Form::Show() {
         window->raise();
         window->activateWindow();
     }
+}
+
+void Form::Close() { widget()->close(); }
+
+void Form::AcceptDrops(std::function<void(const QString&)> open) {
+    openDropped_ = std::move(open);
+    widget()->setAcceptDrops(true);
 }
 
 void Form::finishDesign() {

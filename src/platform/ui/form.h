@@ -37,8 +37,13 @@ public:
     float ScaleWidth() const { return Width(); }
     float ScaleHeight() const { return Height(); }
 
-    // Shows the window modeless; one already shown is brought forward.
+    // Shows the window modeless; one already shown is brought forward (and
+    // back from the task bar).
     void Show();
+    // Closes the window as its close box does.
+    void Close();
+    // A file or folder dropped on the window goes to `open` as a file:// address.
+    void AcceptDrops(std::function<void(const QString&)> open);
 
     // Runs once when the form is loaded, before it is first shown.
     virtual void Form_Load() {}
@@ -60,6 +65,7 @@ private:
     bool centred_;
     bool shownOnce_ = false;
     std::vector<Control*> tabOrder_;
+    std::function<void(const QString&)> openDropped_;
 };
 
 // Runs `work` once on the GUI thread, just after the first frame of any window

@@ -4,14 +4,16 @@
 #include "platform/core/paths.h"
 #include "platform/files/file_system.h"
 #include "platform/ui/list_icons.h"
+#include "platform/ui/pixels.h"
 
 #include <QComboBox>
-#include <QKeyEvent>
+#include <QHelpEvent>
 #include <QListView>
 #include <QMouseEvent>
 #include <QStringListModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <functional>
@@ -88,24 +90,34 @@ protected:
 
 class FileView : public ReadsWhenShown<KeepsSelection<QListView>> {
 public:
-    FileView(const Event& dblClick, bool& clickRaised) : dblClick_(dblClick), clickRaised_(clickRaised) {}
+    explicit FileView(bool& clickRaised) : clickRaised_(clickRaised) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         clickRaised_ = false;
         ReadsWhenShown::mousePressEvent(event);
     }
-    // Enter opens the selected file like a double-click does.
-    void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
-            dblClick_.RaiseFromUser();
-            return;
+    // A name the list cuts, or shows only in part, is its entry's tool tip.
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() != QEvent::ToolTip) return ReadsWhenShown::viewportEvent(event);
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid() && Cut(index)) {
+            QToolTip::showText(help->globalPos(), PlainToolTip(index.data().toString()), viewport(), visualRect(index));
+        } else {
+            QToolTip::hideText();
         }
-        ReadsWhenShown::keyPressEvent(event);
+        return true;
     }
 
 private:
-    const Event& dblClick_;
+    bool Cut(const QModelIndex& index) const {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QRect shown = visualRect(index);
+        return itemDelegate()->sizeHint(option, index).width() > shown.width() || shown.left() < 0 ||
+               shown.right() >= viewport()->width();
+    }
     bool& clickRaised_;
 };
 
@@ -246,7 +258,7 @@ void DirListBox::show(const QString& path, const QStringList& subFolders) {
 }
 
 FileListBox::FileListBox(Container& parent, QString name, Place place, FileSystem& files, bool multiSelect)
-    : Control(parent, std::move(name), place, new FileView(DblClick, clickRaised_), true),
+    : Control(parent, std::move(name), place, new FileView(clickRaised_), true),
       files_(files),
       model_(new QStringListModel(widget())),
       multiSelect_(multiSelect) {

@@ -5,12 +5,22 @@
 #include "platform/core/twips.h"
 #include "platform/files/drive_table.h"
 
+#include "platform/desktop/mime_associations.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QMimeDatabase>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -42,6 +52,17 @@ void QtMessageBoxService::Show(const QString& text, int style, const QString& ti
     box.exec();
 }
 
+bool QtMessageBoxService::Confirm(const QString& text, const QString& action, const QString& title) {
+    MessageBox box(text, vbOKOnly, title);
+    box.setIcon(QMessageBox::Question);
+    box.setStandardButtons(QMessageBox::Cancel);
+    QPushButton* yes = box.addButton(action, QMessageBox::AcceptRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 namespace {
 
 // A web address goes as it is; a Windows path becomes the host path it names.
@@ -63,6 +84,77 @@ void DesktopShell::ShellExecute(std::uintptr_t, const std::optional<QString>&, c
             workingFolder = drives_.toHost(directory);
         } catch (const Error&) {}
         QProcess::startDetached(QStringLiteral("xdg-open"), {HostTarget(drives_, file, directory)}, workingFolder);
+    } catch (const Error&) {}
+}
+
+bool DesktopShell::OpenWithAnother(const QString& file) {
+    QString host;
+    try {
+        host = drives_.toHost(file);
+    } catch (const Error&) {
+        return true;  // a path of no drive: the request fails silently, as the shell's does
+    }
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(host);
+    QStringList types{type.name()};
+    types << type.aliases();
+    for (const QString& ancestor : type.allAncestors()) {
+        if (ancestor != QStringLiteral("application/octet-stream")) types << ancestor;
+    }
+    const QString own = QCoreApplication::applicationName();
+    const std::optional<DesktopApp> app =
+        OtherApp(XdgPlaces::FromEnvironment(), types, own + QStringLiteral(".desktop"), own);
+    if (!app) return false;
+    const QStringList command = ExecArguments(*app, host);
+    QProcess::startDetached(command.first(), command.mid(1), QFileInfo(host).absolutePath());
+    return true;
+}
+
+namespace {
+
+// The file's address as file managers paste it, and the picture itself drawn
+// only when a program asks to paste it.
+class ClippedFile : public QMimeData {
+public:
+    ClippedFile(const QString& host, PicturePtr picture) : picture_(std::move(picture)) {
+        const QUrl url = QUrl::fromLocalFile(host);
+        setUrls({url});
+        setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url.toEncoded());
+        setText(host);
+    }
+    QStringList formats() const override {
+        QStringList all = QMimeData::formats();
+        if (picture_) all << QStringLiteral("application/x-qt-image");
+        return all;
+    }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType type) const override {
+        if (mimeType != QStringLiteral("application/x-qt-image") || !picture_) {
+            return QMimeData::retrieveData(mimeType, type);
+        }
+        if (image_.isNull()) image_ = picture_->render(PastedSize(*picture_), {});
+        return image_;
+    }
+
+private:
+    // Its natural size, or as near as the decoding bound allows.
+    static QSize PastedSize(const Picture& picture) {
+        const QSizeF natural = picture.naturalTwips() / kTwipsPerPixel;
+        const double pixels = natural.width() * natural.height();
+        const double bound = static_cast<double>(kMaxDecodedBytes) / 4;
+        const double scale = pixels > bound ? std::sqrt(bound / pixels) : 1.0;
+        return QSize(std::max(1, static_cast<int>(natural.width() * scale)),
+                     std::max(1, static_cast<int>(natural.height() * scale)));
+    }
+    PicturePtr picture_;
+    mutable QImage image_;
+};
+
+}  // namespace
+
+void DesktopShell::PutOnClipboard(const QString& file, PicturePtr picture) {
+    try {
+        QGuiApplication::clipboard()->setMimeData(new ClippedFile(drives_.toHost(file), std::move(picture)));
     } catch (const Error&) {}
 }
 

@@ -10,15 +10,19 @@ class DriveTable;
 class QtMessageBoxService : public MessageBoxService {
 public:
     void Show(const QString& text, int style, const QString& title) override;
+    bool Confirm(const QString& text, const QString& action, const QString& title) override;
 };
 
 // Hands files, folders and addresses to the desktop's default handler
-// (xdg-open), detached, the path as one argument and never through a shell.
+// (xdg-open), or a file to the other program the desktop has for its type;
+// detached, the path as one argument and never through a shell.
 class DesktopShell : public ShellService {
 public:
     explicit DesktopShell(const DriveTable& drives) : drives_(drives) {}
     void ShellExecute(std::uintptr_t owner, const std::optional<QString>& operation, const QString& file,
                       const std::optional<QString>& parameters, const QString& directory, int showCommand) override;
+    bool OpenWithAnother(const QString& file) override;
+    void PutOnClipboard(const QString& file, PicturePtr picture) override;
 
 private:
     const DriveTable& drives_;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/picture_type/picture.h"
+
 #include <QSize>
 #include <QString>
 
@@ -24,6 +26,9 @@ class MessageBoxService {
 public:
     virtual ~MessageBoxService() = default;
     virtual void Show(const QString& text, int style, const QString& title) = 0;
+    // A question with a button that carries `action` out, the default, and
+    // Cancel; true when the user chose the action.
+    virtual bool Confirm(const QString& text, const QString& action, const QString& title) = 0;
 };
 
 // The desktop's hand-off of a file, folder or address to its default handler.
@@ -33,6 +38,12 @@ public:
     virtual ~ShellService() = default;
     virtual void ShellExecute(std::uintptr_t owner, const std::optional<QString>& operation, const QString& file,
                               const std::optional<QString>& parameters, const QString& directory, int showCommand) = 0;
+    // Hands a file (a Windows path) to the program the desktop has for its
+    // type other than this one; false, and nothing started, when there is none.
+    virtual bool OpenWithAnother(const QString& file) = 0;
+    // Puts a file on the clipboard as file managers read it (its address) and,
+    // for those that paste pictures, as the picture given.
+    virtual void PutOnClipboard(const QString& file, PicturePtr picture) = 0;
 };
 
 // One countdown that ticks every interval until stopped.

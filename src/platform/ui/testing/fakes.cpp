@@ -12,6 +12,14 @@ void RecordingMessageBox::Show(const QString& text, int style, const QString& ti
     action();
 }
 
+bool RecordingMessageBox::Confirm(const QString& text, const QString& action, const QString& title) {
+    Show(text + u'\n' + action, kConfirm, title);
+    if (answers.empty()) return true;
+    const bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
 QStringList RecordingMessageBox::texts() const {
     QStringList result;
     for (const Shown& s : shown) result << s.text;

@@ -23,6 +23,11 @@ public:
         QString title;
     };
     void Show(const QString& text, int style, const QString& title) override;
+    // Recorded with the style kConfirm; answers with the next of `answers`,
+    // or with the default button when none is left.
+    bool Confirm(const QString& text, const QString& action, const QString& title) override;
+    static constexpr int kConfirm = -1;
+    std::deque<bool> answers;
     // Runs while the next message box waits for OK.
     void WhileNextIsOpen(std::function<void()> action) { actions_.push_back(std::move(action)); }
     std::vector<Shown> shown;
@@ -46,7 +51,22 @@ public:
                       const std::optional<QString>& parameters, const QString& directory, int showCommand) override {
         requests.push_back({owner, operation, file, parameters, directory, showCommand});
     }
+    // Recorded in `elsewhere`; true while `anotherProgram` says there is one.
+    bool OpenWithAnother(const QString& file) override {
+        elsewhere.push_back(file);
+        return anotherProgram;
+    }
+    void PutOnClipboard(const QString& file, PicturePtr picture) override {
+        clipboard.push_back({file, std::move(picture)});
+    }
+    struct Clipped {
+        QString file;
+        PicturePtr picture;
+    };
     std::vector<Request> requests;
+    QStringList elsewhere;
+    bool anotherProgram = true;
+    std::vector<Clipped> clipboard;
 };
 
 // Time that moves only when a test says so; timers tick in time order.

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// One window per session. The first start owns the program's name on the
+// session bus and answers the freedesktop Application interface there; a
+// later start hands its path to it and ends. Without a bus each start keeps
+// its own window.
+class SingleInstance {
+public:
+    // `name` is the bus name ("example.quorvane.preview"); the object lies at
+    // its path form ("/example/quorvane/preview").
+    SingleInstance(QDBusConnection bus, QString name);
+    ~SingleInstance();
+    SingleInstance(const SingleInstance&) = delete;
+    SingleInstance& operator=(const SingleInstance&) = delete;
+
+    // True when a running start took the path (a file:// address, or none to
+    // only come forward) and this one should end; otherwise this start now
+    // answers for the session, when it can.
+    bool HandOff(const std::optional<QString>& address);
+
+    // What a later start asks for: a file:// address to open, or "" to come
+    // forward. Runs from the event loop, after the request has been answered.
+    std::function<void(const QString& address)> onOpen;
+
+private:
+    class Object;
+    QDBusConnection bus_;
+    QString name_;
+    std::unique_ptr<Object> object_;
+};
+
+// A path given on the command line as the file:// address the interface takes
+// (an address stays as it is; a relative path is taken from the current folder).
+QString AddressOf(const QString& path);
+
+}  // namespace platform
