@@ -45,9 +45,9 @@ public:
     }
 
     main_window::Form1& form() const { return windows->form1; }
-    void Preview(const QString& name) { ClickFileEntry(form().File1, name); }
+    void Preview(const QString& name) const { ClickFileEntry(form().File1, name); }
     // The key as the window's focused control gets it.
-    void Press(const QString& keys) {
+    void Press(const QString& keys) const {
         QWidget* window = form().widget();
         QWidget* focus = window->focusWidget() != nullptr ? window->focusWidget() : window;
         QTest::keySequence(focus, QKeySequence(keys));

@@ -320,7 +320,9 @@ def main_window(app, pictures):
         return names == wanted
     wait_for(shows_wanted, lambda: f'the file list to show {wanted}; it shows {names}')
 
-    check_tab_order(main, [drive, file1, one(main, 'tree', 'Folders'), combo1, one(main, 'frame', 'Preview')])
+    # The toolbar follows the preview box; on a first run only its logo shows.
+    check_tab_order(main, [drive, file1, one(main, 'tree', 'Folders'), combo1, one(main, 'frame', 'Preview'),
+                           one(main, 'push button', 'Show or hide the toolbar')])
     return main, file1
 
 
@@ -392,7 +394,7 @@ def speed_dialog(app, main):
 
 
 def marked_speed(dialog, buttons):
-    markers = controls(dialog, 'image', 'Now is')
+    markers = [n for n in controls(dialog, 'image') if n.name.startswith('Now is')]
     if len(markers) != 1:
         return None
     marker = markers[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -400,6 +402,7 @@ def marked_speed(dialog, buttons):
     for name, button in buttons.items():
         box = button.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
         if box.x <= centre < box.x + box.width:
+            check(markers[0].name == f'Now is {name}', f'the marker under {name} is heard as "{markers[0].name}"')
             return name
     return None
 
