@@ -1,13 +1,15 @@
-// TIFF files: Qt's reader over libtiff, the orientation it reports, and the turn upright.
+// TIFF files: libtiff's reading of the first image, in bands, through our
+// reader; the orientation its directory states, and the turn upright.
 #include "fuzz_support.h"
 
 #include "platform/core/error.h"
-#include "platform/picture/reader_picture.h"
+#include "platform/picture/tiff_picture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const QByteArray bytes = fuzz::Bytes(data, size);
-        fuzz::RenderAsShown(*platform::LoadTiffPicture(platform::PictureSource::FromBytes(bytes), bytes));
+        const platform::PictureSource source = platform::PictureSource::FromBytes(fuzz::Bytes(data, size));
+        platform::PictureSource::Reading reading = source.open();
+        fuzz::RenderAsShown(*platform::LoadTiffPicture(source, reading));
     } catch (const platform::Error&) {}
     return 0;
 }

@@ -46,7 +46,7 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${QP_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt only recommends its platform plugins, without which no window opens (the
 # X11 one, and the Wayland one so that a Wayland desktop runs it natively); its
-# WebP and TIFF readers are plugins too.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, qt6-image-formats-plugins")
+# image plugins too. PNG and TIFF are read with libspng and libtiff.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, qt6-image-formats-plugins, libspng0, libtiff6")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-dejavu-core)
 include(CPack)

@@ -19,7 +19,10 @@ PictureKind SniffPicture(const QByteArray& bytes) {
     if (StartsWith(view, "\xFF\xD8\xFF")) return PictureKind::Jpeg;
     if (StartsWith(view, "\x89PNG\r\n\x1a\n")) return PictureKind::Png;
     if (StartsWith(view, "RIFF") && StartsWith(Slice(view, 8), "WEBP")) return PictureKind::Webp;
-    if (StartsWith(view, "II*\0"sv) || StartsWith(view, "MM\0*"sv)) return PictureKind::Tiff;
+    // Classic TIFF, then BigTIFF.
+    if (StartsWith(view, "II*\0"sv) || StartsWith(view, "MM\0*"sv) || StartsWith(view, "II+\0"sv) ||
+        StartsWith(view, "MM\0+"sv))
+        return PictureKind::Tiff;
     if (LooksLikeHeif(view)) return PictureKind::Heif;
     if (LooksLikeJxl(view)) return PictureKind::Jxl;
     if (LooksLikeIcon(view)) return PictureKind::Icon;

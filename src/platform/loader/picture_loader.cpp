@@ -10,7 +10,8 @@
 #include "platform/picture/jpeg_picture.h"
 #include "platform/picture/jxl_picture.h"
 #include "platform/picture/picture_source.h"
-#include "platform/picture/reader_picture.h"
+#include "platform/picture/png_picture.h"
+#include "platform/picture/tiff_picture.h"
 #include "platform/picture/webp_picture.h"
 
 namespace platform {
@@ -34,20 +35,20 @@ PicturePtr LoadWholePicture(const PictureSource& source, const QByteArray& bytes
     case PictureKind::Icon: return LoadIconPicture(bytes);
     case PictureKind::Gif: return LoadGifPicture(bytes);
     case PictureKind::Metafile: return LoadMetafile(bytes);
-    case PictureKind::Png: return LoadPngPicture(source, bytes);
     case PictureKind::Webp: return LoadWebpPicture(source, bytes);
-    case PictureKind::Tiff: return LoadTiffPicture(source, bytes);
     case PictureKind::Heif: return LoadHeifPicture(source, bytes);
     case PictureKind::Jxl: return LoadJxlPicture(source, bytes);
     case PictureKind::Bitmap:
     case PictureKind::Jpeg:
+    case PictureKind::Png:
+    case PictureKind::Tiff:
     case PictureKind::Unknown: break;
     }
     throw Error(kNotAPicture);
 }
 
-// A BMP and a JPEG are known by their first bytes and read from their
-// source again at each render; the other kinds are read whole, within a
+// A BMP, a JPEG, a PNG and a TIFF are known by their first bytes and read
+// from their source again at each render; the other kinds are read whole, within a
 // bound, once their first bytes say they may be one of them: a large file
 // of another kind (a video named as a photo) is never read.
 PicturePtr LoadFrom(const PictureSource& source) {
@@ -58,6 +59,8 @@ PicturePtr LoadFrom(const PictureSource& source) {
     switch (kind) {
     case PictureKind::Bitmap: return LoadBitmapPicture(source, reading, true);
     case PictureKind::Jpeg: return LoadJpegPicture(source, reading);
+    case PictureKind::Png: return LoadPngPicture(source, reading);
+    case PictureKind::Tiff: return LoadTiffPicture(source, reading);
     default: break;
     }
     if (kind == PictureKind::Unknown && !StartsLikeIcon(BytesOf(head))) throw Error(kNotAPicture);

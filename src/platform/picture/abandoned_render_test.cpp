@@ -5,10 +5,12 @@
 #include "platform/picture/heif_picture.h"
 #include "platform/picture/jpeg_picture.h"
 #include "platform/picture/picture_source.h"
-#include "platform/picture/reader_picture.h"
+#include "platform/picture/png_picture.h"
 #include "platform/picture/test_bitmaps.h"
 #include "platform/picture/test_jpeg.h"
 #include "platform/picture/test_kinds.h"
+#include "platform/picture/test_tiff.h"
+#include "platform/picture/tiff_picture.h"
 #include "platform/picture/webp_picture.h"
 
 #include <gtest/gtest.h>
@@ -46,9 +48,30 @@ QByteArray Bmp(QSize size) {
 
 using Loader = std::function<PicturePtr(const PictureSource&, const QByteArray&)>;
 
-PicturePtr LoadRead(const PictureSource& source, bool bitmap) {
-    PictureSource::Reading reading = source.open();
-    return bitmap ? LoadBitmapPicture(source, reading, true) : LoadJpegPicture(source, reading);
+// A loader of the kinds that read their header from a reading of the source.
+template <auto load>
+Loader Streamed() {
+    return [](const PictureSource& source, const QByteArray&) {
+        PictureSource::Reading reading = source.open();
+        return load(source, reading);
+    };
+}
+
+PicturePtr LoadBmp(const PictureSource& source, PictureSource::Reading& reading) {
+    return LoadBitmapPicture(source, reading, true);
+}
+
+// A TIFF of strips of 16 rows, in this coding (and photometric).
+QByteArray Tiff(QSize size, int compression, int photometric = 2) {
+    const QImage noise = Noise(size);
+    test_tiff::TiffDesign design;
+    design.width = size.width();
+    design.height = size.height();
+    design.compression = compression;
+    design.photometric = photometric;
+    design.rowsPerStrip = 16;
+    design.sample = [&](int x, int y, int c) { return (noise.pixel(x, y) >> (16 - 8 * c)) & 0xFF; };
+    return test_tiff::WriteTiff(design);
 }
 
 // The read of a whole render's `whole` at which the stop is requested.
@@ -68,17 +91,16 @@ struct Kind {
 std::vector<Kind> Kinds() {
     const QImage noise = Noise(QSize(512, 512));
     return {
-        {"png", test_kinds::EncodeWithQt(noise, "png"), LoadPngPicture},
-        {"tiff", test_kinds::EncodeWithQt(noise, "tiff"), LoadTiffPicture},
+        {"png", test_kinds::EncodeWithQt(noise, "png"), Streamed<LoadPngPicture>()},
+        {"tiff", Tiff(QSize(1024, 1024), 1), Streamed<LoadTiffPicture>()},
+        // Stopped within a strip, libtiff's JPEG reader once wrote outside its buffer.
+        {"tiff jpeg", Tiff(QSize(1024, 1024), 7, 6), Streamed<LoadTiffPicture>()},
         {"webp", test_kinds::EncodeWithQt(Noise(QSize(2048, 1024)), "webp"), LoadWebpPicture},
         {"heic grid", test_kinds::WriteHeifGrid(Noise(QSize(256, 256)), QSize(64, 64)), LoadHeifPicture, AmongTheTiles},
-        {"jpeg baseline", WriteJpeg(Noise(QSize(2048, 1024)), Coding::Baseline),
-         [](const PictureSource& source, const QByteArray&) { return LoadRead(source, false); }},
-        {"jpeg progressive", WriteJpeg(Noise(QSize(2048, 1024)), Coding::Progressive),
-         [](const PictureSource& source, const QByteArray&) { return LoadRead(source, false); }},
+        {"jpeg baseline", WriteJpeg(Noise(QSize(2048, 1024)), Coding::Baseline), Streamed<LoadJpegPicture>()},
+        {"jpeg progressive", WriteJpeg(Noise(QSize(2048, 1024)), Coding::Progressive), Streamed<LoadJpegPicture>()},
         // Plain bitmaps are read in bands of 4 MiB; this one has three.
-        {"bmp", Bmp(QSize(1024, 3072)),
-         [](const PictureSource& source, const QByteArray&) { return LoadRead(source, true); }},
+        {"bmp", Bmp(QSize(1024, 3072)), Streamed<LoadBmp>()},
     };
 }
 

@@ -43,6 +43,21 @@ void RowShrinker::addRow(const QRgb* row) {
     if (rowsIn_ % boxes_.factorY == 0 || rowsIn_ == source_.height()) flushRow();
 }
 
+void RowShrinker::endEarly() {
+    if (rowsIn_ >= source_.height()) return;
+    int firstMissing = rowsIn_ / boxes_.factorY;
+    if (rowsIn_ % boxes_.factorY != 0) {
+        flushRow();
+        ++firstMissing;
+    }
+    rowsIn_ = source_.height();
+    if (image_.format() != QImage::Format_ARGB32_Premultiplied)
+        image_ = image_.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image_.isNull()) throw Error("Out of memory decoding the picture");
+    for (int y = firstMissing; y < image_.height(); ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(image_.scanLine(y)), image_.width(), QRgb{0});
+}
+
 void RowShrinker::flushRow() {
     const int y = (rowsIn_ - 1) / boxes_.factorY;
     const int boxHeight = rowsIn_ - y * boxes_.factorY;

@@ -33,6 +33,11 @@ public:
     void addRow(const QRgb* row);
     // The picture so far; rows never given stay black.
     const QImage& result() const { return image_; }
+    int rowsIn() const { return rowsIn_; }
+    // Ends a picture whose rows stopped coming early: the box row begun is
+    // averaged over the rows it has, and everything below it turns
+    // transparent (the result takes an alpha channel for it).
+    void endEarly();
 
 private:
     void flushRow();
