@@ -6,14 +6,11 @@
 #include "platform/picture/row_shrinker.h"
 #include "platform/picture/scaled_picture.h"
 
-#include <QColorSpace>
-
 #include <spng.h>
 
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -204,37 +201,26 @@ void ToPixels(const std::vector<std::uint8_t>& rgba, std::vector<QRgb>& pixels) 
 constexpr std::array<int, 7> kPassFirstColumn = {0, 4, 0, 2, 0, 1, 0};
 constexpr std::array<int, 7> kPassColumnStep = {8, 8, 4, 4, 2, 2, 1};
 
-bool NearlyEqual(double a, double b) { return std::abs(a - b) < 0.01 * std::abs(b); }
-
-bool IsSrgbGamma(double fileGamma) { return NearlyEqual(fileGamma, 1 / 2.2); }
-
 // cICP over iCCP over sRGB over gAMA and cHRM, as the PNG standard ranks them.
-// Code points the colour spaces here do not cover leave the picture as sRGB.
-void TagColour(QImage& image, spng_ctx* context, const PngHead& head) {
+ColourDescription ColourOf(spng_ctx* context, const PngHead& head) {
+    ColourDescription colour;
     if (head.cicp) {
-        const auto [primaries, transfer] = *head.cicp;
-        if (primaries == 12 && transfer == 13) image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
-        return;
+        colour.cicp = Cicp{(*head.cicp)[0], (*head.cicp)[1]};
+        return colour;
     }
     spng_iccp iccp{};
     if (spng_get_iccp(context, &iccp) == 0) {
-        TagWithIccProfile(image, QByteArray(iccp.profile, static_cast<qsizetype>(iccp.profile_len)));
-        return;
+        colour.iccProfile = QByteArray(iccp.profile, static_cast<qsizetype>(iccp.profile_len));
+        return colour;
     }
     std::uint8_t intent = 0;
-    if (spng_get_srgb(context, &intent) == 0) return;
-    double fileGamma = 0;
-    const bool hasGamma = spng_get_gama(context, &fileGamma) == 0 && fileGamma > 0;
-    spng_chrm chrm{};
-    if (spng_get_chrm(context, &chrm) == 0) {
-        const QColorSpace space(QPointF(chrm.white_point_x, chrm.white_point_y), QPointF(chrm.red_x, chrm.red_y),
-                                QPointF(chrm.green_x, chrm.green_y), QPointF(chrm.blue_x, chrm.blue_y),
-                                hasGamma ? QColorSpace::TransferFunction::Gamma : QColorSpace::TransferFunction::SRgb,
-                                hasGamma ? static_cast<float>(1 / fileGamma) : 0.0F);
-        if (space.isValid()) image.setColorSpace(space);
-    } else if (hasGamma && !IsSrgbGamma(fileGamma)) {
-        image.setColorSpace(QColorSpace(QColorSpace::Primaries::SRgb, static_cast<float>(1 / fileGamma)));
-    }
+    if (spng_get_srgb(context, &intent) == 0) return colour;
+    if (spng_get_gama(context, &colour.gamma.fileGamma) != 0) colour.gamma.fileGamma = 0;
+    spng_chrm c{};
+    if (spng_get_chrm(context, &c) == 0)
+        colour.gamma.chromaticities = {QPointF(c.white_point_x, c.white_point_y), QPointF(c.red_x, c.red_y),
+                                       QPointF(c.green_x, c.green_y), QPointF(c.blue_x, c.blue_y)};
+    return colour;
 }
 
 class PngDecode {
@@ -255,7 +241,7 @@ public:
         const QImage::Format format = alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
         std::optional<QImage> shrunk = head_.interlaced ? interlaced(target, stop) : sequential(target, format, stop);
         if (!shrunk) return {};
-        TagColour(*shrunk, context_.get(), head_);
+        Describe(*shrunk, ColourOf(context_.get(), head_));
         return *shrunk;
     }
 

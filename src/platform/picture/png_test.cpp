@@ -192,6 +192,8 @@ TEST(PngPicture, ColourChunksCountInTheirRank) {
         {"the profile over sRGB", {srgb, PngChunk("iCCP", iccp)}, false, true},
         {"cICP over the profile", {PngChunk("iCCP", iccp), cicpSrgb}, false, false},
         {"cICP of Display P3", {cicpP3}, false, true},
+        // PQ's code value 128 is about 90 cd/m2, shown lighter than sRGB's 128 as its white is 203.
+        {"cICP of BT.2020 PQ", {PngChunk("cICP", QByteArray("\x09\x10\x00\x01", 4))}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
