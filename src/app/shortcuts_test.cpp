@@ -7,9 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -293,6 +297,77 @@ TEST_F(Keyboard, EscapeClosesEachDialogAsItsCancelOrCloseBoxDoes) {
                   .ReadRegString(platform::HKEY_CURRENT_USER, settings::kSettingsKey, settings::kCopyPathValue),
               "C:\\Elsewhere");
     EXPECT_EQ(windows->slideShow.state(), State::Idle) << "no show was touched";
+}
+
+// The main window is the program: closing it, every dialog and the viewer
+// close with it, and no window is left to keep the program running.
+TEST_F(Keyboard, ClosingTheMainWindowClosesEveryOtherWindow) {
+    Preview("a.bmp");
+    windows->about.Image6_Click();
+    windows->copy.Image12_Click();
+    windows->slideShow.Image10_Click();
+    windows->fullScreen.Image3_Click();
+    ASSERT_NE(windows->fullScreen.Viewer(), nullptr);
+    form().widget()->close();  // as its close box does
+    EXPECT_FALSE(windows->about.form3().Loaded());
+    EXPECT_FALSE(windows->copy.form7().Loaded());
+    EXPECT_FALSE(windows->slideShow.speedDialog().Loaded());
+    EXPECT_EQ(windows->fullScreen.Viewer(), nullptr);
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible()) << top->windowTitle().toStdString();
+}
+
+// A file or folder dropped on the window, or handed over by a later start,
+// opens as a path given at start-up does, whatever the window was doing.
+TEST_F(Keyboard, ADroppedOrHandedOverPathOpensAsAtStartUp) {
+    desktop.write("C:\\Other\\c.bmp", main_window::testing::Bmp(8, 6));
+    const QString c = QUrl::fromLocalFile(desktop.host("c") + "/Other/c.bmp").toString(QUrl::FullyEncoded);
+    const struct {
+        const char* what;
+        std::function<void(Keyboard&)> before;
+        std::function<void(Keyboard&, const QString&)> open;
+    } cases[] = {
+        {"dropped", [](auto&) {},
+         [](auto& t, const QString& address) {
+             QMimeData data;
+             data.setUrls({QUrl(address)});
+             QWidget* window = t.form().widget();
+             QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(window, &enter);
+             ASSERT_TRUE(enter.isAccepted());
+             QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(window, &drop);
+         }},
+        {"handed over during a show", [](auto& t) { t.RunShow(); },
+         [](auto& t, const QString& address) { t.windows->Open(address); }},
+        {"handed over while paused",
+         [](auto& t) {
+             t.RunShow();
+             t.windows->slideShow.Image8_Click();
+         },
+         [](auto& t, const QString& address) { t.windows->Open(address); }},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.what);
+        TearDown();
+        SetUp();
+        each.before(*this);
+        each.open(*this, c);
+        EXPECT_EQ(windows->slideShow.state(), State::Idle);
+        EXPECT_EQ(form().Dir1.Path(), "C:\\Other");
+        EXPECT_EQ(form().File1.FileName(), "c.bmp");
+        EXPECT_EQ(form().Label6.Caption(), "8 X 6");
+        EXPECT_TRUE(form().File1.Enabled());
+        EXPECT_TRUE(desktop.messages.shown.empty());
+    }
+}
+
+TEST_F(Keyboard, ADropOfWhatIsNoLocalFileIsRefused) {
+    QMimeData data;
+    data.setUrls({QUrl("https://example.org/a.jpg")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form().widget(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
 }
 
 }  // namespace
