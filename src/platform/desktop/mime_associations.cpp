@@ -164,14 +164,9 @@ std::vector<DesktopApp> AppsForTypes(const XdgPlaces& places, const QStringList&
         if (installed.find(id) != nullptr && !removed.contains(id) && !order.contains(id)) order << id;
     };
     for (const QString& type : mimeTypes) {
-        // The default: the first installed one a list names, the most important list first.
+        // The defaults, in the order the lists name them, the most important list first.
         for (const KeyFile& list : read) {
-            const QStringList defaults = List(Value(list, QStringLiteral("Default Applications"), type));
-            const auto it = std::find_if(defaults.begin(), defaults.end(),
-                                         [&](const QString& id) { return installed.find(id) != nullptr; });
-            if (it == defaults.end()) continue;
-            offer(*it);
-            break;
+            for (const QString& id : List(Value(list, QStringLiteral("Default Applications"), type))) offer(id);
         }
     }
     for (const QString& type : mimeTypes) {

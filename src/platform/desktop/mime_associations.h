@@ -27,9 +27,9 @@ struct DesktopApp {
 
 // The applications the desktop offers for files of these MIME types (a type,
 // then its ancestors), as gio and xdg-mime read mimeapps.list and the
-// applications' entries: the first default that is installed, then the added
-// associations, then every installed application whose entry lists the type,
-// less the removed associations.
+// applications' entries: the installed defaults, then the added associations,
+// then every installed application whose entry lists the type, less the
+// removed associations.
 std::vector<DesktopApp> AppsForTypes(const XdgPlaces& places, const QStringList& mimeTypes);
 
 // The first of those that is not this program: neither its own entry nor an
