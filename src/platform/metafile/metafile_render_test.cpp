@@ -15,6 +15,7 @@ using metafile::testing::Near;
 using metafile::testing::Probe;
 using metafile::testing::Render;
 using metafile::testing::Wmf;
+using metafile::testing::WmfRegion;
 using metafile::testing::WmfWriter;
 
 // Record types, as the format documents number them.
@@ -102,9 +103,12 @@ TEST(MetafileWmfState, ObjectSlotsMappingSavedStatesAndClips) {
         .select(2)
         .record(wmf::kRestoreDc, Fields().i16(1));
     WmfWriter region = RedBrush();
-    region.record(wmf::kCreateRegion,
-                  Fields().i16s({0, 6}).i32(0).i16s({0, 1, 0}).i16s({0, 0, 50, 50}).u16(2).i16s({0, 50, 0, 50}).u16(2));
-    region.record(wmf::kSelectClipRegion, Fields().u16(1));
+    const QByteArray square = WmfRegion({QRect(QPoint(0, 0), QPoint(50, 50))});
+    region.record(wmf::kCreateRegion, square).record(wmf::kSelectClipRegion, Fields().u16(1));
+    QByteArray scansPastTheRecord = square;
+    scansPastTheRecord[8] = 2;  // two scans where one is written
+    WmfWriter damagedRegion = RedBrush();
+    damagedRegion.record(wmf::kCreateRegion, scansPastTheRecord).record(wmf::kSelectClipRegion, Fields().u16(1));
     ExpectPixels({
         {"first free slot", Wmf(reuse.rect(10, 10, 90, 90)), {{{50, 50}, red}}},
         {"window origin and extent",
@@ -132,6 +136,9 @@ TEST(MetafileWmfState, ObjectSlotsMappingSavedStatesAndClips) {
                  .rect(0, 0, 100, 100)),
          {{{60, 60}, red}, {{10, 10}, white}}},
         {"region as clip", Wmf(region.rect(0, 0, 100, 100)), {{{25, 25}, red}, {{75, 75}, white}, {{75, 25}, white}}},
+        {"a region whose scans overrun its record is no clip",
+         Wmf(damagedRegion.rect(0, 0, 100, 100)),
+         {{{25, 25}, red}, {{75, 75}, red}}},
         {"pen of another colour",
          Wmf(BluePen(8).record(wmf::kMoveTo, Fields().i16s({50, 0})).record(wmf::kLineTo, Fields().i16s({50, 100}))),
          {{{50, 50}, blue}}},
@@ -275,16 +282,9 @@ TEST(MetafileBrushes, HatchesAndPatternsShowBothColours) {
 TEST(MetafileRegions, WmfRegionRecordsDrawTheirRegion) {
     const QColor red = Qt::red, white = Qt::white, blue = Qt::blue, black = Qt::black;
     const auto withRegion = [] {
-        WmfWriter w = RedBrush();  // object 0, selected
-        w.record(wmf::kCreateRegion, Fields()
-                                         .i16s({0, 6})
-                                         .i32(0)
-                                         .i16s({0, 1, 0})
-                                         .i16s({0, 0, 50, 50})
-                                         .u16(2)
-                                         .i16s({0, 50, 0, 50})
-                                         .u16(2));  // object 1: (0, 0)-(50, 50)
-        return std::move(w.brush(Qt::blue));        // object 2
+        WmfWriter w = RedBrush();                                                        // object 0, selected
+        w.record(wmf::kCreateRegion, WmfRegion({QRect(QPoint(0, 0), QPoint(50, 50))}));  // object 1
+        return std::move(w.brush(Qt::blue));                                             // object 2
     };
     constexpr std::uint16_t kFillRegion = 0x0228, kFrameRegion = 0x0429, kInvertRegion = 0x012A, kPaintRegion = 0x012B;
     ExpectPixels({

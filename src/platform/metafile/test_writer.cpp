@@ -223,6 +223,19 @@ QRect InkBox(const QImage& image) {
     return box;
 }
 
+Fields WmfRegion(const std::vector<QRect>& rects) {
+    constexpr int kRegionObject = 6, kHeaderBytes = 20, kScanBytes = 12;
+    QRect bounds;
+    for (const QRect& r : rects) bounds |= r;
+    Fields region;
+    region.u16(0).u16(kRegionObject).u16(0);
+    region.u16(static_cast<unsigned>(kHeaderBytes + kScanBytes * rects.size()) & 0xFFFF);
+    region.u16(static_cast<unsigned>(rects.size())).u16(2);
+    region.i16s({bounds.left(), bounds.top(), bounds.right(), bounds.bottom()});
+    for (const QRect& r : rects) region.u16(2).i16s({r.top(), r.bottom(), r.left(), r.right()}).u16(2);
+    return region;
+}
+
 QByteArray Wmf(const WmfWriter& w) { return w.placeable(QRect(QPoint(0, 0), QPoint(100, 100)), 96); }
 
 QByteArray Emf(const EmfWriter& w) {
@@ -341,16 +354,14 @@ QByteArray EmfOfSeparateLines(int lines) {
 }
 
 QByteArray WmfSelectingOneRegion(int rects, int selects) {
-    constexpr std::uint16_t kCreateRegion = 0x06FF, kSelectClipRegion = 0x012C, kRegionObject = 6;
+    constexpr std::uint16_t kCreateRegion = 0x06FF, kSelectClipRegion = 0x012C;
     constexpr int kSide = 30000;
-    Fields scans;
+    std::vector<QRect> rows;
     for (int i = 0; i < rects; ++i) {
         const int top = i % kSide, left = i * 37 % (kSide - 500);
-        scans.u16(2).i16s({top, top + 1, left, left + 500}).u16(2);
+        rows.emplace_back(QPoint(left, top), QPoint(left + 500, top + 1));
     }
-    Fields region;
-    region.i16(0).i16(kRegionObject).u32(0).u16(static_cast<unsigned>(22 + scans.size()) & 0xFFFF);
-    region.u16(static_cast<unsigned>(rects)).u16(2).i16s({0, 0, kSide, kSide}).bytes(scans);
+    const Fields region = WmfRegion(rows);
     WmfWriter w;
     w.brush(Qt::blue).select(0).rect(1000, 1000, 29000, 29000);
     w.record(kCreateRegion, region);

@@ -86,6 +86,10 @@ private:
     QString description_;
 };
 
+// A WMF region object as the format lays it out, a scan for each rectangle
+// (its edges as QRect(QPoint(left, top), QPoint(right, bottom)) gives them).
+Fields WmfRegion(const std::vector<QRect>& rects);
+
 // Pixel rows of a DIB from top to bottom; `bits` 1, 4, 8 (palette of the
 // colours given, in order), 16 (5-5-5), 24 or 32.
 QByteArray Dib(int bits, const std::vector<std::vector<QColor>>& rows, const std::vector<QColor>& palette = {},

@@ -42,8 +42,11 @@ QRectF FromBottom(const DibBits& bitmap, double x, double y, double w, double h)
     return QRectF(x, bitmap.size().height() - y - h, w, h);
 }
 
-Rects ReadRegion(ByteReader r) {
-    r.skip(10);
+// A region object: two unused words, its type, an unused word, its size,
+// the scan count, the widest scan, its bounds, then the scans. None when its
+// scans do not fit the record.
+std::optional<Rects> ReadRegion(ByteReader r) {
+    r.skip(8);
     const std::uint16_t scans = r.u16();
     r.skip(2);
     const QRectF bounds = [&] {
@@ -54,12 +57,15 @@ Rects ReadRegion(ByteReader r) {
     for (std::uint16_t s = 0; s < scans && r.ok(); ++s) {
         const std::uint16_t count = r.u16();
         const double top = r.i16(), bottom = r.i16();
-        for (std::uint16_t i = 0; i + 1 < count && r.ok(); i += 2) {
+        if (count > r.remaining() / 2) return std::nullopt;
+        for (std::uint16_t i = 0; i + 1 < count; i += 2) {
             const double left = r.i16(), right = r.i16();
-            if (r.ok()) rects.push_back(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized());
+            rects.push_back(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized());
         }
+        r.skip(2 * (count % 2));
         r.u16();
     }
+    if (!r.ok()) return std::nullopt;
     if (scans == 0) rects.push_back(bounds.normalized());
     return rects;
 }
@@ -196,7 +202,12 @@ void WmfPlayer::playObject(const Record& rec, ByteReader& r) {
     }
     case wmf::kCreatePatternBrush: create(BrushDef{gdi::kBsPattern, Qt::gray, 0, {}}); break;
     case wmf::kCreateFontIndirect: create(ReadFont(r)); break;
-    case wmf::kCreateRegion: create(RegionDef{ReadRegion(r)}); break;
+    case wmf::kCreateRegion: {
+        // A region refused still takes its slot, as the records after it count on.
+        const std::optional<Rects> region = ReadRegion(r);
+        create(region ? GdiObject(RegionDef{*region}) : GdiObject(std::monostate{}));
+        break;
+    }
     case wmf::kCreatePalette: create(std::monostate{}); break;
     default: break;
     }
