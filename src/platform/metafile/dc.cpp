@@ -293,8 +293,10 @@ int Dc::affordable(const QPainterPath& path, bool fill) {
         }
         drawn += pixels;
         if (drawn > kMaxDrawPixels || !std::isfinite(points) ||
-            !budget_.take(static_cast<std::int64_t>(points), pixels))
+            !budget_.take(static_cast<std::int64_t>(points), pixels)) {
+            ++cutDraws_;
             return e.type == QPainterPath::CurveToDataElement ? std::max(0, i - 2) : i;
+        }
         last = p;
     }
     return path.elementCount();
@@ -698,7 +700,9 @@ void Dc::offsetClip(QPointF logical) {
     if (std::isfinite(shift.x() + shift.y())) setClip(state_.clip->translated(shift));
 }
 
+// Every draw applies the clip just before it paints: the draws are counted here.
 void Dc::applyClip() {
+    ++draws_;
     if (state_.clip) budget_.take(state_.clip->complexity() / kClipItemsPerDrawPoint, 0);
     if (appliedClipId_ == state_.clipId) return;
     painter_.resetTransform();

@@ -141,6 +141,9 @@ public:
 
     // Whether the work budget is spent: nothing more is drawn.
     bool spent() const { return budget_.spent(); }
+    std::int64_t draws() const { return draws_; }
+    // Draws the budget cut short: no one draw takes more than a part of it.
+    std::int64_t cutDraws() const { return cutDraws_; }
     const std::stop_token& stop() const { return stop_; }
 
 private:
@@ -177,6 +180,8 @@ private:
     bool figureOpen_ = false;
     std::uint64_t nextClipId_ = 1;
     std::uint64_t appliedClipId_ = 0;
+    std::int64_t draws_ = 0;
+    std::int64_t cutDraws_ = 0;
     std::set<std::tuple<QString, int, bool>> fontsMatched_;  // face, weight, italic
 };
 

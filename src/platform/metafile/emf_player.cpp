@@ -545,14 +545,15 @@ void EmfPlayer::select(std::uint32_t index) {
 
 }  // namespace
 
-void PlayEmf(const EmfFile& file, QPainter& painter, QSize target, const std::stop_token& stop) {
+PlayOutcome PlayEmf(const EmfFile& file, QPainter& painter, QSize target, const std::stop_token& stop) {
     Dc dc(painter, RectToRect(file.frame, QRectF(QPointF(), target)), file.pixelsPerMm, stop);
     EmfPlayer player(dc);
     RecordWalk records(file.records, Format::Emf);
     while (const auto rec = records.next()) {
-        if (dc.spent() || stop.stop_requested()) return;
+        if (dc.spent() || stop.stop_requested()) break;
         player.play(*rec);
     }
+    return {dc.draws(), dc.spent() || dc.cutDraws() > 0};
 }
 
 }  // namespace metafile

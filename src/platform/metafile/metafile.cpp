@@ -14,14 +14,29 @@ namespace {
 // Fonts are sized in points on a 72-dpi image so that a point is a pixel.
 constexpr int kPointPerPixelDotsPerMetre = 2835;
 
+using File = std::variant<metafile::WmfFile, metafile::EmfFile>;
+
+metafile::PlayOutcome Play(const File& file, QPainter& painter, QSize pixels, const std::stop_token& stop) {
+    if (const auto* wmf = std::get_if<metafile::WmfFile>(&file)) return metafile::PlayWmf(*wmf, painter, pixels, stop);
+    return metafile::PlayEmf(std::get<metafile::EmfFile>(file), painter, pixels, stop);
+}
+
+// A file whose records end before its picture does shows what they draw;
+// one whose records draw nothing at all is refused as broken.
+void CheckDrawsSomething(const File& file) {
+    if (!std::visit([](const auto& f) { return f.cutShort; }, file)) return;
+    constexpr int kSide = 64;
+    QImage image(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    if (Play(file, painter, image.size(), {}).draws == 0) throw Error("The metafile ends before its picture does.");
+}
+
 // A metafile keeps its bytes and its record list, made once at load; a
 // render plays the records afresh onto a white image of the size asked for,
 // unless the last one was of that size: the preview draws at load and again
 // to paint, and a hostile file's play costs up to its whole work budget.
 class MetafilePicture final : public Picture {
 public:
-    using File = std::variant<metafile::WmfFile, metafile::EmfFile>;
-
     MetafilePicture(QByteArray bytes, const File& file) : bytes_(std::move(bytes)), file_(file) {}
 
     QSizeF naturalTwips() const override {
@@ -52,10 +67,7 @@ private:
             QPainter painter(&image);
             painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                                    QPainter::SmoothPixmapTransform);
-            if (const auto* wmf = std::get_if<metafile::WmfFile>(&file_))
-                metafile::PlayWmf(*wmf, painter, pixels, stop);
-            if (const auto* emf = std::get_if<metafile::EmfFile>(&file_))
-                metafile::PlayEmf(*emf, painter, pixels, stop);
+            Play(file_, painter, pixels, stop);
         }
         if (stop.stop_requested()) return {};
         image.setDotsPerMeterX(dpmX);
@@ -75,12 +87,16 @@ bool LooksLikeMetafile(const QByteArray& head) { return metafile::Sniff(BytesOf(
 
 PicturePtr LoadMetafile(const QByteArray& bytes) {
     const metafile::Bytes view = BytesOf(bytes);
-    switch (metafile::Sniff(view)) {
-    case metafile::Format::Wmf: return std::make_shared<MetafilePicture>(bytes, metafile::ParseWmf(view));
-    case metafile::Format::Emf: return std::make_shared<MetafilePicture>(bytes, metafile::ParseEmf(view));
-    case metafile::Format::None: break;
-    }
-    throw Error("The file is not a WMF or EMF metafile.");
+    const File file = [&]() -> File {
+        switch (metafile::Sniff(view)) {
+        case metafile::Format::Wmf: return metafile::ParseWmf(view);
+        case metafile::Format::Emf: return metafile::ParseEmf(view);
+        case metafile::Format::None: break;
+        }
+        throw Error("The file is not a WMF or EMF metafile.");
+    }();
+    CheckDrawsSomething(file);
+    return std::make_shared<MetafilePicture>(bytes, file);
 }
 
 }  // namespace platform

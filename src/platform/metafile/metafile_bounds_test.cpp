@@ -10,6 +10,7 @@
 
 namespace {
 
+using metafile::testing::BudgetStopsPlay;
 using metafile::testing::Near;
 
 bool Shows(const QImage& image, QColor colour) {
@@ -26,25 +27,31 @@ QByteArray Fixture(const char* name) {
 }
 
 // Files that once held the window for seconds to minutes, named after the
-// bound they broke. Played within the work budget they still load, and draw
-// at least what comes first, at the preview's size and at a screen's.
+// bound they broke. They load, and draw at least what comes first, at the
+// preview's size and at a screen's; where the work budget is what bounds them
+// it stops their play (the others are bounded before they cost it: clips are
+// sets of rectangles, a pen no wider than twice the picture, a bitmap decoded
+// at the size shown, a clip path's curves flattened once).
 TEST(MetafileWorkBounds, HostileFilesLoadAndDrawWhatTheBudgetPaysFor) {
     struct Case {
         const char* file;
-        QColor colour;  // what the first records paint
+        QColor colour;                      // what the first records paint
+        std::initializer_list<int> budget;  // the sides whose play the budget stops
     };
     const Case cases[] = {
-        {"wmf-thousands-of-exclude-clips.wmf", Qt::red},  // the clips are specks; the fill after them shows
-        {"emf-huge-point-count.emf", Qt::red},
-        {"emf-very-wide-pens.emf", Qt::blue},
-        {"emf-absurd-miter-limit.emf", QColor(0, 128, 0)},
-        {"emf-huge-compressed-bitmap.emf", Qt::black},  // rows that end at once leave the bitmap black
-        {"wmf-many-full-picture-fills.wmf", Qt::green},
-        {"emf-thousands-of-clip-paths.emf", Qt::red},  // around the holes the clip paths cut
+        {"wmf-thousands-of-exclude-clips.wmf", Qt::red, {}},  // the clips are specks; the fill after them shows
+        {"emf-huge-point-count.emf", Qt::red, {100, 1000}},
+        {"emf-very-wide-pens.emf", Qt::blue, {1000}},
+        {"emf-absurd-miter-limit.emf", QColor(0, 128, 0), {100, 1000}},
+        {"emf-huge-compressed-bitmap.emf", Qt::black, {}},  // rows that end at once leave the bitmap black
+        {"wmf-many-full-picture-fills.wmf", Qt::green, {100, 1000}},
+        {"emf-thousands-of-clip-paths.emf", Qt::red, {}},  // around the holes the clip paths cut
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const platform::PicturePtr picture = platform::LoadMetafile(Fixture(c.file));
+        const QByteArray file = Fixture(c.file);
+        for (const int side : c.budget) EXPECT_TRUE(BudgetStopsPlay(file, QSize(side, side))) << side;
+        const platform::PicturePtr picture = platform::LoadMetafile(file);
         for (const int side : {100, 1000}) {
             const QImage image = picture->render(QSize(side, side), {});
             ASSERT_EQ(image.size(), QSize(side, side));
@@ -55,8 +62,10 @@ TEST(MetafileWorkBounds, HostileFilesLoadAndDrawWhatTheBudgetPaysFor) {
 
 // Each face and style first asked for costs the font database a match.
 TEST(MetafileWorkBounds, ThousandsOfFontsDrawWhatTheBudgetPaysFor) {
-    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfOfManyFonts(5000));
+    const QByteArray file = metafile::testing::EmfOfManyFonts(5000);
+    const platform::PicturePtr picture = platform::LoadMetafile(file);
     for (const int side : {100, 1000}) {
+        EXPECT_TRUE(BudgetStopsPlay(file, QSize(side, side))) << side;
         const QImage image = picture->render(QSize(side, side), {});
         ASSERT_EQ(image.size(), QSize(side, side));
         EXPECT_TRUE(Shows(image, Qt::black)) << side;
@@ -65,7 +74,9 @@ TEST(MetafileWorkBounds, ThousandsOfFontsDrawWhatTheBudgetPaysFor) {
 
 // Framing a region works on its rectangles, and filling pays per figure.
 TEST(MetafileWorkBounds, AFramedRegionOfThousandsOfSquaresDrawsWhatTheBudgetPaysFor) {
-    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfFramingARegionOf(10000));
+    const QByteArray file = metafile::testing::EmfFramingARegionOf(10000);
+    for (const int side : {100, 1000}) EXPECT_TRUE(BudgetStopsPlay(file, QSize(side, side))) << side;
+    const platform::PicturePtr picture = platform::LoadMetafile(file);
     const QImage preview = picture->render(QSize(100, 100), {});
     QImage blank(preview.size(), preview.format());
     blank.fill(Qt::white);
@@ -75,12 +86,18 @@ TEST(MetafileWorkBounds, AFramedRegionOfThousandsOfSquaresDrawsWhatTheBudgetPays
 
 // A clip path pays for the points its curves flatten into before it is made.
 TEST(MetafileWorkBounds, AClipPathOfLongCurvesDrawsWhatCameBefore) {
-    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfClippedByCurves(100000));
-    for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
+    const QByteArray file = metafile::testing::EmfClippedByCurves(100000);
+    const platform::PicturePtr picture = platform::LoadMetafile(file);
+    for (const int side : {100, 1000}) {
+        EXPECT_TRUE(BudgetStopsPlay(file, QSize(side, side))) << side;
+        EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
+    }
 }
 
 TEST(MetafileWorkBounds, HundredsOfThousandsOfShadedRectanglesDrawWhatTheBudgetPaysFor) {
-    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfOfShadedRects(300000));
+    const QByteArray file = metafile::testing::EmfOfShadedRects(300000);
+    EXPECT_TRUE(BudgetStopsPlay(file, QSize(1000, 1000)));
+    const platform::PicturePtr picture = platform::LoadMetafile(file);
     const QImage image = picture->render(QSize(1000, 1000), {});
     EXPECT_TRUE(Near(image.pixel(101, 110), Qt::red));
     EXPECT_TRUE(Near(image.pixel(118, 110), Qt::blue));
@@ -88,20 +105,32 @@ TEST(MetafileWorkBounds, HundredsOfThousandsOfShadedRectanglesDrawWhatTheBudgetP
 
 // A pattern's tile is decoded, and paid for, as its brush is made.
 TEST(MetafileWorkBounds, ThousandsOfLargePatternBrushesDrawWhatCameBefore) {
-    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfMakingPatternBrushes(2000));
-    for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
+    const QByteArray file = metafile::testing::EmfMakingPatternBrushes(2000);
+    const platform::PicturePtr picture = platform::LoadMetafile(file);
+    for (const int side : {100, 1000}) {
+        EXPECT_TRUE(BudgetStopsPlay(file, QSize(side, side))) << side;
+        EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
+    }
 }
 
 // Each draw pays for setting the painter up, however little it draws.
 TEST(MetafileWorkBounds, HundredsOfThousandsOfSeparateLinesDrawWhatTheBudgetPaysFor) {
-    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfOfSeparateLines(200000));
-    for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::black)) << side;
+    const QByteArray file = metafile::testing::EmfOfSeparateLines(200000);
+    const platform::PicturePtr picture = platform::LoadMetafile(file);
+    for (const int side : {100, 1000}) {
+        EXPECT_TRUE(BudgetStopsPlay(file, QSize(side, side))) << side;
+        EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::black)) << side;
+    }
 }
 
 // Each rectangle joined into a clip is paid for, each time a region is selected.
 TEST(MetafileWorkBounds, ARegionOfThousandsOfRectanglesSelectedAgainAndAgainDrawsWhatCameBefore) {
-    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::WmfSelectingOneRegion(30000, 2000));
-    for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
+    const QByteArray file = metafile::testing::WmfSelectingOneRegion(30000, 2000);
+    const platform::PicturePtr picture = platform::LoadMetafile(file);
+    for (const int side : {100, 1000}) {
+        EXPECT_TRUE(BudgetStopsPlay(file, QSize(side, side))) << side;
+        EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
+    }
 }
 
 // Moving a clip, or drawing under it, pays for its rectangles.
@@ -109,14 +138,19 @@ TEST(MetafileWorkBounds, AClipOfManySquaresMovedOrDrawnUnderAgainAndAgainDrawsWh
     for (const QByteArray& file : {metafile::testing::EmfMovingAClipOfManySquares(100000),
                                    metafile::testing::EmfOfPixelsUnderAClipOfManySquares(100000)}) {
         const platform::PicturePtr picture = platform::LoadMetafile(file);
-        for (const int side : {100, 1000}) EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
+        for (const int side : {100, 1000}) {
+            EXPECT_TRUE(BudgetStopsPlay(file, QSize(side, side))) << side;
+            EXPECT_TRUE(Shows(picture->render(QSize(side, side), {}), Qt::blue)) << side;
+        }
     }
 }
 
 // A dashed stroke pays for its dashes.
 TEST(MetafileWorkBounds, ThousandsOfFinelyDashedLinesDrawWhatTheBudgetPaysFor) {
-    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfOfFinelyDashedLines(20000));
+    const QByteArray file = metafile::testing::EmfOfFinelyDashedLines(20000);
+    const platform::PicturePtr picture = platform::LoadMetafile(file);
     for (const int side : {100, 1000}) {
+        EXPECT_TRUE(BudgetStopsPlay(file, QSize(side, side))) << side;
         const QImage image = picture->render(QSize(side, side), {});
         QImage blank(image.size(), image.format());
         blank.fill(Qt::white);
@@ -126,8 +160,10 @@ TEST(MetafileWorkBounds, ThousandsOfFinelyDashedLinesDrawWhatTheBudgetPaysFor) {
 
 // An opaque text rectangle pays for its area, though the text is empty.
 TEST(MetafileWorkBounds, ThousandsOfOpaqueEmptyTextsStopWhenTheBudgetIsSpent) {
-    const platform::PicturePtr picture = platform::LoadMetafile(metafile::testing::EmfOfOpaqueEmptyTexts(30000));
+    const QByteArray file = metafile::testing::EmfOfOpaqueEmptyTexts(30000);
+    const platform::PicturePtr picture = platform::LoadMetafile(file);
     for (const int side : {100, 1000}) {
+        EXPECT_TRUE(BudgetStopsPlay(file, QSize(side, side))) << side;
         const QImage image = picture->render(QSize(side, side), {});
         EXPECT_TRUE(Near(image.pixel(side / 2, side / 2), Qt::white)) << side;  // the first rectangles are drawn
     }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <random>
+#include <span>
 
 namespace {
 
@@ -132,38 +133,57 @@ QByteArray WithStated32(QByteArray file, int at, std::uint32_t value) {
 }
 
 // A file that ends before its header says, and before its end record, was cut
-// short; a record whose size cannot be right was damaged. Either fails as
-// broken pictures of other kinds do, rather than drawing what comes before.
-// A header that only overstates the size of a complete file is forgiven, and
-// so are bytes after the end record.
-TEST(MetafileLoad, FilesCutShortOrDamagedFail) {
+// short; a record whose size cannot be right was damaged. Either shows what
+// the records before the cut draw, and fails only when they draw nothing. A
+// header that only overstates the size of a complete file is forgiven, and so
+// are bytes after the end record.
+TEST(MetafileLoad, FilesCutShortOrDamagedShowWhatTheyHold) {
     const QByteArray wmf = RedSquareWmf();
     const QByteArray plainWmf =
         WmfWriter().window(0, 0, 100, 100).brush(Qt::red).select(0).rect(10, 10, 90, 90).plain();
     const QByteArray emf = RedSquareEmf();
     const int wmfFirstRecord = 22 + 18, emfFirstRecord = 108;
-    const std::pair<const char*, QByteArray> broken[] = {
-        {"placeable WMF without its end record", wmf.chopped(6)},
-        {"placeable WMF cut inside a record", wmf.chopped(10)},
-        {"plain WMF without its end record", plainWmf.chopped(6)},
-        {"EMF without its end record", emf.chopped(20)},
-        {"EMF cut inside a record", emf.chopped(30)},
+    const std::pair<const char*, QByteArray> nothingDrawn[] = {
+        {"placeable WMF cut inside its square", wmf.chopped(10)},
+        {"EMF cut inside its square", emf.chopped(30)},
         {"WMF record larger than the file", WithStated32(wmf, wmfFirstRecord, 0x10000)},
         {"WMF record of no size", WithStated32(wmf, wmfFirstRecord, 0)},
         {"EMF record larger than the file", WithStated32(emf, emfFirstRecord + 4, 0x10000)},
         {"EMF record of an odd size", WithStated32(emf, emfFirstRecord + 4, 26)},
     };
-    for (const auto& [name, bytes] : broken) EXPECT_THROW(platform::LoadMetafile(bytes), platform::Error) << name;
+    for (const auto& [name, bytes] : nothingDrawn) EXPECT_THROW(platform::LoadMetafile(bytes), platform::Error) << name;
 
+    const QRect box(QPoint(0, 0), QPoint(1000, 1000));
+    const std::pair<const char*, QByteArray> cutAfterTheSquare[] = {
+        {"placeable WMF without its end record", wmf.chopped(6)},
+        {"plain WMF without its end record", plainWmf.chopped(6)},
+        {"EMF without its end record", emf.chopped(20)},
+        {"WMF record past the end after the square", WmfWriter()
+                                                         .brush(Qt::red)
+                                                         .select(0)
+                                                         .rect(100, 100, 900, 900)
+                                                         .rawRecord(0x10000, kPolygon)
+                                                         .placeable(box, 1440)},
+        {"EMF record past the end after the square", EmfWriter()
+                                                         .brush(1, Qt::red)
+                                                         .select(1)
+                                                         .rect(10, 10, 90, 90)
+                                                         .rawRecord(3, 0x10000)
+                                                         .file(QRect(QPoint(0, 0), QPoint(2646, 2646)))},
+    };
     const std::pair<const char*, QByteArray> whole[] = {
         {"WMF whose header overstates its size", WithStated32(wmf, 22 + 6, static_cast<std::uint32_t>(wmf.size()))},
         {"EMF whose header overstates its size", WithStated32(emf, 48, static_cast<std::uint32_t>(emf.size() * 2))},
         {"WMF with bytes after its end record", wmf + QByteArray(40, '\x7f')},
         {"EMF with bytes after its end record", emf + QByteArray(40, '\x7f')},
     };
-    for (const auto& [name, bytes] : whole) {
-        const QImage drawn = platform::LoadMetafile(bytes)->render(QSize(40, 40), {});
-        EXPECT_EQ(drawn.pixel(20, 20), qRgb(255, 0, 0)) << name;
+    using Cases = std::span<const std::pair<const char*, QByteArray>>;
+    for (const Cases cases : {Cases(cutAfterTheSquare), Cases(whole)}) {
+        for (const auto& [name, bytes] : cases) {
+            const QImage drawn = platform::LoadMetafile(bytes)->render(QSize(40, 40), {});
+            EXPECT_EQ(drawn.pixel(20, 20), qRgb(255, 0, 0)) << name;
+            EXPECT_EQ(drawn.pixel(1, 1), qRgb(255, 255, 255)) << name;
+        }
     }
 }
 

@@ -4,15 +4,23 @@
 
 #include <QPainter>
 
+#include <cstdint>
 #include <stop_token>
 
 namespace metafile {
 
+// What a play came to: how many draws it made, and whether the work budget
+// stopped it or cut a draw short.
+struct PlayOutcome {
+    std::int64_t draws = 0;
+    bool budgetStopped = false;
+};
+
 // Play the records onto the painter, the picture's rectangle filling `target`
 // pixels from the top-left corner, until the last record, the work budget is
 // spent or a stop is requested.
-void PlayWmf(const WmfFile& file, QPainter& painter, QSize target, const std::stop_token& stop);
-void PlayEmf(const EmfFile& file, QPainter& painter, QSize target, const std::stop_token& stop);
+PlayOutcome PlayWmf(const WmfFile& file, QPainter& painter, QSize target, const std::stop_token& stop);
+PlayOutcome PlayEmf(const EmfFile& file, QPainter& painter, QSize target, const std::stop_token& stop);
 
 // The transform that lays one rectangle onto another (either may be flipped).
 QTransform RectToRect(const QRectF& from, const QRectF& to);

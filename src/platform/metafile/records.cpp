@@ -59,15 +59,13 @@ std::optional<QRectF> WindowFromRecords(Bytes records, double* twipsPerUnit) {
 
 // A record whose size cannot be right means a damaged file, and a file
 // shorter than its header says whose records stop before the end record was
-// cut short: both fail, as broken pictures of every kind do. Either sign of a
-// cut alone is forgiven: writers that overstate the size, or that leave out
-// the end record, are common enough. The walk costs no memory.
-void CheckWhole(Bytes records, Format format, std::uint64_t statedSize, std::uint64_t fileSize) {
+// cut short: both end before their picture does. Either sign of a cut alone
+// is forgiven: writers that overstate the size, or that leave out the end
+// record, are common enough. The walk costs no memory.
+bool CutShort(Bytes records, Format format, std::uint64_t statedSize, std::uint64_t fileSize) {
     RecordWalk walk(records, format);
     while (walk.next()) {}
-    if (walk.metDamagedRecord()) throw platform::Error("The metafile has a damaged record.");
-    if (statedSize > fileSize && !walk.metEndRecord())
-        throw platform::Error("The metafile ends before its picture does.");
+    return walk.metDamagedRecord() || (statedSize > fileSize && !walk.metEndRecord());
 }
 
 }  // namespace
@@ -125,7 +123,7 @@ WmfFile ParseWmf(Bytes file) {
         throw platform::Error("The file is not a WMF metafile.");
     out.records = file.subspan(offset + kWmfHeaderSize);
     header.seek(offset + 6);
-    CheckWhole(out.records, Format::Wmf, std::uint64_t{header.u32()} * 2, file.size() - offset);
+    out.cutShort = CutShort(out.records, Format::Wmf, std::uint64_t{header.u32()} * 2, file.size() - offset);
     if (!bbox) bbox = WindowFromRecords(out.records, &twipsPerUnit);
     if (!bbox) throw platform::Error("The WMF file has no usable size.");
     out.window = *bbox;
@@ -163,8 +161,8 @@ EmfFile ParseEmf(Bytes file) {
     r.seek(72);
     const double devX = r.i32(), devY = r.i32(), mmX = r.i32(), mmY = r.i32();
     if (!r.ok() || headerSize < 88 || headerSize > file.size()) throw platform::Error("The EMF file is truncated.");
-    CheckWhole(file, Format::Emf, statedSize, file.size());
     EmfFile out;
+    out.cutShort = CutShort(file, Format::Emf, statedSize, file.size());
     out.pixelsPerMm = QSizeF(96 / 25.4, 96 / 25.4);
     if (devX > 0 && devY > 0 && mmX > 0 && mmY > 0) out.pixelsPerMm = QSizeF(devX / mmX, devY / mmY);
     // The fields after the first 88 bytes are there only where the header's

@@ -27,7 +27,7 @@ Format Sniff(Bytes head);
 
 // The records of a file one after the other, read where they lie: walking
 // them costs no memory. The walk ends at the end record, or at a damaged
-// record (one whose size cannot be right; loading refuses such a file).
+// record (one whose size cannot be right).
 class RecordWalk {
 public:
     RecordWalk(Bytes records, Format format) : reader_(records), format_(format) {}
@@ -44,9 +44,10 @@ private:
 };
 
 struct WmfFile {
-    QRectF window;  // logical rectangle that the picture occupies
-    QSizeF twips;   // natural size
-    Bytes records;  // from the first record after the header on
+    QRectF window;          // logical rectangle that the picture occupies
+    QSizeF twips;           // natural size
+    Bytes records;          // from the first record after the header on
+    bool cutShort = false;  // its records end before its picture does
 };
 
 struct EmfFile {
@@ -54,6 +55,7 @@ struct EmfFile {
     QSizeF pixelsPerMm;  // reference device resolution, for the metric mapping modes
     QSizeF twips;        // natural size
     Bytes records;       // the whole file: its header is its first record
+    bool cutShort = false;
 };
 
 // Read a whole file's header; they raise platform::Error when the file is not

@@ -2,6 +2,7 @@
 
 #include "platform/dib/test_dib.h"
 #include "platform/metafile/metafile.h"
+#include "platform/metafile/players.h"
 
 #include <QDir>
 
@@ -208,6 +209,16 @@ Fields StretchDiBitsFields(const QRect& destination, QSize source, const QByteAr
 }
 
 QImage Render(const QByteArray& file, QSize size) { return platform::LoadMetafile(file)->render(size, {}); }
+
+bool BudgetStopsPlay(const QByteArray& file, QSize size) {
+    const Bytes bytes = platform::BytesOf(file);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const PlayOutcome outcome = Sniff(bytes) == Format::Wmf ? PlayWmf(ParseWmf(bytes), painter, size, {})
+                                                            : PlayEmf(ParseEmf(bytes), painter, size, {});
+    return outcome.budgetStopped;
+}
 
 bool Near(QRgb pixel, QColor expected, int tolerance) {
     return std::abs(qRed(pixel) - expected.red()) <= tolerance &&

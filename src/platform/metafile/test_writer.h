@@ -106,6 +106,8 @@ Fields StretchDiBitsFields(const QRect& destination, QSize source, const QByteAr
 
 // The file loaded and drawn at this size (raises like LoadMetafile).
 QImage Render(const QByteArray& file, QSize size);
+// Whether the work budget stops, or cuts short, the file's play at this size.
+bool BudgetStopsPlay(const QByteArray& file, QSize size);
 // Whether a pixel is this colour, give or take a little antialiasing.
 bool Near(QRgb pixel, QColor expected, int tolerance = 40);
 // The bounding box of the pixels that are not white.

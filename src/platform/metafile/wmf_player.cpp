@@ -403,7 +403,7 @@ void WmfPlayer::remove(std::uint16_t index) {
 
 }  // namespace
 
-void PlayWmf(const WmfFile& file, QPainter& painter, QSize target, const std::stop_token& stop) {
+PlayOutcome PlayWmf(const WmfFile& file, QPainter& painter, QSize target, const std::stop_token& stop) {
     Dc dc(painter, RectToRect(file.window, QRectF(QPointF(), target)), QSizeF(1, 1), stop);
     // The picture's window is laid onto its own rectangle: the records move and
     // scale the window, and the mapping mode is taken as anisotropic throughout.
@@ -414,9 +414,10 @@ void PlayWmf(const WmfFile& file, QPainter& painter, QSize target, const std::st
     WmfPlayer player(dc);
     RecordWalk records(file.records, Format::Wmf);
     while (const auto rec = records.next()) {
-        if (dc.spent() || stop.stop_requested()) return;
+        if (dc.spent() || stop.stop_requested()) break;
         player.play(*rec);
     }
+    return {dc.draws(), dc.spent() || dc.cutDraws() > 0};
 }
 
 }  // namespace metafile
