@@ -7,8 +7,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        const QByteArray bytes = fuzz::Bytes(data, size);
-        fuzz::RenderAsShown(*platform::LoadHeifPicture(platform::PictureSource::FromBytes(bytes), bytes));
+        const platform::PictureSource source = platform::PictureSource::FromBytes(fuzz::Bytes(data, size));
+        platform::PictureSource::Reading reading = source.open();
+        fuzz::RenderAsShown(*platform::LoadHeifPicture(source, reading));
     } catch (const platform::Error&) {}
     return 0;
 }

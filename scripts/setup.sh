@@ -5,9 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config python3 qt6-base-dev libgl-dev libxcb1-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev fonts-dejavu-core fonts-dejavu-extra)
-# Today's picture kinds: WebP, PNG, TIFF, HEIC/HEIF and AVIF, JPEG XL (and
-# Qt's image plugins for the tests' WebP and TIFF writers).
-packages+=(libwebp-dev libspng-dev libtiff-dev qt6-image-formats-plugins libheif-dev libjxl-dev)
+# Today's picture kinds: WebP, PNG, TIFF, HEIC/HEIF, AVIF (libavif, with
+# dav1d), JPEG XL (and Qt's image plugins for the tests' WebP and TIFF writers).
+packages+=(libwebp-dev libspng-dev libtiff-dev qt6-image-formats-plugins libheif-dev libavif-dev libjxl-dev)
 # Colour: every kind's profiles and code points converted to sRGB.
 packages+=(liblcms2-dev)
 # The bench's hostile mode compresses its PNG bomb with zlib.

@@ -18,7 +18,7 @@ using platform::testing::PickEntry;
 
 const QStringList kToday = {"a.bmp", "B.JPG", "c.gif", "d.ico", "e.cur", "f.rle", "g.dib", "h.wmf", "i.emf"};
 const QStringList kModern = {"j.png",  "K.JPEG", "l.jpe",  "m.jfif", "n.webp", "o.tif",
-                             "p.tiff", "q.HEIC", "r.heif", "s.avif", "t.jxl"};
+                             "p.tiff", "q.HEIC", "r.heif", "r.hif",  "s.avif", "t.jxl"};
 
 QStringList Entries(const platform::FileListBox& list) {
     QStringList names;
@@ -29,9 +29,10 @@ QStringList Entries(const platform::FileListBox& list) {
 class Browsing : public testing::MainWindowTest {
 protected:
     void SetUp() override {
-        for (const char* name : {"a.bmp",  "B.JPG",  "c.gif",  "d.ico", "e.cur",     "f.rle",       "g.dib", "h.wmf",
-                                 "i.emf",  "j.png",  "K.JPEG", "l.jpe", "m.jfif",    "n.webp",      "o.tif", "p.tiff",
-                                 "q.HEIC", "r.heif", "s.avif", "t.jxl", "notes.txt", ".hidden.bmp", "u.tga"}) {
+        for (const char* name :
+             {"a.bmp",  "B.JPG",  "c.gif",  "d.ico",  "e.cur",  "f.rle",     "g.dib",       "h.wmf",
+              "i.emf",  "j.png",  "K.JPEG", "l.jpe",  "m.jfif", "n.webp",    "o.tif",       "p.tiff",
+              "q.HEIC", "r.heif", "r.hif",  "s.avif", "t.jxl",  "notes.txt", ".hidden.bmp", "u.tga"}) {
             desktop.write(QString("C:\\Pics\\") + name, testing::Bmp(4, 4));
         }
         desktop.mkdir("C:\\Pics\\Holiday");
@@ -74,7 +75,7 @@ TEST_F(Browsing, TheFilterKeepsItsTenEntriesAndAddsTodaysKindsLast) {
     for (int i = 0; i < box->count(); ++i) entries << box->itemText(i);
     EXPECT_EQ(entries, QStringList({"ALL Readable Format", "*.bmp;*.gif;*.jpg;*.ico;*.cur", "*.Rle;*.Dib;*.Wmf;*.Emf",
                                     "*.bmp;*.gif;*.jpg", "*.ico;*.cur", "*.bmp", "*.jpg", "*.gif", "*.ico", "*.cur",
-                                    "*.png;*.jpeg;*.jpe;*.jfif;*.webp;*.tif;*.tiff;*.heic;*.heif;*.avif;*.jxl"}));
+                                    "*.png;*.jpeg;*.jpe;*.jfif;*.webp;*.tif;*.tiff;*.heic;*.heif;*.hif;*.avif;*.jxl"}));
     EXPECT_EQ(kFullPattern, entries.value(1) + ";" + entries.value(2) + ";" + entries.value(10));
 }
 
@@ -92,7 +93,7 @@ TEST_F(Browsing, EachFilterEntryListsItsKindsInBothLists) {
         {"*.gif", {"c.gif"}},
         {"*.ico", {"d.ico"}},
         {"*.cur", {"e.cur"}},
-        {"*.png;*.jpeg;*.jpe;*.jfif;*.webp;*.tif;*.tiff;*.heic;*.heif;*.avif;*.jxl", kModern},
+        {"*.png;*.jpeg;*.jpe;*.jfif;*.webp;*.tif;*.tiff;*.heic;*.heif;*.hif;*.avif;*.jxl", kModern},
         {"ALL Readable Format", kToday + kModern},
     };
     for (const auto& c : cases) {

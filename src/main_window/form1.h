@@ -24,7 +24,7 @@ inline const QString kAllReadable = QStringLiteral("ALL Readable Format");
 inline const QString kFullPattern = platform::ReadablePattern();
 // Entry 10 of the filter list: today's kinds, in the order the full pattern lists them.
 inline const QString kModernPattern =
-    QStringLiteral("*.png;*.jpeg;*.jpe;*.jfif;*.webp;*.tif;*.tiff;*.heic;*.heif;*.avif;*.jxl");
+    QStringLiteral("*.png;*.jpeg;*.jpe;*.jfif;*.webp;*.tif;*.tiff;*.heic;*.heif;*.hif;*.avif;*.jxl");
 inline const QString kNotSupported =
     QStringLiteral("This File Type is not supported yet in this version or the file is not accessible!");
 

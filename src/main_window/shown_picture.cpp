@@ -25,7 +25,7 @@ QSize ShownPixels(QSizeF naturalTwips, QSizeF boxTwips, qreal devicePixelRatio) 
 
 ShownPicture LoadShownPicture(const ShownRequest& request, std::stop_token stop) {
     try {
-        platform::PicturePtr picture = platform::LoadPicture(request.hostPath);
+        platform::PicturePtr picture = platform::LoadPicture(request.hostPath, stop);
         const QSize pixels = ShownPixels(picture->naturalTwips(), request.boxTwips, request.devicePixelRatio);
         if (!pixels.isEmpty()) picture->render(pixels, std::move(stop));
         return {std::move(picture)};

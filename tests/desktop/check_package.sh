@@ -39,7 +39,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Description)" ] || fail "no Description"
 # shlibdeps turns the linked libraries into package names with versions.
 depends=$(field Depends | tr ',' '\n' | awk '{print $1}')
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-qpa-plugins qt6-wayland qt6-image-formats-plugins libheif1 libjxl0.7 liblcms2-2; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libstdc++6 libc6 qt6-qpa-plugins qt6-wayland qt6-image-formats-plugins libheif1 libavif15 libjxl0.7 liblcms2-2; do
   grep -qxF "$package" <<<"$depends" || fail "Depends lacks $package: $(field Depends)"
 done
 

@@ -40,6 +40,18 @@ HeifDesign Designed(const std::function<void(HeifDesign&)>& set) {
     return design;
 }
 
+// An EXIF orientation as AVIF's irot (quarter turns anticlockwise) then
+// imir (0 top and bottom, 1 left and right).
+test_kinds::AvifDesign AvifTurned(int orientation) {
+    constexpr struct {
+        int irot, imir;
+    } kAsBoxes[] = {{0, -1}, {0, 1}, {2, -1}, {0, 0}, {3, 1}, {3, -1}, {3, 0}, {1, -1}};
+    test_kinds::AvifDesign design;
+    design.irot = kAsBoxes[orientation - 1].irot;
+    design.imir = kAsBoxes[orientation - 1].imir;
+    return design;
+}
+
 // One stored picture of each new kind, 64 x 32, stored with this orientation.
 struct Sample {
     const char* kind;
@@ -52,8 +64,7 @@ std::vector<Sample> Samples(const QImage& image, int orientation = 1) {
         {"webp", test_kinds::WithWebpOrientation(EncodeWithQt(image, "webp"), orientation)},
         {"tiff", EncodeWithQt(image, "tiff", orientation)},
         {"heic", WriteHeif(image, Designed([&](HeifDesign& s) { s.orientation = orientation; }))},
-        {"avif",
-         WriteHeif(image, Designed([&](HeifDesign& s) { s.codec = HeifCodec::Av1, s.orientation = orientation; }))},
+        {"avif", test_kinds::WriteAvif({image}, AvifTurned(orientation))},
         {"jxl", WriteJxl({image}, orientation)},
     };
 }

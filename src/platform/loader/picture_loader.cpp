@@ -36,22 +36,22 @@ PicturePtr LoadWholePicture(const PictureSource& source, const QByteArray& bytes
     case PictureKind::Gif: return LoadGifPicture(bytes);
     case PictureKind::Metafile: return LoadMetafile(bytes);
     case PictureKind::Webp: return LoadWebpPicture(source, bytes);
-    case PictureKind::Heif: return LoadHeifPicture(source, bytes);
     case PictureKind::Jxl: return LoadJxlPicture(source, bytes);
     case PictureKind::Bitmap:
     case PictureKind::Jpeg:
     case PictureKind::Png:
     case PictureKind::Tiff:
+    case PictureKind::Heif:
     case PictureKind::Unknown: break;
     }
     throw Error(kNotAPicture);
 }
 
-// A BMP, a JPEG, a PNG and a TIFF are known by their first bytes and read
-// from their source again at each render; the other kinds are read whole, within a
+// A BMP, a JPEG, a PNG, a TIFF and a HEIF are known by their first bytes and
+// read from their source again at each render; the other kinds are read whole, within a
 // bound, once their first bytes say they may be one of them: a large file
 // of another kind (a video named as a photo) is never read.
-PicturePtr LoadFrom(const PictureSource& source) {
+PicturePtr LoadFrom(const PictureSource& source, const std::stop_token& stop) {
     PictureSource::Reading reading = source.open();
     QByteArray head(kHeadBytes, Qt::Uninitialized);
     head.resize(static_cast<qsizetype>(reading.read(0, head.data(), kHeadBytes)));
@@ -61,6 +61,7 @@ PicturePtr LoadFrom(const PictureSource& source) {
     case PictureKind::Jpeg: return LoadJpegPicture(source, reading);
     case PictureKind::Png: return LoadPngPicture(source, reading);
     case PictureKind::Tiff: return LoadTiffPicture(source, reading);
+    case PictureKind::Heif: return LoadHeifPicture(source, reading, stop);
     default: break;
     }
     if (kind == PictureKind::Unknown && !StartsLikeIcon(BytesOf(head))) throw Error(kNotAPicture);
@@ -70,8 +71,10 @@ PicturePtr LoadFrom(const PictureSource& source) {
 
 }  // namespace
 
-PicturePtr LoadPicture(const QString& hostPath) { return LoadFrom(PictureSource::OpenFile(hostPath)); }
+PicturePtr LoadPicture(const QString& hostPath, const std::stop_token& stop) {
+    return LoadFrom(PictureSource::OpenFile(hostPath), stop);
+}
 
-PicturePtr LoadPictureBytes(const QByteArray& bytes) { return LoadFrom(PictureSource::FromBytes(bytes)); }
+PicturePtr LoadPictureBytes(const QByteArray& bytes) { return LoadFrom(PictureSource::FromBytes(bytes), {}); }
 
 }  // namespace platform

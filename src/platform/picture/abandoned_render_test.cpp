@@ -57,6 +57,10 @@ Loader Streamed() {
     };
 }
 
+PicturePtr LoadHeif(const PictureSource& source, PictureSource::Reading& reading) {
+    return LoadHeifPicture(source, reading);
+}
+
 PicturePtr LoadBmp(const PictureSource& source, PictureSource::Reading& reading) {
     return LoadBitmapPicture(source, reading, true);
 }
@@ -96,7 +100,8 @@ std::vector<Kind> Kinds() {
         // Stopped within a strip, libtiff's JPEG reader once wrote outside its buffer.
         {"tiff jpeg", Tiff(QSize(1024, 1024), 7, 6), Streamed<LoadTiffPicture>()},
         {"webp", test_kinds::EncodeWithQt(Noise(QSize(2048, 1024)), "webp"), LoadWebpPicture},
-        {"heic grid", test_kinds::WriteHeifGrid(Noise(QSize(256, 256)), QSize(64, 64)), LoadHeifPicture, AmongTheTiles},
+        {"heic grid", test_kinds::WriteHeifGrid(Noise(QSize(256, 256)), QSize(64, 64)), Streamed<LoadHeif>(),
+         AmongTheTiles},
         {"jpeg baseline", WriteJpeg(Noise(QSize(2048, 1024)), Coding::Baseline), Streamed<LoadJpegPicture>()},
         {"jpeg progressive", WriteJpeg(Noise(QSize(2048, 1024)), Coding::Progressive), Streamed<LoadJpegPicture>()},
         // Plain bitmaps are read in bands of 4 MiB; this one has three.

@@ -21,8 +21,10 @@ Result Guarded(Work work) {
     }
 }
 
-Header HeifHeader(const QByteArray& bytes);
-Decoded HeifDecode(const Input& input, QSize target, int maxSide);
+Header HeifHeader(const Input& input, int maxSide);
+Decoded HeifDecode(const Input& input, QSize target, const HeifLimits& limits);
+Header AvifHeader(const Input& input);
+Decoded AvifDecode(const Input& input, QSize coded);
 Header JxlHeader(const QByteArray& bytes);
 Decoded JxlDecode(const QByteArray& bytes, const std::stop_token& stop);
 

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -21,7 +22,11 @@ namespace platform::codecs {
 struct Header {
     QSize stored;         // as the pixels are stored, before any turn
     int orientation = 1;  // the EXIF value (1 to 8) that turns them upright
-    std::string error;    // empty when the header reads
+    QSize coded;          // as the library decodes them, before a crop (empty: as stored)
+    // What the library holds to decode the picture whole, its own planes
+    // included (0: the stored pixels' 4 bytes each).
+    std::int64_t decodeBytes = 0;
+    std::string error;  // empty when the header reads
 };
 
 // A null image without an error means the stop was requested.
@@ -41,16 +46,38 @@ struct Input {
     std::stop_token stop;
 };
 
+// What a HEIF decode may take: no image may state a side longer than
+// `maxSide`, no thumbnail hold more than `maxBytes`, and the primary image is
+// decoded only when it fits (`wholeFits`).
+struct HeifLimits {
+    int maxSide = 0;
+    bool wholeFits = true;
+    std::int64_t maxBytes = 0;
+};
+
 struct Table {
-    Header (*heifHeader)(const QByteArray& bytes);
-    // The smallest thumbnail that covers `target`, else the primary image; no
-    // image may state a side longer than `maxSide`. A grid's tiles are read
-    // one by one as they are decoded, so a stop ends the decode at the next.
-    Decoded (*heifDecode)(const Input& input, QSize target, int maxSide);
+    Header (*heifHeader)(const Input& input, int maxSide);
+    // The smallest thumbnail that covers `target`, else the primary image. A
+    // grid's tiles are read one by one as they are decoded, so a stop ends
+    // the decode at the next.
+    Decoded (*heifDecode)(const Input& input, QSize target, const HeifLimits& limits);
+    Header (*avifHeader)(const Input& input);
+    // The primary image (a sequence's first frame), as stored before any
+    // turn, cropped; no frame may be coded larger than `coded`.
+    Decoded (*avifDecode)(const Input& input, QSize coded);
     Header (*jxlHeader)(const QByteArray& bytes);
     // The first frame, as stored; the stop is seen between slices of input.
     Decoded (*jxlDecode)(const QByteArray& bytes, const std::stop_token& stop);
 };
+
+// The bytes of a picture of these sides at this many bytes a pixel, or the
+// largest number when they exceed it (sides a file states may be of 32 bits).
+inline std::int64_t BytesFor(std::uint64_t width, std::uint64_t height, std::uint64_t bytesPerPixel) {
+    std::int64_t pixels = 0, bytes = 0;
+    if (__builtin_mul_overflow(width, height, &pixels) || __builtin_mul_overflow(pixels, bytesPerPixel, &bytes))
+        return INT64_MAX;
+    return bytes;
+}
 
 // The module's one exported function: its table, or null when the table the
 // program expects has another size (a module left from another build).

@@ -1,5 +1,10 @@
 #include "platform/picture/heif_boxes.h"
 
+#include "platform/bytes/byte_reader.h"
+#include "platform/core/error.h"
+
+#include <QByteArray>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -100,15 +105,19 @@ std::optional<std::map<std::uint32_t, std::string>> ItemTypes(Bytes meta) {
     return types;
 }
 
-bool IsGrid(Bytes meta, std::uint32_t item) {
-    const auto types = ItemTypes(meta);
-    if (!types) return false;
-    const auto found = types->find(item);
-    return found != types->end() && found->second == "grid";
+std::optional<std::string> TypeOf(const std::map<std::uint32_t, std::string>& types, std::uint32_t item) {
+    const auto found = types.find(item);
+    return found == types.end() ? std::nullopt : std::optional(found->second);
 }
 
-// The item's data: its first extent, in the file or in the meta box's idat.
-std::optional<Bytes> ItemData(Bytes file, Bytes meta, std::uint32_t item) {
+// Where an item's data lies: its first extent, in the file or in the meta
+// box's idat.
+struct Extent {
+    bool inIdat = false;
+    std::uint64_t offset = 0, length = 0;
+};
+
+std::optional<Extent> ItemExtent(Bytes meta, std::uint32_t item) {
     const std::optional<Box> iloc = Find(meta, "iloc");
     if (!iloc) return std::nullopt;
     ByteReader reader(iloc->payload);
@@ -125,72 +134,90 @@ std::optional<Bytes> ItemData(Bytes file, Bytes meta, std::uint32_t item) {
         reader.skip(2);  // data reference index
         const std::uint64_t base = Sized(reader, baseSize);
         const int extents = reader.u16be();
-        std::uint64_t offset = 0, length = 0;
+        Extent extent;
         for (int e = 0; e < extents && reader.ok(); ++e) {
             Sized(reader, indexSize);
             const std::uint64_t extentOffset = Sized(reader, offsetSize);
             const std::uint64_t extentLength = Sized(reader, lengthSize);
-            if (e == 0) offset = base + extentOffset, length = extentLength;
+            if (e == 0) extent = {construction == 1, base + extentOffset, extentLength};
         }
         if (!reader.ok() || id != item) continue;
-        if (construction == 0) return Slice(file, offset, length);
-        const std::optional<Box> idat = Find(meta, "idat");
-        if (construction == 1 && idat) return Slice(idat->payload, offset, length);
-        return std::nullopt;
+        if (construction > 1) return std::nullopt;
+        return extent;
     }
     return std::nullopt;
 }
 
-// The items that derived images ('dimg' references) are made of; nothing
-// when the references do not read cleanly, each filling its box exactly.
-std::optional<std::vector<std::uint32_t>> DerivationSources(Bytes meta) {
+// The item references: the items that derived images ('dimg') are made
+// of, how many one of them has at most, and how many thumbnails ('thmb')
+// there are; nothing when the references do not read cleanly, each filling
+// its box exactly.
+struct References {
     std::vector<std::uint32_t> sources;
+    std::size_t mostParts = 0;
+    std::size_t thumbnails = 0;
+};
+
+std::optional<References> ReadReferences(Bytes meta) {
+    References references;
     const std::optional<Box> iref = Find(meta, "iref");
-    if (!iref) return sources;
+    if (!iref) return references;
     const bool wide = ByteReader(iref->payload).u8() != 0;
-    Boxes references(Slice(iref->payload, 4));
-    while (const std::optional<Box> reference = references.next()) {
+    Boxes boxes(Slice(iref->payload, 4));
+    while (const std::optional<Box> reference = boxes.next()) {
         ByteReader reader(reference->payload);
-        reader.skip(wide ? 4 : 2);  // the derived item
-        const int count = reader.u16be();
-        for (int i = 0; i < count; ++i) {
+        reader.skip(wide ? 4 : 2);  // the referring item
+        const std::size_t count = reader.u16be();
+        const bool derived = StartsWith(reference->type, "dimg");
+        for (std::size_t i = 0; i < count; ++i) {
             const std::uint32_t source = wide ? reader.u32be() : reader.u16be();
-            if (StartsWith(reference->type, "dimg")) sources.push_back(source);
+            if (derived) references.sources.push_back(source);
         }
         if (!reader.ok() || reader.remaining() != 0) return std::nullopt;
+        if (derived) references.mostParts = std::max(references.mostParts, count);
+        if (StartsWith(reference->type, "thmb")) ++references.thumbnails;
     }
-    if (!references.endedCleanly()) return std::nullopt;
-    return sources;
+    if (!boxes.endedCleanly()) return std::nullopt;
+    return references;
 }
 
-}  // namespace
-
-bool DerivedImagesResolve(Bytes file) {
-    Boxes top(file);
-    int metaBoxes = 0;
-    while (const std::optional<Box> box = top.next()) metaBoxes += StartsWith(box->type, "meta") ? 1 : 0;
-    if (metaBoxes > 1) return false;  // which one the decoder reads is its own choice
-    const std::optional<Box> metaBox = Find(file, "meta");
-    if (!metaBox) return true;
-    const Bytes meta = Slice(metaBox->payload, 4);
-    const auto types = ItemTypes(meta);
-    const auto sources = DerivationSources(meta);
-    return types && sources && std::ranges::all_of(*sources, [&](std::uint32_t source) {
-               const auto found = types->find(source);
-               return found != types->end() &&
-                      std::ranges::any_of(kImageTypes, [&](const char* type) { return found->second == type; });
-           });
+// The longest side any item's image spatial extent ('ispe', in the item
+// properties that ipma associates) states.
+std::int64_t LongestStatedSide(Bytes meta) {
+    const std::optional<Box> iprp = Find(meta, "iprp");
+    if (!iprp) return 0;
+    const std::optional<Box> ipco = Find(iprp->payload, "ipco");
+    if (!ipco) return 0;
+    std::int64_t longest = 0;
+    Boxes properties(ipco->payload);
+    while (const std::optional<Box> property = properties.next()) {
+        if (!StartsWith(property->type, "ispe")) continue;
+        ByteReader reader(property->payload);
+        reader.skip(4);  // version and flags
+        const std::int64_t width = reader.u32be(), height = reader.u32be();
+        if (reader.ok()) longest = std::max({longest, width, height});
+    }
+    return longest;
 }
 
-std::optional<QSize> PrimaryGridSize(Bytes file) {
-    const std::optional<Box> metaBox = Find(file, "meta");
-    if (!metaBox) return std::nullopt;
-    const Bytes meta = Slice(metaBox->payload, 4);  // after its version and flags
-    const std::optional<std::uint32_t> primary = PrimaryItem(meta);
-    if (!primary || !IsGrid(meta, *primary)) return std::nullopt;
-    const std::optional<Bytes> data = ItemData(file, meta, *primary);
-    if (!data) return std::nullopt;
-    ByteReader reader(*data);
+// A grid's output size, from its data (in the meta box or in the file).
+std::optional<QSize> GridSize(PictureSource::Reading& reading, Bytes meta, std::uint32_t item) {
+    const std::optional<Extent> extent = ItemExtent(meta, item);
+    if (!extent) return std::nullopt;
+    constexpr std::uint64_t kGridBytes = 12;  // version, flags, rows, columns, two sides of 32 bits
+    QByteArray data(kGridBytes, '\0');
+    const std::uint64_t length = std::min(extent->length, kGridBytes);
+    if (extent->inIdat) {
+        const std::optional<Box> idat = Find(meta, "idat");
+        if (!idat) return std::nullopt;
+        const Bytes inIdat = Slice(idat->payload, extent->offset, length);
+        data = QByteArray(reinterpret_cast<const char*>(inIdat.data()), static_cast<qsizetype>(inIdat.size()));
+    } else {
+        if (extent->offset > static_cast<std::uint64_t>(reading.size())) return std::nullopt;
+        data.resize(static_cast<qsizetype>(
+            reading.read(static_cast<std::int64_t>(extent->offset), data.data(), static_cast<std::int64_t>(length))));
+    }
+    ByteReader reader(BytesOf(data));
     reader.skip(1);  // version
     const bool wide = (reader.u8() & 1) != 0;
     reader.skip(2);  // rows and columns, less one each
@@ -199,6 +226,76 @@ std::optional<QSize> PrimaryGridSize(Bytes file) {
     if (!reader.ok()) return std::nullopt;
     constexpr std::uint64_t kMaxSide = 1 << 30;
     return QSize(static_cast<int>(std::min(width, kMaxSide)), static_cast<int>(std::min(height, kMaxSide)));
+}
+
+struct TopLevel {
+    QByteArray meta;  // its payload, after its version and flags
+    int metaBoxes = 0;
+};
+
+// The top-level boxes are few in any real file (ftyp, meta, mdat); the meta
+// box holds the items' descriptions, under a megabyte for thousands of tiles.
+constexpr int kMaxTopLevelBoxes = 1000;
+constexpr std::int64_t kMaxMetaBytes = std::int64_t{16} << 20;
+
+TopLevel ReadTopLevel(PictureSource::Reading& reading) {
+    TopLevel top;
+    std::int64_t at = 0;
+    for (int boxes = 0; at + 8 <= reading.size(); ++boxes) {
+        if (boxes == kMaxTopLevelBoxes) throw Error("The HEIF picture's file is made of too many boxes");
+        unsigned char header[16];
+        const std::int64_t got = reading.read(at, header, sizeof header);
+        ByteReader reader(Bytes(header, static_cast<std::size_t>(got)));
+        std::uint64_t size = reader.u32be();
+        const Bytes type = reader.bytes(4);
+        std::int64_t headerSize = 8;
+        if (size == 1) {
+            size = std::uint64_t{reader.u32be()} << 32 | reader.u32be();
+            headerSize = 16;
+        } else if (size == 0) {
+            size = static_cast<std::uint64_t>(reading.size() - at);
+        }
+        if (!reader.ok() || size < static_cast<std::uint64_t>(headerSize) ||
+            size > static_cast<std::uint64_t>(reading.size() - at))
+            break;
+        const auto length = static_cast<std::int64_t>(size);
+        if (StartsWith(type, "meta") && ++top.metaBoxes == 1) {
+            if (length > kMaxMetaBytes) throw Error("The HEIF picture describes too many items");
+            top.meta.resize(static_cast<qsizetype>(length - headerSize - 4));
+            if (reading.read(at + headerSize + 4, top.meta.data(), top.meta.size()) != top.meta.size())
+                throw Error("The HEIF picture file cannot be read");
+        }
+        at += length;
+    }
+    return top;
+}
+
+}  // namespace
+
+HeifLayout ReadHeifLayout(PictureSource::Reading& reading) {
+    const TopLevel top = ReadTopLevel(reading);
+    HeifLayout layout;
+    const Bytes meta = BytesOf(top.meta);
+    const auto types = ItemTypes(meta);
+    const auto references = ReadReferences(meta);
+    layout.items = types ? types->size() : 0;
+    layout.thumbnails = references ? references->thumbnails : 0;
+    layout.mostParts = references ? references->mostParts : 0;
+    layout.partsResolve =
+        top.metaBoxes <= 1 && types && references &&
+        std::ranges::all_of(references->sources, [&](std::uint32_t source) {
+            const std::optional<std::string> type = TypeOf(*types, source);
+            return type && std::ranges::any_of(kImageTypes, [&](const char* known) { return *type == known; });
+        });
+    layout.longestSide = LongestStatedSide(meta);
+    const std::optional<std::uint32_t> primary = PrimaryItem(meta);
+    const std::optional<std::string> type = primary && types ? TypeOf(*types, *primary) : std::nullopt;
+    if (type == "grid") layout.primaryGrid = GridSize(reading, meta, *primary);
+    layout.primaryIsOverlay = type == "iovl";
+    if (layout.primaryGrid)
+        layout.longestSide =
+            std::max<std::int64_t>({layout.longestSide, layout.primaryGrid->width(), layout.primaryGrid->height()});
+    return layout;
 }
 
 }  // namespace platform

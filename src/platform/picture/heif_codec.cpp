@@ -22,6 +22,7 @@ using Context = std::unique_ptr<heif_context, HeifFree>;
 using Handle = std::unique_ptr<heif_image_handle, HeifFree>;
 
 constexpr char kDoesNotDecode[] = "The HEIF picture does not decode";
+constexpr char kCannotBeRead[] = "The HEIF picture file cannot be read";
 
 void Check(heif_error error) {
     if (error.code != heif_error_Ok) throw Failure{kDoesNotDecode};
@@ -30,14 +31,6 @@ void Check(heif_error error) {
 Context NewContext() {
     Context context(heif_context_alloc());
     if (!context) throw Failure{"Out of memory reading the HEIF picture"};
-    return context;
-}
-
-// The file parsed in place: the bytes must outlive the context.
-Context Open(const QByteArray& bytes) {
-    Context context = NewContext();
-    Check(heif_context_read_from_memory_without_copy(context.get(), bytes.constData(),
-                                                     static_cast<size_t>(bytes.size()), nullptr));
     return context;
 }
 
@@ -83,10 +76,13 @@ private:
 };
 const heif_reader InputReader::kReader{1, Position, Read, Seek, WaitForSize};
 
-// The reader must outlive the context.
-Context Open(InputReader& reader) {
+// The reader must outlive the context. No image may state a side longer
+// than `maxSide`, from the parse on.
+Context Open(InputReader& reader, int maxSide) {
     Context context = NewContext();
+    heif_context_set_maximum_image_size_limit(context.get(), maxSide);
     Check(heif_context_read_from_reader(context.get(), &InputReader::kReader, &reader, nullptr));
+    if (reader.failed()) throw Failure{kCannotBeRead};
     return context;
 }
 
@@ -100,9 +96,18 @@ QSize ShownSize(const heif_image_handle* handle) {
     return {heif_image_handle_get_width(handle), heif_image_handle_get_height(handle)};
 }
 
-// The smallest thumbnail at least as large as the target each way, if any;
-// one no smaller than the picture itself is no thumbnail.
-Handle CoveringThumbnail(const heif_image_handle* primary, QSize target) {
+// What libheif holds to decode an image whole: the codec's planes and its
+// copy of them at their depth (4:4:4 at worst), then our 8-bit RGBA.
+std::int64_t DecodeBytes(const heif_image_handle* handle) {
+    const unsigned sample = heif_image_handle_get_luma_bits_per_pixel(handle) > 8 ? 2 : 1;
+    return BytesFor(static_cast<std::uint64_t>(std::max(heif_image_handle_get_ispe_width(handle), 0)),
+                    static_cast<std::uint64_t>(std::max(heif_image_handle_get_ispe_height(handle), 0)),
+                    sample * 3 * 2 + 4);
+}
+
+// The smallest thumbnail at least as large as the target each way that fits
+// in `maxBytes`, if any; one no smaller than the picture itself is no thumbnail.
+Handle CoveringThumbnail(const heif_image_handle* primary, QSize target, std::int64_t maxBytes) {
     const int count = heif_image_handle_get_number_of_thumbnails(primary);
     std::vector<heif_item_id> ids(static_cast<size_t>(std::max(count, 0)));
     heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
@@ -115,7 +120,9 @@ Handle CoveringThumbnail(const heif_image_handle* primary, QSize target) {
         const bool covers = size.width() >= target.width() && size.height() >= target.height();
         const QSize whole = ShownSize(primary);
         const bool smaller = size.width() <= whole.width() && size.height() <= whole.height() && size != whole;
-        if (covers && smaller && (!best || size.width() < ShownSize(best.get()).width())) best = std::move(candidate);
+        const bool fits = DecodeBytes(thumbnail) <= maxBytes;
+        if (covers && smaller && fits && (!best || size.width() < ShownSize(best.get()).width()))
+            best = std::move(candidate);
     }
     return best;
 }
@@ -168,22 +175,26 @@ Decoded Decode(const heif_image_handle* handle) {
 
 }  // namespace
 
-Header HeifHeader(const QByteArray& bytes) {
+Header HeifHeader(const Input& input, int maxSide) {
     return Guarded<Header>([&] {
-        const Context context = Open(bytes);
-        return Header{ShownSize(PrimaryImage(context.get()).get()), 1, {}};
+        InputReader reader(input);
+        const Context context = Open(reader, maxSide);
+        const Handle primary = PrimaryImage(context.get());
+        const QSize coded(heif_image_handle_get_ispe_width(primary.get()),
+                          heif_image_handle_get_ispe_height(primary.get()));
+        return Header{ShownSize(primary.get()), 1, coded, DecodeBytes(primary.get()), {}};
     });
 }
 
-Decoded HeifDecode(const Input& input, QSize target, int maxSide) {
+Decoded HeifDecode(const Input& input, QSize target, const HeifLimits& limits) {
     return Guarded<Decoded>([&] {
         InputReader reader(input);
-        const Context context = Open(reader);
-        heif_context_set_maximum_image_size_limit(context.get(), maxSide);
+        const Context context = Open(reader, limits.maxSide);
         const Handle primary = PrimaryImage(context.get());
-        const Handle thumbnail = CoveringThumbnail(primary.get(), target);
+        const Handle thumbnail = CoveringThumbnail(primary.get(), target, limits.maxBytes);
+        if (!thumbnail && !limits.wholeFits) throw Failure{"The picture is too large to draw at this size"};
         Decoded decoded = Decode(thumbnail ? thumbnail.get() : primary.get());
-        if (reader.failed()) throw Failure{"The HEIF picture file cannot be read"};
+        if (reader.failed()) throw Failure{kCannotBeRead};
         return decoded;
     });
 }

@@ -3,14 +3,26 @@
 #include "platform/core/error.h"
 #include "platform/picture/codec_module.h"
 #include "platform/picture/heif_boxes.h"
+#include "platform/picture/orientation.h"
 #include "platform/picture/scaled_picture.h"
 
 #include <algorithm>
-#include <optional>
+#include <climits>
+#include <functional>
 #include <utility>
 
 namespace platform {
 namespace {
+
+// A phone's 200 MP picture has under a thousand tiles and one thumbnail;
+// beyond these a file costs the library seconds to parse before a pixel.
+constexpr std::size_t kMaxItems = 5000;
+constexpr std::size_t kMaxParts = 4096;
+constexpr std::size_t kMaxThumbnails = 32;
+
+// More than any codec pads a picture by (HEVC and AV1 code whole blocks of at
+// most 128 pixels a side).
+constexpr std::int64_t kCodedPadding = 256;
 
 bool ReadFully(PictureSource::Reading& reading, std::int64_t offset, void* into, std::int64_t length) {
     try {
@@ -18,66 +30,104 @@ bool ReadFully(PictureSource::Reading& reading, std::int64_t offset, void* into,
     } catch (const Error&) { return false; }
 }
 
-// More than any codec pads a picture by (HEVC and AV1 code whole blocks of at
-// most 128 pixels a side).
-constexpr int kCodedPadding = 256;
+// A decoder's view of a reading; it must not outlive the reading.
+codecs::Input InputOf(PictureSource::Reading& reading, const std::stop_token& stop) {
+    return {reading.size(),
+            [&reading](std::int64_t offset, void* into, std::int64_t length) {
+                return ReadFully(reading, offset, into, length);
+            },
+            stop};
+}
 
+enum class Library { Heif, Avif };
+
+// libheif cannot be told to stop, but it reads a grid's tiles as it
+// decodes them: once the stop is requested the file ends for it, so the
+// decode ends at the next tile. libavif decodes in one call; the stop is
+// seen before and after it.
 class HeifPicture final : public ScaledPicture {
 public:
-    HeifPicture(PictureSource source, QSize pixels) : ScaledPicture(pixels), source_(std::move(source)) {}
+    HeifPicture(PictureSource source, QSize pixels, Library library, codecs::HeifLimits limits, QSize coded)
+        : ScaledPicture(pixels), source_(std::move(source)), library_(library), limits_(limits), coded_(coded) {}
 
 protected:
-    // libheif cannot be told to stop, but it reads a grid's tiles as it
-    // decodes them: once the stop is requested the file ends for it, so the
-    // decode ends at the next tile. A grid states its own size apart from
-    // the one checked when loading, and libheif allocates it whole: no side
-    // may exceed the checked picture's, but for the padding a codec adds
-    // before the picture is cropped to its size.
     QImage decodeFor(QSize target, const std::stop_token& stop) const override {
         if (stop.stop_requested()) return {};
         const codecs::Table& codecs = Codecs();
-        const QSize pixels = naturalPixels();
         PictureSource::Reading reading = source_.open();
-        const codecs::Input input{reading.size(),
-                                  [&](std::int64_t offset, void* into, std::int64_t length) {
-                                      return ReadFully(reading, offset, into, length);
-                                  },
-                                  stop};
+        const codecs::Input input = InputOf(reading, stop);
         codecs::Decoded decoded =
-            codecs.heifDecode(input, target, std::max(pixels.width(), pixels.height()) + kCodedPadding);
+            library_ == Library::Avif ? codecs.avifDecode(input, coded_) : codecs.heifDecode(input, target, limits_);
         if (stop.stop_requested()) return {};
         return TaggedImage(std::move(decoded));
     }
 
 private:
     PictureSource source_;
+    Library library_;
+    codecs::HeifLimits limits_;
+    QSize coded_;
 };
 
-bool IsHeifBrand(Bytes brand) {
-    for (const char* known :
-         {"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm", "hevs", "mif1", "msf1", "avif", "avis"})
-        if (StartsWith(brand, known)) return true;
+bool HasBrand(Bytes bytes, std::initializer_list<const char*> brands) {
+    const std::uint32_t boxSize = ByteReader(bytes).u32be();
+    if (!StartsWith(Slice(bytes, 4), "ftyp") || boxSize < 16 || boxSize > bytes.size()) return false;
+    for (std::size_t at = 8; at + 4 <= boxSize; at += at == 8 ? 8 : 4)
+        for (const char* brand : brands)
+            if (StartsWith(Slice(bytes, at, 4), brand)) return true;
     return false;
+}
+
+void CheckParts(const HeifLayout& layout) {
+    if (layout.items > kMaxItems || layout.mostParts > kMaxParts || layout.thumbnails > kMaxThumbnails)
+        throw Error("The HEIF picture is made of too many parts");
+    if (!layout.partsResolve) throw Error("The HEIF picture is made of parts of an unknown kind");
+}
+
+// What libheif holds to decode the whole picture: at least the output
+// (RGBA), and an overlay's canvas beside it.
+std::int64_t WholeBytes(const codecs::Header& header, const HeifLayout& layout) {
+    const QSize output = layout.primaryGrid.value_or(header.coded.isEmpty() ? header.stored : header.coded);
+    const auto width = static_cast<std::uint64_t>(output.width()), height = static_cast<std::uint64_t>(output.height());
+    return std::max(header.decodeBytes, codecs::BytesFor(width, height, layout.primaryIsOverlay ? 12 : 4));
 }
 
 }  // namespace
 
 // The ftyp box: its major brand, a minor version, then compatible brands.
 bool LooksLikeHeif(Bytes bytes) {
-    const std::uint32_t boxSize = ByteReader(bytes).u32be();
-    if (!StartsWith(Slice(bytes, 4), "ftyp") || boxSize < 16 || boxSize > bytes.size()) return false;
-    for (std::size_t at = 8; at + 4 <= boxSize; at += at == 8 ? 8 : 4)
-        if (IsHeifBrand(Slice(bytes, at, 4))) return true;
-    return false;
+    return HasBrand(bytes,
+                    {"heic", "heix", "heim", "heis", "hevc", "hevx", "hevm", "hevs", "mif1", "msf1", "avif", "avis"});
 }
 
-PicturePtr LoadHeifPicture(const PictureSource& source, const QByteArray& bytes) {
-    const QSize pixels = Checked(Codecs().heifHeader(bytes)).stored;
-    if (pixels.isEmpty()) throw Error("The HEIF picture's size is not valid");
-    CheckDecodedSize(pixels);
-    if (const std::optional<QSize> grid = PrimaryGridSize(BytesOf(bytes))) CheckDecodedSize(*grid);
-    if (!DerivedImagesResolve(BytesOf(bytes))) throw Error("The HEIF picture is made of parts of an unknown kind");
-    return std::make_shared<HeifPicture>(source, pixels);
+PicturePtr LoadHeifPicture(const PictureSource& source, PictureSource::Reading& reading, const std::stop_token& stop) {
+    QByteArray head(256, Qt::Uninitialized);
+    head.resize(static_cast<qsizetype>(reading.read(0, head.data(), head.size())));
+    const Library library = HasBrand(BytesOf(head), {"avif", "avis"}) ? Library::Avif : Library::Heif;
+    const HeifLayout layout = ReadHeifLayout(reading);
+    CheckParts(layout);
+    const codecs::HeifLimits limits{
+        static_cast<int>(std::min<std::int64_t>(layout.longestSide + kCodedPadding, INT_MAX)), true, kMaxDecodedBytes};
+    const codecs::Table& codecs = Codecs();
+    const codecs::Input input = InputOf(reading, stop);
+    const codecs::Header header =
+        Checked(library == Library::Avif ? codecs.avifHeader(input) : codecs.heifHeader(input, limits.maxSide));
+    if (stop.stop_requested()) throw Error("The picture's loading was abandoned");
+    // A crop box cuts the coded picture (the grid's or the overlay's canvas)
+    // and never enlarges it.
+    const std::int64_t codedSide =
+        std::max<std::int64_t>({header.coded.width(), header.coded.height(), layout.longestSide});
+    if (header.stored.isEmpty() || std::max(header.stored.width(), header.stored.height()) > codedSide)
+        throw Error("The HEIF picture's size is not valid");
+    if (library == Library::Avif) {
+        if (header.decodeBytes > kMaxDecodedBytes) throw Error("The picture is too large to draw at this size");
+        return Upright(std::make_shared<HeifPicture>(source, header.stored, library, limits, header.coded),
+                       FromExifOrientation(header.orientation));
+    }
+    codecs::HeifLimits heif = limits;
+    heif.wholeFits = WholeBytes(header, layout) <= kMaxDecodedBytes;
+    if (!heif.wholeFits && layout.thumbnails == 0) throw Error("The picture is too large to draw at this size");
+    return std::make_shared<HeifPicture>(source, header.stored, library, heif, header.coded);
 }
 
 }  // namespace platform

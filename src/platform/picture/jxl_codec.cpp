@@ -90,8 +90,11 @@ Header JxlHeader(const QByteArray& bytes) {
         constexpr std::uint32_t kMaxSide = 1 << 30;
         if (info.xsize == 0 || info.ysize == 0 || info.xsize > kMaxSide || info.ysize > kMaxSide)
             throw Failure{"The JPEG XL picture's size is not valid"};
-        return Header{
-            QSize(static_cast<int>(info.xsize), static_cast<int>(info.ysize)), static_cast<int>(info.orientation), {}};
+        return Header{QSize(static_cast<int>(info.xsize), static_cast<int>(info.ysize)),
+                      static_cast<int>(info.orientation),
+                      {},
+                      0,
+                      {}};
     });
 }
 

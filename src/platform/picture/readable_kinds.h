@@ -48,6 +48,8 @@ inline constexpr std::array kReadableKinds = {
     // image/heic is an alias of image/heif here, a type of its own on newer desktops.
     ReadableKind{"*.heic", "image/heif;image/heic"},
     ReadableKind{"*.heif", "image/heif"},
+    // What cameras name their HEIF files; the desktop's image/heif covers it.
+    ReadableKind{"*.hif", "image/heif"},
     ReadableKind{"*.avif", "image/avif"},
     ReadableKind{"*.jxl", "image/jxl"},
 };

@@ -6,7 +6,8 @@
 namespace platform {
 namespace {
 
-std::int64_t DecodedBytes(QSize pixels) { return std::int64_t{pixels.width()} * pixels.height() * 4; }
+// Sides of up to 2^31 - 1 each: their product, not four times it, fits in 64 bits.
+bool WithinTheBound(QSize pixels) { return std::int64_t{pixels.width()} * pixels.height() <= kMaxDecodedBytes / 4; }
 
 QImage::Format ShownFormat(const QImage& image) {
     return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
@@ -15,12 +16,12 @@ QImage::Format ShownFormat(const QImage& image) {
 }  // namespace
 
 void CheckDecodedSize(QSize pixels) {
-    if (DecodedBytes(pixels) > kMaxDecodedBytes) throw Error("The picture is too large to draw at this size");
+    if (!WithinTheBound(pixels)) throw Error("The picture is too large to draw at this size");
 }
 
 QSize SamplingSize(QSize source, QSize target) {
     const QSize doubled = source.boundedTo(target.boundedTo(QSize(1 << 29, 1 << 29)) * 2);
-    return DecodedBytes(doubled) <= kMaxDecodedBytes ? doubled : source.boundedTo(target);
+    return WithinTheBound(doubled) ? doubled : source.boundedTo(target);
 }
 
 // Qt's smooth shrink averages every source pixel under each target pixel, so

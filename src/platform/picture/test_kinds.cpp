@@ -6,11 +6,13 @@
 #include <QImageWriter>
 #include <QtEndian>
 
+#include <avif/avif.h>
 #include <jxl/encode_cxx.h>
 #include <libheif/heif.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace test_kinds {
@@ -309,6 +311,67 @@ QByteArray WriteTiffPages(const std::vector<QImage>& pages, QSize claimed) {
     return tiff;
 }
 
+namespace {
+
+avifImage* ToAvifImage(const QImage& frame, const AvifDesign& design) {
+    const bool alpha = frame.hasAlphaChannel();
+    avifImage* image = avifImageCreate(static_cast<uint32_t>(frame.width()), static_cast<uint32_t>(frame.height()),
+                                       static_cast<uint32_t>(design.depth), AVIF_PIXEL_FORMAT_YUV444);
+    image->colorPrimaries = static_cast<avifColorPrimaries>(design.primaries);
+    image->transferCharacteristics = static_cast<avifTransferCharacteristics>(design.transfer);
+    image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_IDENTITY;
+    image->yuvRange = AVIF_RANGE_FULL;
+    if (design.irot != 0) {
+        image->transformFlags |= AVIF_TRANSFORM_IROT;
+        image->irot.angle = static_cast<uint8_t>(design.irot);
+    }
+    if (design.imir >= 0) {
+        image->transformFlags |= AVIF_TRANSFORM_IMIR;
+        image->imir.mode = static_cast<uint8_t>(design.imir);
+    }
+    if (design.crop.isValid()) {
+        const avifCropRect rect{static_cast<uint32_t>(design.crop.x()), static_cast<uint32_t>(design.crop.y()),
+                                static_cast<uint32_t>(design.crop.width()),
+                                static_cast<uint32_t>(design.crop.height())};
+        avifDiagnostics diagnostics{};
+        EXPECT_TRUE(avifCleanApertureBoxConvertCropRect(&image->clap, &rect, image->width, image->height,
+                                                        image->yuvFormat, &diagnostics))
+            << diagnostics.error;
+        image->transformFlags |= AVIF_TRANSFORM_CLAP;
+    }
+    const QImage rgba = frame.convertToFormat(QImage::Format_RGBA8888);
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, image);
+    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.depth = 8;
+    rgb.pixels = const_cast<uint8_t*>(rgba.constBits());
+    rgb.rowBytes = static_cast<uint32_t>(rgba.bytesPerLine());
+    rgb.ignoreAlpha = alpha ? AVIF_FALSE : AVIF_TRUE;
+    EXPECT_EQ(avifImageRGBToYUV(image, &rgb), AVIF_RESULT_OK);
+    return image;
+}
+
+}  // namespace
+
+QByteArray WriteAvif(const std::vector<QImage>& frames, const AvifDesign& design) {
+    avifEncoder* encoder = avifEncoderCreate();
+    encoder->speed = AVIF_SPEED_FASTEST;
+    encoder->minQuantizer = encoder->maxQuantizer = AVIF_QUANTIZER_LOSSLESS;
+    encoder->minQuantizerAlpha = encoder->maxQuantizerAlpha = AVIF_QUANTIZER_LOSSLESS;
+    const avifAddImageFlags flags = frames.size() == 1 ? AVIF_ADD_IMAGE_FLAG_SINGLE : AVIF_ADD_IMAGE_FLAG_NONE;
+    for (const QImage& frame : frames) {
+        avifImage* image = ToAvifImage(frame, design);
+        EXPECT_EQ(avifEncoderAddImage(encoder, image, 1, flags), AVIF_RESULT_OK);
+        avifImageDestroy(image);
+    }
+    avifRWData out = AVIF_DATA_EMPTY;
+    EXPECT_EQ(avifEncoderFinish(encoder, &out), AVIF_RESULT_OK);
+    QByteArray bytes(reinterpret_cast<const char*>(out.data), static_cast<qsizetype>(out.size));
+    avifRWDataFree(&out);
+    avifEncoderDestroy(encoder);
+    return bytes;
+}
+
 QByteArray WriteHeif(const QImage& image, const HeifDesign& design) {
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
@@ -463,6 +526,82 @@ QByteArray WithHeifSize(QByteArray heif, int width, int height) {
     EXPECT_GT(ispe, 0);
     for (; ispe > 0; ispe = heif.indexOf("ispe", ispe + 4)) heif.replace(ispe + 8, 8, size);
     return heif;
+}
+
+QByteArray HeifOfManyParts(int tiles, int thumbnails, int side) {
+    const int items = 1 + tiles + thumbnails;
+    QByteArray infos;
+    PutBig16(infos, items);
+    for (int id = 1; id <= items; ++id) {
+        QByteArray entry;
+        PutBig16(entry, id);
+        PutBig16(entry, 0);
+        entry.append(id == 1 && tiles > 0 ? "grid" : "hvc1", 4);
+        entry.append('\0');
+        infos += FullBox("infe", 2, 0, entry);
+    }
+    QByteArray references;
+    if (tiles > 0) {
+        QByteArray dimg;
+        PutBig16(dimg, 1);
+        PutBig16(dimg, tiles);
+        for (int tile = 0; tile < tiles; ++tile) PutBig16(dimg, 2 + tile);
+        references += Box("dimg", dimg);
+    }
+    for (int thumbnail = 0; thumbnail < thumbnails; ++thumbnail) {
+        QByteArray thmb;
+        PutBig16(thmb, 2 + tiles + thumbnail);
+        PutBig16(thmb, 1);
+        PutBig16(thmb, 1);
+        references += Box("thmb", thmb);
+    }
+    QByteArray extent;
+    PutBig32(extent, static_cast<quint32>(side));
+    PutBig32(extent, static_cast<quint32>(side));
+    QByteArray associations;
+    PutBig32(associations, static_cast<quint32>(items));
+    for (int id = 1; id <= items; ++id) {
+        PutBig16(associations, id);
+        associations.append('\1');
+        associations.append('\1');  // the ispe, not essential
+    }
+    const QByteArray properties =
+        Box("iprp", Box("ipco", FullBox("ispe", 0, 0, extent)) + FullBox("ipma", 0, 0, associations));
+    // Every item's data at the start of the mdat's payload: the grid's
+    // descriptor, which a tile's few bytes share.
+    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(tiles))));
+    const int rows = tiles > 0 ? (tiles + columns - 1) / columns : 1;
+    QByteArray data;
+    data.append('\0');
+    data.append('\0');
+    data.append(static_cast<char>(rows - 1));
+    data.append(static_cast<char>(columns - 1));
+    PutBig16(data, side);
+    PutBig16(data, side);
+    const QByteArray ftyp = Box("ftyp", QByteArray("heic\0\0\0\0mif1heic", 16));
+    auto meta = [&](quint32 dataAt) {
+        QByteArray locations;
+        locations.append('\x44');
+        locations.append('\0');
+        PutBig16(locations, items);
+        for (int id = 1; id <= items; ++id) {
+            PutBig16(locations, id);
+            PutBig16(locations, 0);
+            PutBig16(locations, 1);
+            PutBig32(locations, dataAt);
+            PutBig32(locations, static_cast<quint32>(data.size()));
+        }
+        QByteArray handler(20, '\0');
+        handler.replace(4, 4, "pict");
+        handler.append('\0');
+        QByteArray primary;
+        PutBig16(primary, 1);
+        return FullBox("meta", 0, 0,
+                       FullBox("hdlr", 0, 0, handler) + FullBox("pitm", 0, 0, primary) + FullBox("iinf", 0, 0, infos) +
+                           FullBox("iref", 0, 0, references) + properties + FullBox("iloc", 0, 0, locations));
+    };
+    const auto dataAt = static_cast<quint32>(ftyp.size() + meta(0).size() + 8);
+    return ftyp + meta(dataAt) + Box("mdat", data);
 }
 
 }  // namespace test_kinds

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <vector>
@@ -53,6 +54,20 @@ QByteArray WriteHeif(const QImage& image, const HeifDesign& design = {});
 // which are at least 64 (libheif stores a smaller picture as a grid itself).
 QByteArray WriteHeifGrid(const QImage& image, QSize tile);
 
+// An AVIF through libavif's encoder (aom), as cameras and converters write
+// them: the RGB kept losslessly (identity matrix, 4:4:4) at `depth` bits,
+// tagged with the CICP code points, turned by irot (quarter turns
+// anticlockwise) and imir (0 top and bottom, 1 left and right; -1 none),
+// cropped by clap to `crop` when valid. More than one frame makes a
+// sequence without a still image.
+struct AvifDesign {
+    int depth = 8;
+    int primaries = 1, transfer = 13;
+    int irot = 0, imir = -1;
+    QRect crop;
+};
+QByteArray WriteAvif(const std::vector<QImage>& frames, const AvifDesign& design = {});
+
 // A lossless JPEG XL; more than one frame makes an animation.
 QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation = 1, const QByteArray& iccProfile = {});
 // A lossy JPEG XL (VarDCT) at this distance (1 is visually lossless).
@@ -60,6 +75,11 @@ QByteArray WriteLossyJxl(const QImage& image, float distance);
 
 // The first bytes of a JPEG XL codestream that states this size and nothing more.
 QByteArray JxlHeaderClaiming(int side);
+
+// A HEIC written box by box: a primary image of `side` x `side` that is a
+// grid of `tiles` tiles (none: a plain image), with `thumbnails` thumbnail
+// items; every image's data is the same few junk bytes.
+QByteArray HeifOfManyParts(int tiles, int thumbnails, int side = 64);
 
 // The HEIF with the size its 'ispe' boxes state replaced.
 QByteArray WithHeifSize(QByteArray heif, int width, int height);

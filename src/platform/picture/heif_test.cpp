@@ -1,0 +1,144 @@
+// HEIC and AVIF: libavif's reading of what libheif 1.15 cannot, the limits
+// on parts and memory read from the file's own boxes, and colour given as
+// code points.
+#include "platform/core/error.h"
+#include "platform/picture/heif_picture.h"
+#include "platform/picture/test_bitmaps.h"
+#include "platform/picture/test_kinds.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+using test_bitmaps::ExpectQuadrants;
+using test_bitmaps::kBlue;
+using test_bitmaps::kRed;
+using test_bitmaps::Near;
+using test_bitmaps::Quadrants;
+using test_kinds::AvifDesign;
+using test_kinds::WriteAvif;
+
+PicturePtr Load(const QByteArray& bytes) {
+    const PictureSource source = PictureSource::FromBytes(bytes);
+    PictureSource::Reading reading = source.open();
+    return LoadHeifPicture(source, reading);
+}
+
+std::string Refusal(const QByteArray& bytes) {
+    try {
+        Load(bytes);
+    } catch (const Error& error) { return error.what(); }
+    return "loaded";
+}
+
+// The quadrants as each EXIF orientation turns them upright, as irot and imir
+// state it, at each depth libavif codes (libheif 1.15 fails the mirrored
+// pictures deeper than 8 bits).
+TEST(AvifTest, EveryTurnAtEveryDepthShowsUpright) {
+    constexpr struct {
+        int irot, imir;
+        bool swaps;
+        std::array<QRgb, 4> shown;
+    } kTurns[] = {
+        {0, -1, false, {kRed, test_bitmaps::kGreen, kBlue, test_bitmaps::kYellow}},
+        {0, 1, false, {test_bitmaps::kGreen, kRed, test_bitmaps::kYellow, kBlue}},
+        {2, -1, false, {test_bitmaps::kYellow, kBlue, test_bitmaps::kGreen, kRed}},
+        {0, 0, false, {kBlue, test_bitmaps::kYellow, kRed, test_bitmaps::kGreen}},
+        {1, -1, true, {test_bitmaps::kGreen, test_bitmaps::kYellow, kRed, kBlue}},
+        {3, -1, true, {kBlue, kRed, test_bitmaps::kYellow, test_bitmaps::kGreen}},
+        {1, 1, true, {test_bitmaps::kYellow, test_bitmaps::kGreen, kBlue, kRed}},
+        {1, 0, true, {kRed, kBlue, test_bitmaps::kGreen, test_bitmaps::kYellow}},
+    };
+    for (const int depth : {8, 10, 12}) {
+        for (const auto& turn : kTurns) {
+            SCOPED_TRACE(testing::Message() << depth << " bits, irot " << turn.irot << ", imir " << turn.imir);
+            AvifDesign design;
+            design.depth = depth;
+            design.irot = turn.irot;
+            design.imir = turn.imir;
+            const PicturePtr picture = Load(WriteAvif({Quadrants(QSize(64, 32))}, design));
+            const QSize shown = turn.swaps ? QSize(32, 64) : QSize(64, 32);
+            EXPECT_EQ(picture->naturalTwips(), QSizeF(shown * 15));
+            ExpectQuadrants(picture->render(shown, {}), 16, turn.shown);
+        }
+    }
+}
+
+TEST(AvifTest, ASequenceWithoutAStillImageShowsItsFirstFrame) {
+    QImage red(64, 32, QImage::Format_RGB32), blue(64, 32, QImage::Format_RGB32);
+    red.fill(kRed);
+    blue.fill(kBlue);
+    const QByteArray sequence = WriteAvif({red, blue, blue});
+    ASSERT_EQ(sequence.mid(8, 4), QByteArray("avis"));
+    EXPECT_TRUE(Near(Load(sequence)->render(QSize(64, 32), {}).pixel(10, 10), kRed, 8));
+}
+
+// A crop box far smaller than the coded picture: the limits come from what
+// is coded, not from what is shown.
+TEST(AvifTest, ACropBoxShowsItsPartOfALargerPicture) {
+    QImage coded = Quadrants(QSize(64, 64)).scaled(QSize(1024, 64));
+    AvifDesign design;
+    design.crop = QRect(480, 16, 64, 32);  // about the middle: red and green above, blue and yellow below
+    const PicturePtr picture = Load(WriteAvif({coded}, design));
+    EXPECT_EQ(picture->naturalTwips(), QSizeF(64 * 15, 32 * 15));
+    ExpectQuadrants(picture->render(QSize(64, 32), {}), 16);
+}
+
+// A crop box of 2^31 - 1 pixels a side (a fuzzing find): the file is shown
+// whole or refused, never an overflow in the size's arithmetic.
+TEST(AvifTest, ACropBoxOfTheLargestSideIsRefusedOrIgnored) {
+    AvifDesign design;
+    design.crop = QRect(0, 0, 32, 32);
+    QByteArray avif = WriteAvif({Quadrants(QSize(64, 64))}, design);
+    const qsizetype clap = avif.indexOf("clap");
+    ASSERT_GT(clap, 0);
+    for (const int field : {0, 2})  // the width's and the height's numerators, over denominators of 1
+        avif.replace(clap + 4 + field * 4, 8, QByteArray("\x7F\xFF\xFF\xFF\0\0\0\1", 8));
+    QByteArray asHeif = avif;
+    asHeif.replace(8, 4, "mif1");  // and through libheif
+    asHeif.replace(asHeif.indexOf("avif"), 4, "mif1");
+    for (const QByteArray& bytes : {avif, asHeif}) {
+        try {
+            const PicturePtr picture = Load(bytes);
+            EXPECT_LE(picture->naturalTwips().width(), 64 * 15);
+            picture->render(QSize(32, 32), {});
+        } catch (const Error&) {}
+    }
+}
+
+// Many parts are refused from our own reading of the boxes, before libheif
+// parses them (10,000 tiles took it 11 s, 10,000 thumbnails 5 s).
+TEST(HeifTest, FilesOfTooManyPartsAreRefusedAtOnce) {
+    const struct {
+        const char* name;
+        int tiles, thumbnails;
+    } cases[] = {
+        {"10,000 tiles", 10000, 0}, {"10,000 thumbnails", 0, 10000}, {"4,000 tiles and 2,000 thumbnails", 4000, 2000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Refusal(test_kinds::HeifOfManyParts(c.tiles, c.thumbnails)),
+                  "The HEIF picture is made of too many parts");
+    }
+    EXPECT_NE(Refusal(test_kinds::HeifOfManyParts(4000, 1)), "The HEIF picture is made of too many parts");
+}
+
+// Colour stated by nclx code points: BT.2020 with PQ is tone-mapped (a grey
+// of 203 cd/m2 shows about white, not at half its level), Display P3 with PQ
+// is converted with PQ, not with sRGB's curve.
+TEST(AvifTest, CodePointsOtherThanSrgbAreConverted) {
+    QImage grey(32, 32, QImage::Format_RGB32);
+    grey.fill(qRgb(148, 148, 148));  // PQ's 203 cd/m2
+    for (const int primaries : {9, 12}) {
+        SCOPED_TRACE(primaries);
+        AvifDesign design;
+        design.primaries = primaries;
+        design.transfer = 16;
+        EXPECT_GE(qRed(Load(WriteAvif({grey}, design))->render(QSize(16, 16), {}).pixel(8, 8)), 245);
+    }
+}
+
+}  // namespace
+}  // namespace platform
