@@ -20,17 +20,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display and writes its number to descriptor 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-# A loaded machine may take its time; 30 s is plenty.
-for _ in $(seq 300); do
-  [ -s "$work/display" ] && break
-  kill -0 "$xvfb_pid" 2>/dev/null || break
-  sleep 0.1
-done
-display=$(head -n1 "$work/display")
-[ -n "$display" ] || { echo "Xvfb did not start (no display number within 30 s):"; cat "$work/xvfb.log"; exit 1; }
+# shellcheck source=virtual_screen.sh
+. "$here/virtual_screen.sh"
+start_virtual_screen "$work"
 
 # The shell hand-off goes to xdg-open; a stand-in records what it is given.
 mkdir -p "$work/bin" "$work/home/.config" "$work/runtime"
@@ -41,7 +33,7 @@ printf '%s\n' "\$*" >>"$work/shell.log"
 EOF
 chmod +x "$work/bin/xdg-open"
 
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
 export PATH="$work/bin:$PATH" QP_A11Y_WORK="$work"
 unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS

@@ -17,14 +17,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 300); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-display=$(head -n1 "$work/display")
-[ -n "$display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+# shellcheck source=virtual_screen.sh
+. "$(dirname "$0")/virtual_screen.sh"
+start_virtual_screen "$work"
 
 # Two one-pixel pictures, and a desktop whose default for them is this
 # program, with a stand-in editor second.
@@ -42,7 +37,7 @@ printf '[Desktop Entry]\nType=Application\nName=Stand-in Editor\nExec=%s %%f\nMi
 printf '[Default Applications]\nimage/bmp=quorvane-preview.desktop;stand-in-editor.desktop;\n' \
   >"$work/home/.config/mimeapps.list"
 
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
+export QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 # Of the system's data, only the MIME database that types the pictures.
 mkdir -p "$work/system"
 ln -s /usr/share/mime "$work/system/mime"

@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
+#include <QHelpEvent>
+
+#include <QToolTip>
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -262,6 +268,27 @@ TEST_F(Controls, APressThatHitsNoEntryKeepsTheSelection) {
     ASSERT_EQ(selected.size(), 1);
     testing::ClickEmptyAreaOf(form.Dir1);
     EXPECT_EQ(tree->selectedItems(), selected);
+}
+
+// Names that differ only past the list's edge can be read whole.
+TEST_F(Controls, AFileNameTheListCutsIsItsEntrysToolTip) {
+    const QString cut = "a picture whose long name the list cuts somewhere before its end, one.bmp";
+    desktop.write("C:\\short.bmp", "x");
+    desktop.write("C:\\" + cut, "x");
+    TestForm form(desktop);
+    form.Show();
+    form.Files.setPattern("*.bmp");
+    auto* view = static_cast<QListView*>(form.Files.widget());
+    const auto toolTipAt = [view](const QString& name) {
+        const QModelIndexList found = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole, name);
+        EXPECT_EQ(found.size(), 1);
+        const QPoint at = view->visualRect(found.value(0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(toolTipAt("short.bmp"), "") << "a name shown whole needs none";
+    EXPECT_EQ(toolTipAt(cut), cut);
 }
 
 TEST_F(Controls, EnterOnAFocusedButtonIsAClickAndNoButtonIsTheDefault) {

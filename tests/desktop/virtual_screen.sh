@@ -1,0 +1,18 @@
+# Sourced by the desktop tests: start_virtual_screen WORK starts Xvfb on a
+# free display, writing its log into WORK, and sets xvfb_pid and DISPLAY.
+start_virtual_screen() {
+  local work=$1
+  # Xvfb picks a free display and writes its number to descriptor 3.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  # A loaded machine may take its time; 30 s is plenty.
+  for _ in $(seq 300); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  local display
+  display=$(head -n1 "$work/display")
+  [ -n "$display" ] || { echo "Xvfb did not start (no display number within 30 s):"; cat "$work/xvfb.log"; exit 1; }
+  export DISPLAY=":$display"
+}
