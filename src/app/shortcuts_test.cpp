@@ -216,6 +216,17 @@ TEST_F(Keyboard, KeysWhoseCommandDoesNotApplyDoNothing) {
     }
 }
 
+TEST_F(Keyboard, AFileThatCannotGoToTheTrashIsSaidAndTheListReadAgain) {
+    Preview("a.bmp");
+    ASSERT_TRUE(QFile::remove(desktop.host("c") + "/Pics/a.bmp"));  // gone meanwhile, by another program
+    desktop.messages.shown.clear();
+    Press("Del");
+    ASSERT_EQ(desktop.messages.shown.size(), 2u);
+    EXPECT_EQ(desktop.messages.shown[1].text, "\"a.bmp\" could not be moved to the trash.");
+    EXPECT_EQ(desktop.messages.shown[1].style, platform::vbCritical);
+    EXPECT_EQ(form().File1.ListCount(), 1) << "the list shows what is there now";
+}
+
 TEST_F(Keyboard, WithNothingPreviewedTheFileKeysSaySo) {
     for (const char* keys : {"Ctrl+C", "Del", "Ctrl+E", "F11"}) {
         SCOPED_TRACE(keys);

@@ -250,6 +250,16 @@ TEST_F(Controls, ClosingTheWindowUnloadsIt) {
     QCoreApplication::processEvents();
 }
 
+// A window asked for again (a later start, a second click on its button) comes back from the task bar.
+TEST_F(Controls, ShowingAMinimizedWindowRestoresIt) {
+    TestForm form(desktop);
+    form.Show();
+    form.widget()->setWindowState(Qt::WindowMinimized);
+    form.Show();
+    EXPECT_FALSE(form.widget()->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(form.widget()->isVisible());
+}
+
 TEST_F(Controls, APressThatHitsNoEntryKeepsTheSelection) {
     desktop.write("C:\\a.bmp", "x");
     desktop.mkdir("C:\\Sub");
