@@ -241,7 +241,32 @@ Seeds HeifSeeds() {
     return {{"rotated.heic", test_kinds::WriteHeif(Quarters(), rotated)},
             {"transposed.avif", test_kinds::WriteHeif(Quarters(), av1)},
             {"thumbnail.heic", test_kinds::WriteHeif(test_bitmaps::Quadrants(QSize(32, 16)), withThumbnail)},
-            {"display-p3-two-images.heic", test_kinds::WriteHeif(Quarters(), tagged)}};
+            {"display-p3-two-images.heic", test_kinds::WriteHeif(Quarters(), tagged)},
+            {"grid-of-100-tiles.heic", test_kinds::HeifOfManyParts(100, 2)}};
+}
+
+Seeds AvifSeeds() {
+    using test_kinds::AvifDesign;
+    AvifDesign turned;
+    turned.depth = 10;
+    turned.irot = 1;
+    turned.imir = 0;
+    AvifDesign cropped;
+    cropped.crop = QRect(4, 2, 8, 4);
+    AvifDesign hdr;
+    hdr.depth = 12;
+    hdr.primaries = 9;
+    hdr.transfer = 16;
+    QImage fading = Quarters().convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < fading.width(); ++x) fading.setPixel(x, 0, qRgba(200, 60, 40, x * 16));
+    return {{"plain.avif", test_kinds::WriteAvif({Quarters()})},
+            {"turned-mirrored-10-bits.avif", test_kinds::WriteAvif({Quarters()}, turned)},
+            {"cropped.avif", test_kinds::WriteAvif({Quarters()}, cropped)},
+            {"bt2020-pq-12-bits.avif", test_kinds::WriteAvif({Quarters()}, hdr)},
+            {"with-alpha.avif", test_kinds::WriteAvif({fading})},
+            {"sequence.avis", test_kinds::WriteAvif({Quarters(), Checkerboard().scaled(16, 8)})},
+            {"largest-crop-box.avif", test_kinds::AvifWithLargestCropBox(false)},
+            {"largest-crop-box.heif", test_kinds::AvifWithLargestCropBox(true)}};
 }
 
 Seeds JxlSeeds() {
@@ -300,8 +325,8 @@ Seeds PictureSeeds() {
     };
     seeds["quarters.png"] = test_kinds::EncodeWithQt(Quarters(), "png");
     seeds["rotated.webp"] = test_kinds::WithWebpOrientation(test_kinds::EncodeWithQt(Quarters(), "webp"), 6);
-    for (const Seeds& kind :
-         {BitmapSeeds(), IconSeeds(), GifSeeds(), WmfSeeds(), EmfSeeds(), HeifSeeds(), JxlSeeds(), TiffSeeds()}) {
+    for (const Seeds& kind : {BitmapSeeds(), IconSeeds(), GifSeeds(), WmfSeeds(), EmfSeeds(), HeifSeeds(), AvifSeeds(),
+                              JxlSeeds(), TiffSeeds()}) {
         const auto first = kind.begin();
         seeds[first->first] = first->second;
     }
@@ -343,8 +368,8 @@ int main(int argc, char** argv) {
     const QString root = QString::fromLocal8Bit(argv[1]);
     const std::pair<const char*, Seeds> corpora[] = {
         {"bitmap", BitmapSeeds()}, {"icon", IconSeeds()}, {"picture", PictureSeeds()}, {"wmf", WmfSeeds()},
-        {"emf", EmfSeeds()},       {"hive", HiveSeeds()}, {"heif", HeifSeeds()},       {"jxl", JxlSeeds()},
-        {"tiff", TiffSeeds()},     {"gif", GifSeeds()},   {"webp", WebpSeeds()},
+        {"emf", EmfSeeds()},       {"hive", HiveSeeds()}, {"heif", HeifSeeds()},       {"avif", AvifSeeds()},
+        {"jxl", JxlSeeds()},       {"tiff", TiffSeeds()}, {"gif", GifSeeds()},         {"webp", WebpSeeds()},
     };
     for (const auto& [target, seeds] : corpora) {
         if (!WriteSeeds(root + "/" + target, seeds)) {

@@ -10,8 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake make pkg-config clang-14 libclang-rt-14-dev libfuzzer-14-dev qt6-base-dev libgl-dev
-          libgtest-dev libgmock-dev fonts-dejavu-core qt6-image-formats-plugins libheif-dev libjxl-dev libjpeg62-turbo-dev
-          libwebp-dev)
+          libgtest-dev libgmock-dev fonts-dejavu-core qt6-image-formats-plugins libheif-dev libavif-dev libjxl-dev libjpeg62-turbo-dev
+          libwebp-dev liblcms2-dev)
 scripts/install-packages.sh "${packages[@]}"
 
 build=build-fuzz
@@ -19,7 +19,7 @@ cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Rel
 cmake --build "$build" -j"$(nproc)"
 
 seconds="${FUZZ_SECONDS:-75}"
-targets=(${FUZZ_TARGETS:-bitmap icon gif picture wmf emf hive heif jxl tiff webp})
+targets=(${FUZZ_TARGETS:-bitmap icon gif picture wmf emf hive heif avif jxl tiff webp})
 mkdir -p "$build/findings" "$build/logs"
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -29,7 +29,7 @@ export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 seed_dirs() {
   local dirs=("fuzz/corpus/$1") lib libs=()
   case "$1" in
-    bitmap|icon|gif|heif|jxl|tiff|webp) libs=(picture) ;;
+    bitmap|icon|gif|heif|avif|jxl|tiff|webp) libs=(picture) ;;
     picture) libs=(picture metafile) ;;
     wmf|emf) libs=(metafile) ;;
     hive) libs=(registry) ;;

@@ -19,6 +19,12 @@ namespace {
 constexpr std::size_t kMaxItems = 5000;
 constexpr std::size_t kMaxParts = 4096;
 constexpr std::size_t kMaxThumbnails = 32;
+// libheif decodes every tile of a grid (or layer of an overlay) for any size
+// shown, at about 2 ms each however small: a few dozen cost what a large
+// JPEG's preview does, and beyond those each tile must bring the bytes of a
+// real one (a phone's tile of 512 x 512 takes 20 to 60 KiB).
+constexpr std::size_t kFreeParts = 32;
+constexpr std::int64_t kBytesPerPart = 8 << 10;
 
 // More than any codec pads a picture by (HEVC and AV1 code whole blocks of at
 // most 128 pixels a side).
@@ -78,9 +84,11 @@ bool HasBrand(Bytes bytes, std::initializer_list<const char*> brands) {
     return false;
 }
 
-void CheckParts(const HeifLayout& layout) {
+void CheckParts(const HeifLayout& layout, std::int64_t fileBytes) {
     if (layout.items > kMaxItems || layout.mostParts > kMaxParts || layout.thumbnails > kMaxThumbnails)
         throw Error("The HEIF picture is made of too many parts");
+    if (layout.mostParts > std::max(kFreeParts, static_cast<std::size_t>(fileBytes / kBytesPerPart)))
+        throw Error("The HEIF picture is made of more parts than its file could hold");
     if (!layout.partsResolve) throw Error("The HEIF picture is made of parts of an unknown kind");
 }
 
@@ -105,7 +113,7 @@ PicturePtr LoadHeifPicture(const PictureSource& source, PictureSource::Reading& 
     head.resize(static_cast<qsizetype>(reading.read(0, head.data(), head.size())));
     const Library library = HasBrand(BytesOf(head), {"avif", "avis"}) ? Library::Avif : Library::Heif;
     const HeifLayout layout = ReadHeifLayout(reading);
-    CheckParts(layout);
+    CheckParts(layout, reading.size());
     const codecs::HeifLimits limits{
         static_cast<int>(std::min<std::int64_t>(layout.longestSide + kCodedPadding, INT_MAX)), true, kMaxDecodedBytes};
     const codecs::Table& codecs = Codecs();

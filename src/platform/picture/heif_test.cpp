@@ -90,27 +90,20 @@ TEST(AvifTest, ACropBoxShowsItsPartOfALargerPicture) {
 // A crop box of 2^31 - 1 pixels a side (a fuzzing find): the file is shown
 // whole or refused, never an overflow in the size's arithmetic.
 TEST(AvifTest, ACropBoxOfTheLargestSideIsRefusedOrIgnored) {
-    AvifDesign design;
-    design.crop = QRect(0, 0, 32, 32);
-    QByteArray avif = WriteAvif({Quadrants(QSize(64, 64))}, design);
-    const qsizetype clap = avif.indexOf("clap");
-    ASSERT_GT(clap, 0);
-    for (const int field : {0, 2})  // the width's and the height's numerators, over denominators of 1
-        avif.replace(clap + 4 + field * 4, 8, QByteArray("\x7F\xFF\xFF\xFF\0\0\0\1", 8));
-    QByteArray asHeif = avif;
-    asHeif.replace(8, 4, "mif1");  // and through libheif
-    asHeif.replace(asHeif.indexOf("avif"), 4, "mif1");
-    for (const QByteArray& bytes : {avif, asHeif}) {
+    for (const bool asHeif : {false, true}) {
+        SCOPED_TRACE(asHeif ? "libheif" : "libavif");
         try {
-            const PicturePtr picture = Load(bytes);
+            const PicturePtr picture = Load(test_kinds::AvifWithLargestCropBox(asHeif));
             EXPECT_LE(picture->naturalTwips().width(), 64 * 15);
-            picture->render(QSize(32, 32), {});
+            picture->render(QSize(32, 16), {});
         } catch (const Error&) {}
     }
 }
 
 // Many parts are refused from our own reading of the boxes, before libheif
-// parses them (10,000 tiles took it 11 s, 10,000 thumbnails 5 s).
+// parses them (10,000 tiles took it 11 s, 10,000 thumbnails 5 s), and so are
+// more tiles than a few dozen whose bytes the file does not hold (libheif
+// decodes each at about 2 ms: 4,096 tiles of 172 KB took 8 s).
 TEST(HeifTest, FilesOfTooManyPartsAreRefusedAtOnce) {
     const struct {
         const char* name;
@@ -122,7 +115,19 @@ TEST(HeifTest, FilesOfTooManyPartsAreRefusedAtOnce) {
         EXPECT_EQ(Refusal(test_kinds::HeifOfManyParts(c.tiles, c.thumbnails)),
                   "The HEIF picture is made of too many parts");
     }
-    EXPECT_NE(Refusal(test_kinds::HeifOfManyParts(4000, 1)), "The HEIF picture is made of too many parts");
+    EXPECT_EQ(Refusal(test_kinds::HeifOfManyParts(4000, 1)),
+              "The HEIF picture is made of more parts than its file could hold");
+    EXPECT_EQ(Refusal(test_kinds::HeifOfManyParts(33, 0)),
+              "The HEIF picture is made of more parts than its file could hold");
+    EXPECT_EQ(Refusal(test_kinds::HeifOfManyParts(32, 1)), "loaded");
+}
+
+// An overlay's canvas of 8192 x 8192 fits the bound as output alone, but
+// libheif holds a canvas and a copy beside it (a 496-byte file peaked at
+// 674 MiB): with no thumbnail to show instead, it is refused at load.
+TEST(HeifTest, AnOverlayWhoseCanvasExceedsTheBoundWithWhatLibheifHoldsIsRefused) {
+    EXPECT_EQ(Refusal(test_kinds::HeifOfManyParts(1, 0, 8192, true)), "The picture is too large to draw at this size");
+    EXPECT_NE(Refusal(test_kinds::HeifOfManyParts(1, 0, 2048, true)), "The picture is too large to draw at this size");
 }
 
 // Colour stated by nclx code points: BT.2020 with PQ is tone-mapped (a grey

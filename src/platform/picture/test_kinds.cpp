@@ -372,6 +372,21 @@ QByteArray WriteAvif(const std::vector<QImage>& frames, const AvifDesign& design
     return bytes;
 }
 
+QByteArray AvifWithLargestCropBox(bool asHeif) {
+    AvifDesign cropped;
+    cropped.crop = QRect(8, 8, 32, 16);
+    QByteArray avif = WriteAvif({test_bitmaps::Quadrants(QSize(64, 32))}, cropped);
+    const qsizetype clap = avif.indexOf("clap");
+    EXPECT_GT(clap, 0);
+    for (const int field : {0, 2})  // the width's and the height's numerators, over denominators of 1
+        avif.replace(clap + 4 + field * 4, 8, QByteArray("\x7F\xFF\xFF\xFF\0\0\0\1", 8));
+    if (asHeif) {
+        avif.replace(8, 4, "mif1");
+        avif.replace(avif.indexOf("avif"), 4, "mif1");
+    }
+    return avif;
+}
+
 QByteArray WriteHeif(const QImage& image, const HeifDesign& design) {
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
@@ -528,56 +543,67 @@ QByteArray WithHeifSize(QByteArray heif, int width, int height) {
     return heif;
 }
 
-QByteArray HeifOfManyParts(int tiles, int thumbnails, int side) {
-    const int items = 1 + tiles + thumbnails;
+QByteArray HeifOfManyParts(int parts, int thumbnails, int side, bool overlay) {
+    const HevcTile tile = EncodeTile(test_bitmaps::Quadrants(QSize(64, 64)));
+    const int items = 1 + parts + thumbnails;
+    const bool derived = parts > 0;
     QByteArray infos;
     PutBig16(infos, items);
     for (int id = 1; id <= items; ++id) {
         QByteArray entry;
         PutBig16(entry, id);
         PutBig16(entry, 0);
-        entry.append(id == 1 && tiles > 0 ? "grid" : "hvc1", 4);
+        entry.append(id == 1 && derived ? (overlay ? "iovl" : "grid") : "hvc1", 4);
         entry.append('\0');
         infos += FullBox("infe", 2, 0, entry);
     }
     QByteArray references;
-    if (tiles > 0) {
+    if (derived) {
         QByteArray dimg;
         PutBig16(dimg, 1);
-        PutBig16(dimg, tiles);
-        for (int tile = 0; tile < tiles; ++tile) PutBig16(dimg, 2 + tile);
+        PutBig16(dimg, parts);
+        for (int part = 0; part < parts; ++part) PutBig16(dimg, 2 + part);
         references += Box("dimg", dimg);
     }
     for (int thumbnail = 0; thumbnail < thumbnails; ++thumbnail) {
         QByteArray thmb;
-        PutBig16(thmb, 2 + tiles + thumbnail);
+        PutBig16(thmb, 2 + parts + thumbnail);
         PutBig16(thmb, 1);
         PutBig16(thmb, 1);
         references += Box("thmb", thmb);
     }
-    QByteArray extent;
-    PutBig32(extent, static_cast<quint32>(side));
-    PutBig32(extent, static_cast<quint32>(side));
+    // The derived image's description: an overlay's canvas with each layer
+    // at its top left, or a grid of 64-pixel tiles as square as it goes.
+    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(parts))));
+    const int rows = derived ? (parts + columns - 1) / columns : 1;
+    const QSize output = overlay ? QSize(side, side) : QSize(columns * 64, rows * 64);
+    QByteArray description(2, '\0');  // version and flags (sides of 16 bits)
+    if (overlay)
+        description += QByteArray(8, '\0');  // the canvas's fill
+    else {
+        description.append(static_cast<char>(rows - 1));
+        description.append(static_cast<char>(columns - 1));
+    }
+    PutBig16(description, output.width());
+    PutBig16(description, output.height());
+    if (overlay) description += QByteArray(4 * parts, '\0');
+    // Properties: 1 the derived image's size, 2 the tiles' decoder
+    // configuration (essential), 3 their size.
     QByteArray associations;
     PutBig32(associations, static_cast<quint32>(items));
     for (int id = 1; id <= items; ++id) {
         PutBig16(associations, id);
-        associations.append('\1');
-        associations.append('\1');  // the ispe, not essential
+        if (id == 1 && derived) {
+            associations.append('\1');
+            associations.append('\1');
+        } else {
+            associations.append('\2');
+            associations.append('\x82');
+            associations.append('\3');
+        }
     }
-    const QByteArray properties =
-        Box("iprp", Box("ipco", FullBox("ispe", 0, 0, extent)) + FullBox("ipma", 0, 0, associations));
-    // Every item's data at the start of the mdat's payload: the grid's
-    // descriptor, which a tile's few bytes share.
-    const int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(tiles))));
-    const int rows = tiles > 0 ? (tiles + columns - 1) / columns : 1;
-    QByteArray data;
-    data.append('\0');
-    data.append('\0');
-    data.append(static_cast<char>(rows - 1));
-    data.append(static_cast<char>(columns - 1));
-    PutBig16(data, side);
-    PutBig16(data, side);
+    const QByteArray properties = Box("iprp", Box("ipco", Ispe(output) + tile.configuration + Ispe(QSize(64, 64))) +
+                                                  FullBox("ipma", 0, 0, associations));
     const QByteArray ftyp = Box("ftyp", QByteArray("heic\0\0\0\0mif1heic", 16));
     auto meta = [&](quint32 dataAt) {
         QByteArray locations;
@@ -585,11 +611,12 @@ QByteArray HeifOfManyParts(int tiles, int thumbnails, int side) {
         locations.append('\0');
         PutBig16(locations, items);
         for (int id = 1; id <= items; ++id) {
+            const bool describes = id == 1 && derived;
             PutBig16(locations, id);
             PutBig16(locations, 0);
             PutBig16(locations, 1);
-            PutBig32(locations, dataAt);
-            PutBig32(locations, static_cast<quint32>(data.size()));
+            PutBig32(locations, describes ? dataAt : dataAt + static_cast<quint32>(description.size()));
+            PutBig32(locations, static_cast<quint32>(describes ? description.size() : tile.data.size()));
         }
         QByteArray handler(20, '\0');
         handler.replace(4, 4, "pict");
@@ -601,7 +628,7 @@ QByteArray HeifOfManyParts(int tiles, int thumbnails, int side) {
                            FullBox("iref", 0, 0, references) + properties + FullBox("iloc", 0, 0, locations));
     };
     const auto dataAt = static_cast<quint32>(ftyp.size() + meta(0).size() + 8);
-    return ftyp + meta(dataAt) + Box("mdat", data);
+    return ftyp + meta(dataAt) + Box("mdat", description + tile.data);
 }
 
 }  // namespace test_kinds

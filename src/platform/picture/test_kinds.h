@@ -68,6 +68,10 @@ struct AvifDesign {
 };
 QByteArray WriteAvif(const std::vector<QImage>& frames, const AvifDesign& design = {});
 
+// A 64 x 32 AVIF whose crop box claims 2^31 - 1 pixels a side (a fuzzing
+// find); branded as a plain HEIF, libheif reads it instead of libavif.
+QByteArray AvifWithLargestCropBox(bool asHeif);
+
 // A lossless JPEG XL; more than one frame makes an animation.
 QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation = 1, const QByteArray& iccProfile = {});
 // A lossy JPEG XL (VarDCT) at this distance (1 is visually lossless).
@@ -76,10 +80,11 @@ QByteArray WriteLossyJxl(const QImage& image, float distance);
 // The first bytes of a JPEG XL codestream that states this size and nothing more.
 QByteArray JxlHeaderClaiming(int side);
 
-// A HEIC written box by box: a primary image of `side` x `side` that is a
-// grid of `tiles` tiles (none: a plain image), with `thumbnails` thumbnail
-// items; every image's data is the same few junk bytes.
-QByteArray HeifOfManyParts(int tiles, int thumbnails, int side = 64);
+// A HEIC written box by box: a primary image that is a grid of `parts`
+// tiles of 64 x 64 (as square as it goes), or an overlay of them on a canvas
+// of `side` x `side` (no parts: the tile alone), with `thumbnails` thumbnail
+// items; every tile and thumbnail is the one HEVC image of the quadrants.
+QByteArray HeifOfManyParts(int parts, int thumbnails, int side = 64, bool overlay = false);
 
 // The HEIF with the size its 'ispe' boxes state replaced.
 QByteArray WithHeifSize(QByteArray heif, int width, int height);
