@@ -7,9 +7,13 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -40,9 +44,37 @@ void FileSystem::FileCopy(const QString& source, const QString& destination) con
     CopyHostFile(drives_.fileToHost(source), drives_.fileToHost(destination));
 }
 
+namespace {
+
+// Where a trash keeps its files: Trash/files in the data folder, or on another
+// drive .Trash-UID/files or .Trash/UID/files at its top.
+bool InATrash(const QString& trashed) {
+    const QFileInfo info(trashed);
+    QDir files = info.dir();
+    if (!info.isAbsolute() || files.dirName() != QStringLiteral("files") || !files.cdUp()) return false;
+    const QString trash = files.dirName();
+    const QString uid = QString::number(getuid());
+    return trash == QStringLiteral("Trash") || trash == QStringLiteral(".Trash-") + uid ||
+           (trash == uid && files.cdUp() && files.dirName() == QStringLiteral(".Trash"));
+}
+
+}  // namespace
+
 void FileSystem::MoveToTrash(const QString& path) const {
-    QFile file(drives_.fileToHost(path));
+    const QString host = drives_.fileToHost(path);
+    // Qt makes the trash only inside a data folder that exists already.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QFile file(host);
     if (!file.moveToTrash()) throw Error("Cannot move to the trash: " + file.errorString().toStdString());
+    if (InATrash(file.fileName())) return;
+    // Finding no trash, Qt 6.4 makes one in the current folder (the one
+    // browsed) and says it succeeded: the file goes back where it was.
+    const QFileInfo stray(file.fileName());
+    const QString strayTrash = QFileInfo(stray.absolutePath()).absolutePath();
+    QFile::rename(stray.absoluteFilePath(), host);
+    QFile::remove(strayTrash + QStringLiteral("/info/") + stray.fileName() + QStringLiteral(".trashinfo"));
+    for (const char* folder : {"files", "info"}) QDir(strayTrash).rmdir(QString::fromLatin1(folder));
+    throw Error("There is no trash to move the file to");
 }
 
 bool FileSystem::CanList(const QString& folder) const {

@@ -31,7 +31,7 @@ public:
     // partial file; the copy keeps the source's date of last change.
     void FileCopy(const QString& source, const QString& destination) const;
     // Moves a file to the desktop's trash (the freedesktop trash), from where
-    // the user can put it back.
+    // the user can put it back; without a trash to take it, it stays.
     void MoveToTrash(const QString& path) const;
     // Names of the sub-folders, sorted by name without regard to case; hidden
     // names (starting with ".") and names that hold "\" are left out.

@@ -109,6 +109,49 @@ TEST_F(FileSystemTest, FileDateTimeShowsTheDateWithItsYearAndSeconds) {
     EXPECT_THROW(files_.FileDateTime("C:\\missing.bmp"), Error);
 }
 
+// The trash is the data folder's, made when missing; where none can be made
+// the file stays, and no stray trash is left in the folder the user browses.
+TEST_F(FileSystemTest, MoveToTrashTakesTheFileToTheTrashOrLeavesItWhereItWas) {
+    const struct {
+        const char* what;
+        const char* dataHome;  // below the scratch folder
+        const char* blocker;   // a plain file in the way, or none
+        bool trashed;
+    } cases[] = {
+        {"a data folder that exists", "home/share", nullptr, true},
+        {"a data folder not made yet", "home/new/share", nullptr, true},
+        {"a file where the data folder should be", "home/blocked", "home/blocked", false},
+    };
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    const QString savedCurrent = QDir::currentPath();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c_.mkdir("home/share");
+        if (c.blocker != nullptr) c_.write(c.blocker, "in the way");
+        qputenv("HOME", QFile::encodeName(c_.file("home")));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(c_.file(c.dataHome)));
+        c_.write("Pics/a.bmp", "picture");
+        QDir::setCurrent(host("Pics"));  // the folder browsed
+        if (c.trashed) {
+            files_.MoveToTrash("C:\\Pics\\a.bmp");
+            EXPECT_TRUE(QFile::exists(c_.file(c.dataHome) + "/Trash/files/a.bmp"));
+            EXPECT_TRUE(QFile::exists(c_.file(c.dataHome) + "/Trash/info/a.bmp.trashinfo"));
+            EXPECT_FALSE(QFile::exists(host("Pics/a.bmp")));
+        } else {
+            EXPECT_THROW(files_.MoveToTrash("C:\\Pics\\a.bmp"), Error);
+            EXPECT_TRUE(QFile::exists(host("Pics/a.bmp")));
+        }
+        const QStringList left = c.trashed ? QStringList() : QStringList{"a.bmp"};
+        EXPECT_EQ(QDir(host("Pics")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), left);
+        QDir(c_.file("home")).removeRecursively();
+        QFile::remove(host("Pics/a.bmp"));
+    }
+    QDir::setCurrent(savedCurrent);
+    qputenv("HOME", savedHome);
+    qputenv("XDG_DATA_HOME", savedData);
+}
+
 TEST(FileSystemAppPath, IsTheProgramFolderOnC) {
     DriveTable drives = DriveTable::FromHost();
     const FileSystem files(drives);
