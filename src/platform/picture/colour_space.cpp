@@ -222,7 +222,8 @@ using Transform = std::shared_ptr<void>;
 Transform NewTransform(const Source& source, bool sixteenBits) {
     const Profile input = OpenProfile(source);
     if (!input) return nullptr;
-    const cmsColorSpaceSignature space = cmsGetColorSpace(input.get());
+    // As a number: a profile may name a space the enumeration lacks.
+    const cmsUInt32Number space = cmsGetColorSpace(input.get());
     if (space != cmsSigRgbData && space != cmsSigGrayData) return nullptr;
     const Profile srgb(cmsCreate_sRGBProfile());
     const cmsUInt32Number bytes = sixteenBits ? 2 : 1;
