@@ -217,8 +217,6 @@ TEST_F(Preview, TruncatedFilesOfEveryKindAreReported) {
                                 "ftypavif\0\0\0\0mif1",
                                 20)},
         {"cut.jxl", QByteArray("\xFF\x0A\xFA", 3)},
-        {"cut-in-its-data.jpg", Detailed("JPEG").left(Detailed("JPEG").size() * 2 / 3)},
-        {"cut-in-its-pixels.bmp", Detailed("BMP").left(Detailed("BMP").size() * 2 / 3)},
         {"jpeg-scan-with-undefined-tables.jpg", JpegScanWithUndefinedTables()},
     };
     for (const auto& c : cases) desktop.write(QString("C:\\Pics\\") + c.name, c.bytes);
@@ -232,6 +230,20 @@ TEST_F(Preview, TruncatedFilesOfEveryKindAreReported) {
         EXPECT_EQ(form->Image1.Picture(), nullptr) << c.name;
         EXPECT_EQ(form->Caption(), "Quorvane Preview by Dervin") << c.name;
         EXPECT_EQ(form->Label4.Caption() + form->Label5.Caption() + form->Label6.Caption(), "") << c.name;
+    }
+}
+
+// A file cut in its pixels shows what it holds, with the picture's own size.
+TEST_F(Preview, FilesCutInTheirPixelsShowWhatTheyHold) {
+    desktop.write("C:\\Pics\\cut-in-its-data.jpg", Detailed("JPEG").left(Detailed("JPEG").size() * 2 / 3));
+    desktop.write("C:\\Pics\\cut-in-its-pixels.bmp", Detailed("BMP").left(Detailed("BMP").size() * 2 / 3));
+    Start();
+    for (const char* name : {"cut-in-its-data.jpg", "cut-in-its-pixels.bmp"}) {
+        desktop.messages.shown.clear();
+        Show(name);
+        EXPECT_EQ(desktop.messages.texts(), QStringList()) << name;
+        EXPECT_NE(form->Image1.Picture(), nullptr) << name;
+        EXPECT_EQ(form->Label6.Caption(), "96 X 64") << name;
     }
 }
 

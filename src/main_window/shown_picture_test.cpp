@@ -34,9 +34,9 @@ TEST(LoadShownPicture, DrawsAtTheShownSizeOrFailsAsTheLoaderDoes) {
     ASSERT_FALSE(shown.Failed());
     EXPECT_EQ(shown.picture->naturalTwips(), QSizeF(9600, 7200));
     EXPECT_EQ(shown.picture->render(QSize(149, 112), {}).size(), QSize(149, 112));
-    const QByteArray cut = testing::Bmp(640, 480).left(5000);
+    const QByteArray cut = testing::Bmp(640, 480).left(60);
     EXPECT_TRUE(LoadShownPicture({dir.write("cut.bmp", cut), kBox, 1}).Failed())
-        << "the header reads, the pixels do not";
+        << "the header reads, not one row of the pixels";
     EXPECT_TRUE(LoadShownPicture({dir.file("missing.bmp"), kBox, 1}).Failed());
     EXPECT_TRUE(ShownPicture{}.Failed()) << "what work that throws gives";
 }

@@ -145,8 +145,12 @@ public:
             }
         }
         flush();
-        // A stream that runs out before its end code and its last row was cut short.
-        if (!endCode && fileRow_ < layout_.height - 1) throw Error("The bitmap's file ends before its picture does");
+        // A stream that runs out before its end code and its last row was cut
+        // short: the rows after the end are transparent, and a stream that
+        // ends in its first row has no picture.
+        if (endCode || fileRow_ >= layout_.height - 1) return;
+        if (fileRow_ == 0) throw Error("The bitmap's file ends before its picture does");
+        clearRowsAfter(x_ > 0 ? fileRow_ : fileRow_ - 1);  // a row begun but given nothing is after the end
     }
 
 private:
@@ -167,6 +171,17 @@ private:
         if (fileRow_ < layout_.height) writeLine();
         std::fill(line_.begin(), line_.end(), static_cast<quint16>(kDibGapIndex));
         cursor_ = 0;
+    }
+
+    void clearRowsAfter(std::int64_t lastFileRow) {
+        if (!image_.hasAlphaChannel()) image_ = image_.convertToFormat(QImage::Format_ARGB32);
+        for (std::size_t ty = 0; ty < rows_.size(); ++ty) {
+            const std::int64_t fileRow = layout_.topDown ? rows_[ty] : layout_.height - 1 - rows_[ty];
+            if (fileRow > lastFileRow) {
+                auto* out = reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(ty)));
+                std::fill_n(out, image_.width(), qRgba(0, 0, 0, 0));
+            }
+        }
     }
 
     void writeLine() {

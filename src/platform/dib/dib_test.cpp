@@ -325,21 +325,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 // A stream that runs out before its end code and before its last row is a
-// file cut short, and fails like other pictures cut short.
-TEST(RleStreamsCutShort, FailToRender) {
+// file cut short: it shows the rows it gave, the rest transparent, and fails
+// only when it ends in its first row.
+TEST(RleStreamsCutShort, ShowTheRowsTheyGave) {
     const struct {
         const char* name;
         int compression;
         int height;
         QByteArray stream;
-    } cases[] = {
+    } shown[] = {
         {"rle8 cut after its first row", 1, 3, Bytes({4, 1, 0, 0, 2})},
-        {"rle8 cut inside an absolute run", 1, 2, Bytes({0, 4, 1, 2})},
-        {"rle8 cut inside a delta", 1, 2, Bytes({2, 1, 0, 2})},
-        {"rle4 cut after its first row", 2, 3, Bytes({4, 0x12, 0, 0})},
+        {"rle4 cut after its first row", 2, 3, Bytes({4, 0x11, 0, 0})},
     };
-    for (const auto& c : cases)
-        EXPECT_THROW(RenderNatural(*LoadRle(c.compression, 4, c.height, c.stream)), Error) << c.name;
+    for (const auto& c : shown) {
+        const QImage image = RenderNatural(*LoadRle(c.compression, 4, c.height, c.stream));
+        ASSERT_EQ(image.size(), QSize(4, c.height)) << c.name;
+        EXPECT_EQ(image.pixel(3, c.height - 1), TestPalette()[1]) << c.name;  // stored bottom row first
+        for (int y = 0; y < c.height - 1; ++y) EXPECT_EQ(qAlpha(image.pixel(0, y)), 0) << c.name << " row " << y;
+    }
+    const struct {
+        const char* name;
+        int compression;
+        QByteArray stream;
+    } failed[] = {
+        {"rle8 cut inside an absolute run of its first row", 1, Bytes({0, 4, 1, 2})},
+        {"rle8 cut inside a delta in its first row", 1, Bytes({2, 1, 0, 2})},
+    };
+    for (const auto& c : failed) EXPECT_THROW(RenderNatural(*LoadRle(c.compression, 4, 2, c.stream)), Error) << c.name;
 }
 
 // Runs of one colour per quadrant, each at most 250 long.
@@ -373,15 +385,16 @@ TEST(BitmapScaling, HugeRleRendersSmallWithoutAFullDecode) {
     EXPECT_THROW(picture->render(QSize(20000, 15000), {}), Error);
 }
 
-// A long stream cut short fails only at its end, so a decode that does not
-// fail has stopped partway, at the poll of its stop.
+// A long stream cut short in its first row fails only at its end, so a
+// decode that does not fail has stopped partway, at the poll of its stop.
 TEST(BitmapScaling, AnRleDecodeStopsPartwayWhenItsStopIsRequested) {
-    const QByteArray stream = QuadrantRle(4000, 3000);
-    const PicturePtr picture = LoadRle(1, 4000, 3000, stream.left(stream.size() / 2));
+    QByteArray stream;
+    for (int i = 0; i < 5000; ++i) stream.append(Bytes({1, i % 16}));
+    const PicturePtr picture = LoadRle(1, 100000, 2, stream);
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_TRUE(picture->render(QSize(400, 300), stop.get_token()).isNull());
-    EXPECT_THROW(picture->render(QSize(400, 300), {}), Error);
+    EXPECT_TRUE(picture->render(QSize(400, 2), stop.get_token()).isNull());
+    EXPECT_THROW(picture->render(QSize(400, 2), {}), Error);
 }
 
 // A square two-colour bitmap, each pixel's colour index given by `index`.
@@ -424,7 +437,10 @@ TEST(BitmapScaling, AThinLineStaysVisibleWhenShrunk) {
 
 // A file that ends before its picture does is broken, like every kind cut
 // short; a bitmap whose last row lacks only its padding is whole.
-TEST(BitmapDamage, TruncatedPixelsAreRefusedButAMissingLastPaddingIsNot) {
+// A file cut in its pixels shows the rows it holds (stored bottom row first),
+// the rest transparent; one without a whole first row fails, and so does one
+// holding only a sliver of the picture it claims.
+TEST(BitmapDamage, TruncatedPixelsShowTheRowsThereAndAMissingLastPaddingIsNothing) {
     BitmapDesign s;
     s.width = 5;
     s.height = 4;
@@ -436,8 +452,19 @@ TEST(BitmapDamage, TruncatedPixelsAreRefusedButAMissingLastPaddingIsNot) {
     for (const int cut : {stride + 7, 3 * stride + 14}) {
         BitmapDesign truncated = s;
         truncated.pixels.truncate(cut);
-        EXPECT_THROW(LoadBytes(WriteBitmap(truncated)), Error) << cut;
+        const QImage image = LoadBytes(WriteBitmap(truncated))->render(QSize(5, 4), {});
+        const int whole = cut / stride;
+        for (int y = 0; y < 4; ++y)
+            EXPECT_EQ(image.pixel(2, y), y >= 4 - whole ? qRgb(0, 255, 0) : qRgba(0, 0, 0, 0)) << cut << " row " << y;
     }
+    BitmapDesign firstRowCut = s;
+    firstRowCut.pixels.truncate(14);
+    EXPECT_THROW(LoadBytes(WriteBitmap(firstRowCut)), Error);
+    BitmapDesign sliver;
+    sliver.width = 4000;
+    sliver.height = 60000;
+    sliver.pixels = QByteArray(4000 * 3 * 4, '\x40');  // 4 of its 60,000 rows
+    EXPECT_THROW(LoadBytes(WriteBitmap(sliver)), Error);
 }
 
 TEST(BitmapDamage, HugeClaimedSizeFromLittleDataIsRefused) {

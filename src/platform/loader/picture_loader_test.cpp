@@ -147,21 +147,49 @@ TEST_F(LoaderTest, DamagedFilesFailCleanlyOrDecodeInPart) {
     EXPECT_GT(refused, 0);
 }
 
-// One rule for every kind: a file that ends before its picture does is
-// broken and refused at load, or at the latest by its first render.
-TEST_F(LoaderTest, EveryKindCutInItsPixelDataFails) {
+// A file that ends before its picture does shows what it holds: the rows
+// it has, the rest grey (JPEG) or transparent. A BMP and an icon's bitmap
+// keep their bottom rows first, so their top is what is missing.
+TEST_F(LoaderTest, EveryKindCutInItsPixelDataShowsWhatItHolds) {
     QImage detail(120, 90, QImage::Format_RGB32);
     for (int y = 0; y < detail.height(); ++y)
         for (int x = 0; x < detail.width(); ++x) detail.setPixel(x, y, qRgb(x * 37 % 256, y * 53 % 256, (x * y) % 256));
+    const auto cut = [](const QByteArray& bytes) { return bytes.left(bytes.size() * 2 / 3); };
+    const QByteArray bmp = Encode(detail, "BMP"), jpeg = Encode(detail, "JPEG");
+    const QImage jpegWhole = load("whole.jpg", jpeg)->render(detail.size(), {});
+    const QRgb grey = qRgb(128, 128, 128), none = qRgba(0, 0, 0, 0);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool bottomFirst;
+        QImage whole;  // as the whole file shows it
+        QRgb after;    // the pixels after the end
+    } cases[] = {
+        {"cut-in-its-pixels.bmp", cut(bmp), true, detail, none},
+        {"cut-in-its-pixels.dib", cut(bmp.mid(14)), true, detail, none},
+        {"cut-in-its-data.jpg", cut(jpeg), false, jpegWhole, grey},
+    };
+    // A progressive file cut short lacks the detail of its last scans, all over.
+    const QImage progressive = load("cut.jpg", cut(Encode(detail, "JPEG", true)))->render(detail.size(), {});
+    ASSERT_EQ(progressive.size(), detail.size());
+    EXPECT_NE(progressive.pixel(60, 85), grey);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage image = load(c.name, c.bytes)->render(detail.size(), {});
+        ASSERT_EQ(image.size(), detail.size());
+        const int shown = c.bottomFirst ? 85 : 4, missing = c.bottomFirst ? 4 : 85;
+        EXPECT_EQ(image.pixel(60, shown), c.whole.pixel(60, shown));
+        EXPECT_EQ(image.pixel(60, missing), c.after);
+    }
+}
+
+// Cut inside its image, a GIF or an icon fails.
+TEST_F(LoaderTest, AGifOrIconCutInItsImageFails) {
     const auto cut = [](const QByteArray& bytes) { return bytes.left(bytes.size() * 2 / 3); };
     const struct {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"cut-in-its-pixels.bmp", cut(Encode(detail, "BMP"))},
-        {"cut-in-its-pixels.dib", cut(Encode(detail, "BMP").mid(14))},
-        {"cut-in-its-data.jpg", cut(Encode(detail, "JPEG"))},
-        {"cut-in-its-data-progressive.jpg", cut(Encode(detail, "JPEG", true))},
         {"cut-in-its-image.gif", cut(test_bitmaps::WriteGif(QSize(300, 200), {kRed, kBlue}, {0}))},
         {"cut-in-its-image.ico", cut(WriteIcon(1, {IconDib(64, kRed)}))},
     };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -16,6 +17,9 @@ constexpr std::int64_t kHeadBytes = 64 * 1024;
 constexpr std::int64_t kMaxHeadBytes = std::int64_t{1} << 30;
 constexpr std::int64_t kMaxStride = std::int64_t{64} << 20;  // one row read at a time
 constexpr std::int64_t kBandBytes = std::int64_t{4} << 20;
+// A file cut short may lack this much of its pixels, at most, beside what it holds.
+constexpr std::int64_t kMissingBytesPerPresentByte = 16;
+constexpr std::int64_t kFreeMissingBytes = std::int64_t{16} << 20;
 
 QSize PixelSize(const DibLayout& layout) {
     constexpr std::int64_t kMaxSide = std::numeric_limits<int>::max();
@@ -25,14 +29,26 @@ QSize PixelSize(const DibLayout& layout) {
     return {static_cast<int>(layout.width), static_cast<int>(layout.height)};
 }
 
-// A file that ends before its picture does is broken, of every kind; only
-// the last row may lack its padding. RLE streams end where they say.
+// The bytes of a row's pixels, without the padding to its stride.
+std::int64_t RowBytes(const DibLayout& layout) { return (layout.width * layout.bitCount + 7) / 8; }
+
+// Whether the pixels of the row at this offset are all in a file of this size.
+bool RowPresent(const DibLayout& layout, std::int64_t rowOffset, std::int64_t fileSize) {
+    return fileSize - rowOffset >= RowBytes(layout);
+}
+
+// A file that ends before its picture does shows the rows it holds, the rest
+// transparent; one that holds not even its first row has no picture. Rows
+// past the end cost their pixels to show, so one that holds only a sliver of
+// its picture is refused as a bomb. RLE streams end where they say.
 void CheckPixelsPresent(const DibLayout& layout, std::int64_t fileSize) {
     if (layout.encoding != DibEncoding::Plain) return;
-    const std::int64_t lastRow = (layout.width * layout.bitCount + 7) / 8;
-    const std::int64_t after = fileSize - layout.pixelOffset - lastRow;
-    if (after < 0 || after / layout.stride() < layout.height - 1)
+    if (!RowPresent(layout, layout.pixelOffset, fileSize))
         throw Error("The bitmap's file ends before its picture does");
+    const std::int64_t present = fileSize - layout.pixelOffset;
+    const std::int64_t missing = layout.stride() * layout.height - present;
+    if (missing > kMissingBytesPerPresentByte * present + kFreeMissingBytes)
+        throw Error("The bitmap's file holds far too little of its picture");
 }
 
 QByteArray ReadAt(PictureSource::Reading& reading, std::int64_t offset, std::int64_t length) {
@@ -81,8 +97,11 @@ private:
     QImage decodeRows(PictureSource::Reading& reading, QSize sampled, QSize target, const std::stop_token& stop) const {
         const std::int64_t stride = layout_.stride();
         const int bandRows = static_cast<int>(std::clamp<std::int64_t>(kBandBytes / stride, 1, sampled.height()));
-        const bool alpha = layout_.masks[3] != 0;
+        const bool cut = !RowPresent(layout_, layout_.pixelOffset + (layout_.height - 1) * stride, reading.size());
+        const bool alpha = layout_.masks[3] != 0 || cut;
         RowShrinker shrinker(sampled, target, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        const std::vector<QRgb> missing(static_cast<std::size_t>(sampled.width()), qRgba(0, 0, 0, 0));
+        std::vector<bool> present(static_cast<std::size_t>(bandRows));
         DibLayout band = layout_;
         band.topDown = true;
         band.pixelOffset = 0;
@@ -94,12 +113,15 @@ private:
                 const std::int64_t at = layout_.pixelOffset + SampledRow(layout_, first + i, sampled.height()) * stride;
                 char* into = rows.data() + i * stride;
                 std::fill(into + reading.read(at, into, stride), into + stride, 0);  // the last row's missing padding
+                present[static_cast<std::size_t>(i)] = RowPresent(layout_, at, reading.size());
             }
             QImage decoded = DecodeDib(band, Slice(BytesOf(rows), 0, static_cast<std::uint64_t>(band.height * stride)),
                                        QSize(sampled.width(), static_cast<int>(band.height)));
             if (alpha) decoded = decoded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             for (int y = 0; y < decoded.height(); ++y)
-                shrinker.addRow(reinterpret_cast<const QRgb*>(decoded.constScanLine(y)));
+                shrinker.addRow(present[static_cast<std::size_t>(y)]
+                                    ? reinterpret_cast<const QRgb*>(decoded.constScanLine(y))
+                                    : missing.data());
         }
         return shrinker.result();
     }

@@ -70,7 +70,6 @@ struct Session {
     std::vector<JOCTET> buffer;
     std::int64_t offset = 0;  // of the next byte to read into the buffer
     bool headerRead = false;
-    bool ranOut = false;  // past the end of the file
     std::int64_t dataStart = 0;
     char failure[JMSG_LENGTH_MAX + 64] = {};
     bool stopped = false;
@@ -108,20 +107,17 @@ void ErrorExit(j_common_ptr common) {
 
 constexpr const char* kCutShort = "The JPEG file ends before its picture does";
 
-// Corrupt data is drawn as the decoder repairs it, but data missing at the
-// end of the file fails.
-void OnMessage(j_common_ptr common, int level) {
-    Session& s = Of(common);
-    if (level < 0 && s.ranOut && common->err->msg_code == JWRN_HIT_MARKER) s.fail(kCutShort);
-}
+// Corrupt data is drawn as the decoder repairs it, and so is data missing at
+// the end of the file: the warnings are not shown.
+void OnMessage(j_common_ptr, int) {}
 
 void InitSource(j_decompress_ptr) {}
 void TermSource(j_decompress_ptr) {}
 
-// A file may lack its end marker: a fake one answers the end of the file,
-// and the file is cut short only if the decoder then needs data it lacks
-// (the Huffman decoders say so). Arithmetic decoders pad silently, so an
-// arithmetic-coded file must end with its marker.
+// A file that ends early is answered with an end marker, and the decoder
+// fills what the file lacks (grey, for a sequential file, or the detail of
+// the scans not there); but a file that ends before its header does, or
+// before the first scan gives a row, holds no picture.
 boolean FillInputBuffer(j_decompress_ptr info) {
     Session& s = Of(info);
     std::int64_t got = -1;
@@ -130,8 +126,7 @@ boolean FillInputBuffer(j_decompress_ptr info) {
     } catch (const Error&) {}
     if (got < 0) s.fail("The picture file cannot be read");
     if (got == 0) {
-        if (!s.headerRead || info->arith_code) s.fail(kCutShort);
-        s.ranOut = true;
+        if (!s.headerRead || (info->input_scan_number <= 1 && info->input_iMCU_row == 0)) s.fail(kCutShort);
         s.buffer[0] = 0xFF;
         s.buffer[1] = JPEG_EOI;
         got = 2;
@@ -222,10 +217,13 @@ JpegHeader HeaderOf(const Session& s) {
     return header;
 }
 
-// The smallest of libjpeg's eighths that gives at least the target each way.
+// The smallest of libjpeg's eighths that gives at least the target each way;
+// whole when that would give the picture's own size (a picture of a few
+// pixels scaled to itself changes colour).
 unsigned ScaleInEighths(QSize natural, QSize target) {
     for (unsigned eighths = 1; eighths < 8; ++eighths) {
         const auto scaled = [&](int side) { return (std::int64_t{side} * eighths + 7) / 8; };
+        if (scaled(natural.width()) == natural.width() && scaled(natural.height()) == natural.height()) break;
         if (scaled(natural.width()) >= target.width() && scaled(natural.height()) >= target.height()) return eighths;
     }
     return 8;

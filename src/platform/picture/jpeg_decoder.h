@@ -36,9 +36,9 @@ std::int64_t JpegMemoryBound();
 
 // Decodes scaled in the transform to no less than `target` each way where the
 // picture allows, shrinking the rows as they come to less than twice it.
-// Raises Error when the data does not decode, ends before the picture does,
-// or costs far more work than its size justifies; a null image when the stop
-// is requested.
+// A file that ends early is drawn as far as it goes. Raises Error when the
+// data does not decode, ends before it gives a row, or costs far more work
+// than its size justifies; a null image when the stop is requested.
 QImage DecodeJpeg(PictureSource::Reading& reading, QSize target, const std::stop_token& stop);
 
 }  // namespace platform

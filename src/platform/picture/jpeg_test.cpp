@@ -130,27 +130,42 @@ TEST(JpegDecode, DataFarTooShortForItsWorkIsAbandoned) {
     }
 }
 
-// One rule for every kind: a file that ends before its picture does is
-// broken. A Huffman-coded file may still lack just its end marker; an
-// arithmetic decoder cannot tell missing data from padding, so there the
-// marker is required.
-TEST(JpegDecode, AFileCutShortFailsButOneMissingOnlyItsEndMarkerDraws) {
+// A file that ends before its picture does shows what it holds: libjpeg
+// fills the rest (grey where a sequential file's rows are missing, less
+// detail where a progressive file's later scans are). Only a file that ends
+// before its first row fails.
+TEST(JpegDecode, AFileCutShortShowsWhatItHolds) {
+    const QRgb grey = qRgb(128, 128, 128);
     for (const auto& [name, coding] : kCodings) {
         SCOPED_TRACE(name);
         const QByteArray whole = WriteJpeg(Halves(QSize(400, 300)), coding);
         ASSERT_TRUE(whole.endsWith("\xFF\xD9"));
         ExpectHalves(LoadPictureBytes(whole)->render(QSize(40, 30), {}));
-        const PicturePtr unmarked = LoadPictureBytes(whole.chopped(2));
-        if (coding == Coding::Arithmetic) {
-            EXPECT_THROW(unmarked->render(QSize(40, 30), {}), Error);
-        } else {
-            ExpectHalves(unmarked->render(QSize(40, 30), {}));
-        }
-        for (const qsizetype cut : {whole.size() / 3, whole.size() * 2 / 3, whole.size() - 40}) {
-            const PicturePtr picture = LoadPictureBytes(whole.left(cut));
-            EXPECT_THROW(picture->render(QSize(40, 30), {}), Error) << cut;
-        }
+        ExpectHalves(LoadPictureBytes(whole.chopped(2))->render(QSize(40, 30), {}));
+        const QImage half = LoadPictureBytes(whole.left(whole.size() / 2))->render(QSize(40, 30), {});
+        ASSERT_EQ(half.size(), QSize(40, 30));
+        EXPECT_TRUE(Near(half.pixel(20, 2), kRed));
+        if (coding == Coding::Baseline) { EXPECT_TRUE(Near(half.pixel(20, 28), grey)); }
+        const qsizetype scan = whole.indexOf("\xFF\xDA");
+        const qsizetype firstData = scan + 2 + (uchar(whole[scan + 2]) << 8 | uchar(whole[scan + 3]));
+        const PicturePtr headerOnly = LoadPictureBytes(whole.left(firstData));
+        EXPECT_THROW(headerOnly->render(QSize(40, 30), {}), Error);
     }
+}
+
+// A picture no larger than what it is drawn at decodes whole: libjpeg's
+// scaled decodes of a few pixels change their colours.
+TEST(JpegDecode, APictureOfAFewPixelsDecodesAtFullScale) {
+    QImage small(4, 4, QImage::Format_RGB32);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) small.setPixel(x, y, qRgb(60 * x, 200 - 40 * y, 30 + 50 * ((x + y) % 3)));
+    const QByteArray jpeg = WriteJpeg(small, Coding::Baseline, 100);
+    PictureSource::Reading reading = PictureSource::FromBytes(jpeg).open();
+    const QImage full = DecodeJpeg(reading, QSize(64, 64), {});
+    ASSERT_EQ(full.size(), QSize(4, 4));
+    PictureSource::Reading again = PictureSource::FromBytes(jpeg).open();
+    EXPECT_EQ(DecodeJpeg(again, QSize(4, 4), {}).convertToFormat(QImage::Format_RGB32),
+              full.convertToFormat(QImage::Format_RGB32));
 }
 
 // A stop requested before the decode is met at its first row, so a decode
