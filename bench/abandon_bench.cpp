@@ -13,6 +13,7 @@
 #include "platform/picture/test_bitmaps.h"
 #include "platform/picture/test_jpeg.h"
 #include "platform/picture/test_kinds.h"
+#include "platform/picture/test_tiff.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -127,6 +128,18 @@ QByteArray EmfOfRle8(QSize size) {
     return EmfFile(emf);
 }
 
+// A JPEG-compressed TIFF of strips of 16 rows.
+QByteArray JpegTiff(const QImage& image) {
+    test_tiff::TiffDesign design;
+    design.width = image.width();
+    design.height = image.height();
+    design.compression = 7;  // COMPRESSION_JPEG
+    design.photometric = 6;  // PHOTOMETRIC_YCBCR
+    design.rowsPerStrip = 16;
+    design.sample = [&](int x, int y, int c) { return (image.pixel(x, y) >> (16 - 8 * c)) & 0xFFU; };
+    return test_tiff::WriteTiff(design);
+}
+
 // Light alone, without a photo's noise.
 QImage Smooth(QSize size) {
     QImage image(size, QImage::Format_RGB32);
@@ -148,6 +161,7 @@ std::vector<Kind> Kinds() {
         {"rle8 24 MP", [] { return Rle8(QSize(6000, 4000)); }},
         {"png 12 MP", [=] { return WithQt(twelve, "png", 90); }},
         {"tiff 24 MP", [=] { return WithQt(photo, "tiff"); }},
+        {"tiff jpeg 24 MP", [=] { return JpegTiff(photo); }},
         {"webp 24 MP", [=] { return WithQt(photo, "webp", 85); }},
         {"webp lossless 6 MP", [=] { return test_kinds::LosslessWebp(photo.copy(0, 0, 3000, 2000)); }},
         {"heic 6 MP", [=] { return test_kinds::WriteHeif(photo.copy(0, 0, 3000, 2000)); }},

@@ -11,6 +11,8 @@
 #include "platform/picture/test_bitmaps.h"
 #include "platform/picture/test_jpeg.h"
 #include "platform/picture/test_kinds.h"
+#include "platform/picture/test_png.h"
+#include "platform/picture/test_tiff.h"
 #include "platform/registry/hive_registry.h"
 #include "settings/registry2.h"
 
@@ -151,6 +153,44 @@ QByteArray PngOfManyTexts() {
     return png;
 }
 
+// A small PNG with this many empty chunks before its pixels.
+QByteArray PngOfEmptyChunks(int count) {
+    QByteArray png = test_bitmaps::Encode(test_bitmaps::Quadrants(QSize(16, 16)), "PNG");
+    const QByteArray empty = test_bitmaps::PngChunk("prVt", {});
+    QByteArray chunks;
+    chunks.reserve(empty.size() * count);
+    for (int i = 0; i < count; ++i) chunks += empty;
+    return png.insert(test_png::ChunkOffset(png, "IDAT"), chunks);
+}
+
+// A small PNG whose eXIf block of `bytes` turns it upright.
+QByteArray PngOfLargeExif(int bytes) {
+    QByteArray exif("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    exif.resize(bytes, '\0');
+    QByteArray png = test_bitmaps::Encode(test_bitmaps::Quadrants(QSize(16, 16)), "PNG");
+    return png.insert(test_png::ChunkOffset(png, "IDAT"), test_bitmaps::PngChunk("eXIf", exif));
+}
+
+// A Deflate TIFF of side x side black RGB pixels, within the memory bound.
+QByteArray TiffBomb(int side) {
+    test_tiff::TiffDesign design;
+    design.width = side;
+    design.height = side;
+    design.compression = 8;  // COMPRESSION_ADOBE_DEFLATE
+    design.sample = [](int, int, int) { return 0U; };
+    return test_tiff::WriteTiff(design);
+}
+
+// A TIFF of 149-pixel rows, a strip each, claiming 4,000,000 of them.
+QByteArray TiffOfManyStrips() {
+    test_tiff::TiffDesign design;
+    design.width = 149;
+    design.height = 16;
+    design.rowsPerStrip = 1;
+    design.sample = [](int x, int, int) { return static_cast<std::uint32_t>(x); };
+    return test_tiff::WithTag(test_tiff::WriteTiff(design), 257, 4'000'000);  // ImageLength
+}
+
 QByteArray DeepKeySettings() {
     QByteArray hive = "qp-hive 1\n[";
     for (int part = 0; part < 64000; ++part) hive += "k\\";
@@ -189,6 +229,11 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
         {"gif-100000-blocks-of-one-pixel.gif", ManyBlocksGif},
         {"png-bomb-20000x20000.png", [] { return PngBomb(20000); }},
         {"png-200-texts-of-7.9-mb.png", PngOfManyTexts},
+        {"png-bomb-8192x8192.png", [] { return PngBomb(8192); }},
+        {"png-of-a-million-empty-chunks.png", [] { return PngOfEmptyChunks(1'000'000); }},
+        {"png-exif-of-64-mb.png", [] { return PngOfLargeExif(64 << 20); }},
+        {"tiff-bomb-8192x8192.tif", [] { return TiffBomb(8192); }},
+        {"tiff-of-4000000-strips.tif", TiffOfManyStrips},
         {"tiff-claiming-30000x30000.tif",
          [] { return WriteTiffPages({test_bitmaps::Quadrants(QSize(16, 16))}, QSize(30000, 30000)); }},
         {"heic-claiming-30000x30000.heic", [&] { return WithHeifSize(WriteHeif(small), 30000, 30000); }},

@@ -4,9 +4,13 @@
 //   a 12 MP HEIC            beside heif-convert decoding it (to raw Y4M)
 //   a 24 MP WebP and PNG    beside a plain QImageReader decode of the file
 //   a rotated 24 MP JPEG    beside the same JPEG without its orientation
-//   a TIFF, AVIF and JPEG XL beside their own tools' or Qt's plain decode.
-// The pictures are written once into FOLDER, by Qt and by heif-enc and cjxl,
-// and kept for later runs.
+//   a raw 12 MP TIFF       beside a plain libtiff read of it to RGBA
+//   80 MP PNG and TIFF     beside a plain QImageReader decode
+//   an AVIF and JPEG XL    beside their own tools' decode.
+// Each row gives the peak memory over what the process held before, of the
+// preview and of the floor when it runs in this process.
+// The pictures are written once into FOLDER, by Qt, libspng, libtiff,
+// heif-enc and cjxl, and kept for later runs.
 
 #include "bench/bench_window.h"
 #include "bench/modes.h"
@@ -19,13 +23,20 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <spng.h>
+#include <tiffio.h>
+
+#include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace bench {
 
 namespace {
 
 constexpr int kRounds = 5;
+constexpr QSize kPanorama(12000, 6667);  // 80 MP
 
 bool Run(const QString& program, const QStringList& arguments) {
     QProcess process;
@@ -48,7 +59,83 @@ struct Row {
     std::vector<double> floors;
     QString pixelText;
     double keptMiB = 0;
+    double peakMiB = 0;
+    double floorPeakMiB = -1;  // -1 when the floor is another program
 };
+
+// Row y of a wide photo-like panorama: light across it, a little noise.
+void PanoramaRow(int y, int width, int height, std::vector<std::uint8_t>& rgb) {
+    QRandomGenerator noise(static_cast<quint32>(y));
+    for (int x = 0; x < width; ++x) {
+        const double t = (double{1} * x / width + double{1} * y / height) / 2;
+        const double wave = 0.5 + 0.5 * std::sin(x / 300.0) * std::cos(y / 200.0);
+        const int n = static_cast<int>(noise.bounded(9)) - 4;
+        const int base[3] = {static_cast<int>(40 + 190 * t), static_cast<int>(90 + 110 * wave),
+                             static_cast<int>(170 - 130 * t)};
+        for (int c = 0; c < 3; ++c)
+            rgb[3 * static_cast<std::size_t>(x) + c] = static_cast<std::uint8_t>(std::clamp(base[c] + n, 0, 255));
+    }
+}
+
+// The panorama as a PNG, written a row at a time by libspng.
+bool WritePanoramaPng(const QString& path, QSize size) {
+    FILE* file = std::fopen(qPrintable(path), "wb");
+    if (file == nullptr) return false;
+    const std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> context(spng_ctx_new(SPNG_CTX_ENCODER), spng_ctx_free);
+    spng_set_png_file(context.get(), file);
+    spng_set_option(context.get(), SPNG_IMG_COMPRESSION_LEVEL, 4);
+    spng_ihdr ihdr{static_cast<std::uint32_t>(size.width()), static_cast<std::uint32_t>(size.height()), 8, 2, 0, 0, 0};
+    spng_set_ihdr(context.get(), &ihdr);
+    bool ok =
+        spng_encode_image(context.get(), nullptr, 0, SPNG_FMT_PNG, SPNG_ENCODE_PROGRESSIVE | SPNG_ENCODE_FINALIZE) == 0;
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(size.width()) * 3);
+    for (int y = 0; ok && y < size.height(); ++y) {
+        PanoramaRow(y, size.width(), size.height(), row);
+        const int result = spng_encode_row(context.get(), row.data(), row.size());
+        ok = result == 0 || result == SPNG_EOI;
+    }
+    std::fclose(file);
+    return ok;
+}
+
+// The panorama as a Deflate TIFF of strips, written by libtiff.
+bool WritePanoramaTiff(const QString& path, QSize size) {
+    TIFF* tiff = TIFFOpen(qPrintable(path), "w");
+    if (tiff == nullptr) return false;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, size.width());
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, size.height());
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 16);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(size.width()) * 3);
+    bool ok = true;
+    for (int y = 0; ok && y < size.height(); ++y) {
+        PanoramaRow(y, size.width(), size.height(), row);
+        ok = TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0) == 1;
+    }
+    TIFFClose(tiff);
+    return ok;
+}
+
+// A plain libtiff read: the first image whole, as RGBA.
+std::function<void()> PlainLibtiffRead(const QString& path) {
+    return [path] {
+        TIFF* tiff = TIFFOpen(qPrintable(path), "r");
+        if (tiff == nullptr) return;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+        std::vector<std::uint32_t> raster(std::size_t{width} * height);
+        if (!TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0))
+            std::fprintf(stderr, "libtiff failed on %s\n", qPrintable(path));
+        TIFFClose(tiff);
+    };
+}
 
 std::function<void()> PlainQtDecode(const QString& path) {
     return [path] {
@@ -147,7 +234,9 @@ int Kinds(const QStringList& arguments) {
              [&] {
                  return Run("cjxl", {at("source-12mp.png"), at("photo-12mp.jxl"), "-d", "1", "-e", "3"});
              }) &&
-        Make(at("photo-12mp.tif"), [&] { return QImage(at("source-12mp.png")).save(at("photo-12mp.tif"), "tiff"); });
+        Make(at("photo-12mp.tif"), [&] { return QImage(at("source-12mp.png")).save(at("photo-12mp.tif"), "tiff"); }) &&
+        Make(at("panorama-80mp.png"), [&] { return WritePanoramaPng(at("panorama-80mp.png"), kPanorama); }) &&
+        Make(at("panorama-80mp.tif"), [&] { return WritePanoramaTiff(at("panorama-80mp.tif"), kPanorama); });
     if (!made) {
         std::fprintf(stderr, "the pictures could not be written (heif-enc and cjxl are needed)\n");
         return 1;
@@ -160,15 +249,24 @@ int Kinds(const QStringList& arguments) {
         {"photo-24mp-rotated.jpg", "unrotated preview", {}, {}, {}, {}},
         {"photo-12mp.avif", "heif-convert", Tool("heif-convert", {at("photo-12mp.avif"), y4m}), {}, {}, {}},
         {"photo-12mp.jxl", "djxl", Tool("djxl", {at("photo-12mp.jxl"), at("decoded.ppm")}), {}, {}, {}},
-        {"photo-12mp.tif", "QImageReader", PlainQtDecode(at("photo-12mp.tif")), {}, {}, {}},
+        {"photo-12mp.tif", "libtiff", PlainLibtiffRead(at("photo-12mp.tif")), {}, {}, {}},
+        {"panorama-80mp.png", "QImageReader", PlainQtDecode(at("panorama-80mp.png")), {}, {}, {}},
+        {"panorama-80mp.tif", "QImageReader", PlainQtDecode(at("panorama-80mp.tif")), {}, {}, {}},
     };
     Previewer previewer;
     for (int round = 0; round < kRounds; ++round) {
         for (Row& row : rows) {
-            row.ours.push_back(Preview(previewer, at(qPrintable(row.name)), row.pixelText));
+            {
+                const MemoryWatch watch;
+                row.ours.push_back(Preview(previewer, at(qPrintable(row.name)), row.pixelText));
+                row.peakMiB = std::max(row.peakMiB, watch.overIdleMiB());
+            }
             QString unused;
+            const MemoryWatch watch;
             row.floors.push_back(row.floorWork ? Milliseconds(row.floorWork)
                                                : Preview(previewer, at("photo-24mp.jpg"), unused));
+            if (row.floor != "heif-convert" && row.floor != "djxl")
+                row.floorPeakMiB = std::max(row.floorPeakMiB, watch.overIdleMiB());
         }
     }
     QFile::remove(y4m);
@@ -180,13 +278,16 @@ int Kinds(const QStringList& arguments) {
         const long shown = SettledResidentKiB(at(qPrintable(row.name)));
         row.keptMiB = shown > 0 && idleKiB > 0 ? static_cast<double>(shown - idleKiB) / 1024 : -1;
     }
-    std::printf("file\tpixel_text\tpreview_ms\tfloor\tfloor_ms\tratio\tkept_mib\n");
+    std::printf("file\tpixel_text\tpreview_ms\tfloor\tfloor_ms\tratio\tkept_mib\tpeak_mib\tfloor_peak_mib\n");
     for (const Row& row : rows) {
         const double ours = Median(row.ours);
         const double floor = Median(row.floors);
-        std::printf("%s\t%s\t%.1f\t%s\t%.1f\t%.2f\t%.1f\n", qPrintable(row.name),
+        const QString floorPeak =
+            row.floorPeakMiB < 0 ? QStringLiteral("n/a") : QString::number(row.floorPeakMiB, 'f', 1);
+        std::printf("%s\t%s\t%.1f\t%s\t%.1f\t%.2f\t%.1f\t%.1f\t%s\n", qPrintable(row.name),
                     qPrintable(row.pixelText.isEmpty() ? QStringLiteral("FAILED") : row.pixelText), ours,
-                    qPrintable(row.floor), floor, floor > 0 ? ours / floor : 0.0, row.keptMiB);
+                    qPrintable(row.floor), floor, floor > 0 ? ours / floor : 0.0, row.keptMiB, row.peakMiB,
+                    qPrintable(floorPeak));
     }
     std::printf("peak_memory_kib\t%ld\n", PeakMemoryKiB());
     std::printf("idle_program_mib\t%.1f\n", static_cast<double>(idleKiB) / 1024);

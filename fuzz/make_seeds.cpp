@@ -7,6 +7,8 @@
 #include "platform/metafile/test_writer.h"
 #include "platform/picture/test_bitmaps.h"
 #include "platform/picture/test_kinds.h"
+#include "platform/picture/test_png.h"
+#include "platform/picture/test_tiff.h"
 #include "platform/registry/hive_format.h"
 
 #include <QColorSpace>
@@ -276,9 +278,74 @@ Seeds JxlSeeds() {
             {"two-frames.jxl", test_kinds::WriteJxl({Quarters(), Checkerboard().scaled(16, 8)})}};
 }
 
+test_tiff::TiffDesign Tiff(int samples, int bits, int compression,
+                           const std::function<void(test_tiff::TiffDesign&)>& set = {}) {
+    test_tiff::TiffDesign design;
+    design.width = 16;
+    design.height = 16;
+    design.samples = samples;
+    design.bits = bits;
+    design.photometric = samples == 1 ? 1 : 2;  // grey or RGB
+    design.compression = compression;
+    design.rowsPerStrip = 4;
+    design.sample = [bits](int x, int y, int c) {
+        return static_cast<std::uint32_t>((x * 5 + y * 3 + c) % (1 << bits));
+    };
+    if (set) set(design);
+    return design;
+}
+
 Seeds TiffSeeds() {
-    return {{"qt-rotated.tif", test_kinds::EncodeWithQt(Quarters(), "tiff", 6)},
-            {"two-pages.tif", test_kinds::WriteTiffPages({Quarters(), Checkerboard()})}};
+    using test_tiff::TiffDesign;
+    using test_tiff::WriteTiff;
+    return {
+        {"qt-rotated.tif", test_kinds::EncodeWithQt(Quarters(), "tiff", 6)},
+        {"two-pages.tif", test_kinds::WriteTiffPages({Quarters(), Checkerboard()})},
+        {"rgba-16-planar.tif", WriteTiff(Tiff(4, 16, 1, [](TiffDesign& d) { d.planar = true, d.alpha = 2; }))},
+        {"rgb-16-tiles-deflate.tif", WriteTiff(Tiff(3, 16, 8, [](TiffDesign& d) { d.tileSide = 16; }))},
+        {"rgb-lzw-bigtiff.tif", WriteTiff(Tiff(3, 8, 5, [](TiffDesign& d) { d.bigTiff = true; }))},
+        {"fax-g4.tif", WriteTiff(Tiff(1, 1, 4, [](TiffDesign& d) { d.photometric = 0; }))},
+        {"grey-4.tif", WriteTiff(Tiff(1, 4, 32773))},  // PackBits
+        {"jpeg-ycbcr.tif", WriteTiff(Tiff(3, 8, 7, [](TiffDesign& d) { d.photometric = 6, d.rowsPerStrip = 16; }))}};
+}
+
+test_png::PngDesign Png(int colourType, int bitDepth, const std::function<void(test_png::PngDesign&)>& set = {}) {
+    test_png::PngDesign design;
+    design.colourType = colourType;
+    design.bitDepth = bitDepth;
+    design.sample = [bitDepth](int x, int y, int c) {
+        return static_cast<std::uint32_t>((x * 5 + y * 3 + c) % (1 << bitDepth));
+    };
+    if (set) set(design);
+    return design;
+}
+
+Seeds PngSeeds() {
+    using test_bitmaps::PngChunk;
+    using test_png::PngDesign;
+    using test_png::WritePng;
+    const QByteArray exif("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\x06\0\0\0\0\0\0", 26);
+    return {
+        {"grey-1.png", WritePng(Png(0, 1))},
+        {"rgb-16-keyed.png", WritePng(Png(2, 16, [](PngDesign& d) { d.transparency = QByteArray(6, '\1'); }))},
+        {"palette-2-transparent.png", WritePng(Png(3, 2,
+                                                   [](PngDesign& d) {
+                                                       d.palette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9};
+                                                       d.transparency = QByteArray("\xFF\x00", 2);
+                                                   }))},
+        {"rgba-16-interlaced.png", WritePng(Png(6, 16, [](PngDesign& d) { d.interlaced = true; }))},
+        {"grey-alpha-cicp-exif.png",
+         WritePng(Png(4, 8,
+                      [&](PngDesign& d) {
+                          d.extraChunks = {PngChunk("cICP", QByteArray("\x09\x10\x00\x01", 4)), PngChunk("eXIf", exif)};
+                      }))},
+        {"rgb-gamma-chromaticities.png", WritePng(Png(2, 8,
+                                                      [](PngDesign& d) {
+                                                          d.extraChunks = {
+                                                              PngChunk("gAMA", QByteArray("\0\0\xB1\x8F", 4)),
+                                                              PngChunk("cHRM", QByteArray(32, '\x10'))};
+                                                      }))},
+    };
 }
 
 Seeds WebpSeeds() {
@@ -324,6 +391,7 @@ Seeds PictureSeeds() {
         {"checker-progressive.jpg", test_bitmaps::Encode(Checkerboard(), "JPEG", true)},
     };
     seeds["quarters.png"] = test_kinds::EncodeWithQt(Quarters(), "png");
+    seeds["interlaced.png"] = PngSeeds()["rgba-16-interlaced.png"];
     seeds["rotated.webp"] = test_kinds::WithWebpOrientation(test_kinds::EncodeWithQt(Quarters(), "webp"), 6);
     for (const Seeds& kind : {BitmapSeeds(), IconSeeds(), GifSeeds(), WmfSeeds(), EmfSeeds(), HeifSeeds(), AvifSeeds(),
                               JxlSeeds(), TiffSeeds()}) {
@@ -369,7 +437,8 @@ int main(int argc, char** argv) {
     const std::pair<const char*, Seeds> corpora[] = {
         {"bitmap", BitmapSeeds()}, {"icon", IconSeeds()}, {"picture", PictureSeeds()}, {"wmf", WmfSeeds()},
         {"emf", EmfSeeds()},       {"hive", HiveSeeds()}, {"heif", HeifSeeds()},       {"avif", AvifSeeds()},
-        {"jxl", JxlSeeds()},       {"tiff", TiffSeeds()}, {"gif", GifSeeds()},         {"webp", WebpSeeds()},
+        {"jxl", JxlSeeds()},       {"tiff", TiffSeeds()}, {"png", PngSeeds()},         {"gif", GifSeeds()},
+        {"webp", WebpSeeds()},
     };
     for (const auto& [target, seeds] : corpora) {
         if (!WriteSeeds(root + "/" + target, seeds)) {

@@ -19,7 +19,7 @@ cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Rel
 cmake --build "$build" -j"$(nproc)"
 
 seconds="${FUZZ_SECONDS:-75}"
-targets=(${FUZZ_TARGETS:-bitmap icon gif picture wmf emf hive heif avif jxl tiff webp})
+targets=(${FUZZ_TARGETS:-bitmap icon gif picture wmf emf hive heif avif jxl png tiff webp})
 mkdir -p "$build/findings" "$build/logs"
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -29,7 +29,7 @@ export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 seed_dirs() {
   local dirs=("fuzz/corpus/$1") lib libs=()
   case "$1" in
-    bitmap|icon|gif|heif|avif|jxl|tiff|webp) libs=(picture) ;;
+    bitmap|icon|gif|heif|avif|jxl|png|tiff|webp) libs=(picture) ;;
     picture) libs=(picture metafile) ;;
     wmf|emf) libs=(metafile) ;;
     hive) libs=(registry) ;;

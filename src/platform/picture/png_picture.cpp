@@ -3,6 +3,7 @@
 #include "platform/core/error.h"
 #include "platform/picture/colour_space.h"
 #include "platform/picture/orientation.h"
+#include "platform/picture/pixel_budget.h"
 #include "platform/picture/row_shrinker.h"
 #include "platform/picture/scaled_picture.h"
 
@@ -21,11 +22,6 @@ namespace platform {
 namespace {
 
 constexpr std::int64_t kBufferBytes = 64 * 1024;
-// Pixels any PNG may claim (the memory bound's worth), and per byte of its
-// file beyond: deflate packs at most about a thousand bytes into one, so only
-// a bomb or a header that lies comes near this.
-constexpr std::int64_t kFreePixels = kMaxDecodedBytes / 4;
-constexpr std::int64_t kPixelsPerFileByte = 64;
 // Reads of the file (about three a chunk) any PNG may make, and per byte read
 // beyond: a flood of empty chunks costs reads, not bytes.
 constexpr std::int64_t kFreeReads = 1 << 16;
@@ -39,14 +35,18 @@ std::uint32_t BigEndian32(const unsigned char* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-bool IsText(const unsigned char* type) {
-    return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0 || std::memcmp(type, "iTXt", 4) == 0;
+// The chunks libspng is shown: the picture's and its colours'.
+bool ForLibspng(const unsigned char* type) {
+    static constexpr std::array<const char*, 9> kTypes = {"IHDR", "PLTE", "IDAT", "IEND", "tRNS",
+                                                          "gAMA", "cHRM", "sRGB", "iCCP"};
+    return std::any_of(kTypes.begin(), kTypes.end(), [&](const char* t) { return std::memcmp(type, t, 4) == 0; });
 }
 
 // Reads a PNG forward through a buffer, so the small reads of its chunks (a
 // length, a type, a checksum) cost no call to the file each. What libspng
-// reads passes over text chunks: text says nothing of how the picture looks,
-// and libspng would unpack and keep every compressed text.
+// reads passes over every chunk it has no use for: text, which it would
+// unpack and keep whole, EXIF (read here), animation frames, and floods of
+// private chunks.
 class ForwardReader {
 public:
     explicit ForwardReader(PictureSource::Reading& reading) : reading_(reading), buffer_(kBufferBytes) {}
@@ -76,11 +76,11 @@ public:
         }
         return true;
     }
-    // The next `length` bytes of the file without its text chunks.
+    // The next `length` bytes of the file but the chunks libspng is not shown.
     bool read(void* into, std::int64_t length) {
         auto* out = static_cast<char*>(into);
         while (length > 0) {
-            if (position_ == nextChunk_) passOverText();
+            if (position_ == nextChunk_) passOverOthers();
             const std::int64_t n = std::min(length, nextChunk_ - position_);
             if (!fetch(out, n)) return false;
             out += n;
@@ -93,8 +93,8 @@ public:
     bool overBudget() const { return reads_ > kFreeReads + position_ / kBytesPerRead; }
 
 private:
-    // At the start of a chunk: past any text chunks, noting where the next chunk starts.
-    void passOverText() {
+    // At the start of a chunk: past any not for libspng, noting where the next chunk starts.
+    void passOverOthers() {
         for (;;) {
             const std::int64_t start = position_;
             unsigned char frame[8];
@@ -105,7 +105,7 @@ private:
                 return;
             }
             nextChunk_ = start + 12 + BigEndian32(frame);
-            if (!IsText(frame + 4)) return;
+            if (ForLibspng(frame + 4)) return;
             position_ = nextChunk_;
         }
     }
@@ -319,7 +319,7 @@ private:
 PicturePtr LoadPngPicture(const PictureSource& source, PictureSource::Reading& reading) {
     const PngHead head = ReadHead(reading);
     const std::int64_t pixels = std::int64_t{head.pixels.width()} * head.pixels.height();
-    if (pixels > kFreePixels + kPixelsPerFileByte * reading.size())
+    if (ClaimsFarMorePixelsThanItsBytes(pixels, reading.size()))
         throw Error("The PNG's data is far too short for its picture");
     if (head.interlaced) CheckDecodedSize(head.pixels);
     return Upright(std::make_shared<PngPicture>(source, head), head.orientation);

@@ -1,5 +1,7 @@
 #include "platform/picture/test_tiff.h"
 
+#include <QtEndian>
+
 #include <tiffio.h>
 
 #include <gtest/gtest.h>
@@ -129,6 +131,21 @@ QByteArray WriteTiff(const TiffDesign& d) {
     }
     TIFFClose(tiff);
     return memory.bytes;
+}
+
+QByteArray WithTag(const QByteArray& tiff, int tag, std::uint32_t value) {
+    std::vector<char> bytes(tiff.begin(), tiff.end());
+    const auto u16 = [&](std::size_t at) {
+        return at + 2 <= bytes.size() ? qFromLittleEndian<quint16>(bytes.data() + at) : 0;
+    };
+    const std::size_t directory = bytes.size() >= 8 ? qFromLittleEndian<quint32>(bytes.data() + 4) : bytes.size();
+    for (int i = 0; i < u16(directory); ++i) {
+        const std::size_t entry = directory + 2 + 12 * static_cast<std::size_t>(i);
+        if (entry + 12 > bytes.size() || u16(entry) != tag) continue;
+        qToLittleEndian<quint16>(TIFF_LONG, bytes.data() + entry + 2);
+        qToLittleEndian<quint32>(value, bytes.data() + entry + 8);
+    }
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 }  // namespace test_tiff

@@ -28,4 +28,8 @@ struct TiffDesign {
 
 QByteArray WriteTiff(const TiffDesign& design);
 
+// A classic little-endian TIFF with this tag of its first directory made a
+// LONG of this value (a header that lies).
+QByteArray WithTag(const QByteArray& tiff, int tag, std::uint32_t value);
+
 }  // namespace test_tiff

@@ -3,6 +3,7 @@
 #include "platform/core/error.h"
 #include "platform/picture/colour_space.h"
 #include "platform/picture/orientation.h"
+#include "platform/picture/pixel_budget.h"
 #include "platform/picture/row_shrinker.h"
 #include "platform/picture/scaled_picture.h"
 
@@ -28,11 +29,8 @@ Q_LOGGING_CATEGORY(lcTiff, "quorvane.picture.tiff")
 // strips' table), so a header cannot make it ask for gigabytes.
 constexpr tmsize_t kMaxLibraryAllocation = tmsize_t{64} << 20;
 constexpr std::int64_t kMaxLibraryBytes = std::int64_t{160} << 20;
-// Pixels any TIFF may claim (the memory bound's worth), and per byte of its
-// file beyond; strips or tiles any TIFF may have, and per byte beyond (each
+// Strips or tiles any TIFF may have, and per byte of its file beyond (each
 // takes at least a place in the tables and a byte of data).
-constexpr std::int64_t kFreePixels = kMaxDecodedBytes / 4;
-constexpr std::int64_t kPixelsPerFileByte = 64;
 constexpr std::int64_t kFreeChunks = 1 << 14;
 constexpr std::int64_t kFileBytesPerChunk = 4;
 // A band holds whole strips or rows of tiles, at least this many pixels so
@@ -191,7 +189,7 @@ TiffHead ReadHead(PictureSource::Reading& reading) {
     const std::int64_t pixels = std::int64_t{head.pixels.width()} * head.pixels.height();
     const std::int64_t chunks =
         TIFFIsTiled(tiff.get()) ? TIFFNumberOfTiles(tiff.get()) : TIFFNumberOfStrips(tiff.get());
-    if (pixels > kFreePixels + kPixelsPerFileByte * reading.size() ||
+    if (ClaimsFarMorePixelsThanItsBytes(pixels, reading.size()) ||
         chunks > kFreeChunks + reading.size() / kFileBytesPerChunk)
         throw Error("The TIFF's data is far too short for its picture");
     if (LibraryBytes(tiff.get()) > kMaxLibraryBytes) throw Error("The TIFF is too large to decode");

@@ -22,6 +22,7 @@ namespace {
 using test_pixels::ExpectPixels;
 using test_pixels::RenderOnDirtyHeap;
 using test_tiff::TiffDesign;
+using test_tiff::WithTag;
 using test_tiff::WriteTiff;
 
 PicturePtr Load(const QByteArray& tiff) {
@@ -146,28 +147,15 @@ TEST(TiffPicture, AFileCutShortShowsTheStripsItHoldsAndIsTransparentBelow) {
     for (int y = 0; y < 256; y += 3) EXPECT_EQ(image.pixel(5, y), y < shown ? Colour(5, y) : 0U) << y;
 }
 
-QByteArray Patched(QByteArray tiff, int tag, std::uint32_t value) {
-    // A classic little-endian TIFF's first directory: its count, then 12-byte entries.
-    const quint32 directory = qFromLittleEndian<quint32>(tiff.constData() + 4);
-    const int entries = qFromLittleEndian<quint16>(tiff.constData() + directory);
-    for (int i = 0; i < entries; ++i) {
-        char* entry = tiff.data() + directory + 2 + 12 * i;
-        if (qFromLittleEndian<quint16>(entry) != tag) continue;
-        qToLittleEndian<quint16>(TIFF_LONG, entry + 2);
-        qToLittleEndian<quint32>(value, entry + 8);
-    }
-    return tiff;
-}
-
 // A strip of a row each: 4,000,000 of them claimed by a file of a few hundred
 // bytes; a picture of a billion pixels; a strip libtiff would allocate 12 GB for.
 TEST(TiffPicture, AFileClaimingFarMoreThanItsBytesCouldHoldIsRefused) {
     const QByteArray small = WriteTiff(Rgb(8, [](TiffDesign& d) { d.rowsPerStrip = 1, d.width = 149; }));
-    EXPECT_THROW(Load(Patched(small, TIFFTAG_IMAGELENGTH, 4'000'000)), Error);
-    EXPECT_THROW(Load(Patched(Patched(small, TIFFTAG_IMAGEWIDTH, 40'000), TIFFTAG_IMAGELENGTH, 40'000)), Error);
+    EXPECT_THROW(Load(WithTag(small, TIFFTAG_IMAGELENGTH, 4'000'000)), Error);
+    EXPECT_THROW(Load(WithTag(WithTag(small, TIFFTAG_IMAGEWIDTH, 40'000), TIFFTAG_IMAGELENGTH, 40'000)), Error);
     const QByteArray oneStrip =
         WriteTiff(Rgb(8, [](TiffDesign& d) { d.rowsPerStrip = 32, d.compression = COMPRESSION_LZW; }));
-    EXPECT_THROW(Load(Patched(Patched(Patched(oneStrip, TIFFTAG_IMAGEWIDTH, 65'000), TIFFTAG_IMAGELENGTH, 65'000),
+    EXPECT_THROW(Load(WithTag(WithTag(WithTag(oneStrip, TIFFTAG_IMAGEWIDTH, 65'000), TIFFTAG_IMAGELENGTH, 65'000),
                               TIFFTAG_ROWSPERSTRIP, 65'000)),
                  Error);
 }
@@ -181,7 +169,7 @@ TEST(TiffPicture, LibtiffsMessagesGoToTheLog) {
         });
     QLoggingCategory::setFilterRules("quorvane.picture.tiff.info=true");
     QByteArray tiff = WriteTiff(Rgb(8));
-    const QByteArray unknown = Patched(tiff, TIFFTAG_ORIENTATION, 1);
+    const QByteArray unknown = WithTag(tiff, TIFFTAG_ORIENTATION, 1);
     tiff = unknown;
     const quint32 directory = qFromLittleEndian<quint32>(tiff.constData() + 4);
     qToLittleEndian<quint16>(65000, tiff.data() + directory + 2);  // the first tag, made unknown
