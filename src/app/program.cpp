@@ -57,7 +57,9 @@ Program::Program()
       registry_(platform::HiveRegistry::DefaultHivePath()),
       shell_(drives_),
       services_{drives_, files_, registry_, messages_, shell_, clock_, screen_, work_, kApplicationTitle},
-      windows_(services_) {}
+      windows_(services_) {
+    windows_.form1.FollowFolder(watcher_);
+}
 
 Program::~Program() = default;
 

@@ -8,6 +8,7 @@
 #include "main_window/form1.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/file_system.h"
+#include "platform/files/inotify_watcher.h"
 #include "platform/registry/hive_registry.h"
 #include "platform/ui/qt_services.h"
 #include "platform/work/qt_work.h"
@@ -62,6 +63,7 @@ private:
     platform::QtScreen screen_;
     platform::QtWork work_;
     platform::Services services_;
+    platform::InotifyWatcher watcher_;
     Windows windows_;
 };
 

@@ -19,7 +19,13 @@ main_window::Fit FitOnScreen(float width, float height, float boxWidth, float bo
 }  // namespace
 
 FullScreen::FullScreen(main_window::Form1& form)
-    : form1_(form), form2_([this] { return std::make_unique<Form2>(form1_.services); }) {
+    : form1_(form),
+      form2_([this] {
+          auto viewer = std::make_unique<Form2>(form1_.services);
+          viewer->Image1.RenderFailed = [this] { form1_.PreviewRenderFailed(); };
+          return viewer;
+      }),
+      followsPreview_(form1_.browse.shownChanged.Subscribe([this] { PreviewChanged(); })) {
     form1_.Image1.Click = [this] { Image1_Click(); };
     form1_.Picture1.Click = [this] { Picture1_Click(); };
     form1_.Image3.Click = [this] { Image3_Click(); };
@@ -51,6 +57,7 @@ void FullScreen::Image1_Click() {
     // The very picture of the preview, shared: it is drawn at the viewer's own
     // size, and a later preview replaces the main window's picture, not this one.
     viewer.Image1.setPicture(form1_.Image1.Picture());
+    shownPath_ = form1_.browse.shown().path;
     // Shown at once from the preview's drawing, scaled, until the sharp one
     // is drawn off the GUI thread; a click meanwhile closes the viewer at once.
     viewer.Image1.StartFrom(form1_.Image1);
@@ -68,6 +75,17 @@ QString FullScreen::PictureName() const {
     const QString named = main_window::kCaption + QStringLiteral(" - ");
     const QString caption = form1_.Caption();
     return caption.startsWith(named) ? caption.mid(named.size()) : QString();
+}
+
+// The file shown was written anew and the preview has its new picture (its
+// labels still name the file, as a click would have emptied them): the open
+// viewer shows it too, drawn sharp at its own size.
+void FullScreen::PreviewChanged() {
+    const Form2* viewer = form2_.get();
+    const auto& shown = form1_.browse.shown();
+    if (viewer == nullptr || !shown.picture || shown.path.isEmpty() || shown.path != shownPath_) return;
+    if (form1_.Label4.Caption().isEmpty()) return;
+    if (viewer->Image1.Picture() != shown.picture) Image1_Click();
 }
 
 // The box measures in pixels, the image control in twips.

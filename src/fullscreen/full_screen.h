@@ -27,9 +27,12 @@ public:
 private:
     QString PictureName() const;
     void FitAndCentre(Form2& viewer, QSize screenTwips);
+    void PreviewChanged();
 
     main_window::Form1& form1_;
     platform::FormInstance<Form2> form2_;
+    QString shownPath_;  // the file of the picture the viewer shows
+    browse::Notice<>::Subscription followsPreview_;
 };
 
 }  // namespace fullscreen

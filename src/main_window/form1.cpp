@@ -72,6 +72,9 @@ Form1::Form1(platform::Services& desktop)
         const platform::PicturePtr& picture = browse.shown().picture;
         Image1.setPicture(picture ? picture : Picture1.Picture());
     });
+    writesLists_ = browse.followed.Subscribe([this](const auto& edit) { ListingFollowed(edit); });
+    reloads_ = browse.rewritten.Subscribe([this](const QString& name) { FileRewritten(name); });
+    Image1.RenderFailed = [this] { PreviewRenderFailed(); };
 }
 
 void Form1::design() {

@@ -3,6 +3,7 @@
 #include "browse/browse_model.h"
 #include "main_window/file_info.h"
 #include "main_window/shown_picture.h"
+#include "platform/files/folder_watcher.h"
 #include "platform/picture/readable_kinds.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
@@ -49,6 +50,21 @@ public:
     // Drops the picture a click is still loading, for whatever replaces or
     // empties the preview (a refresh, the start of a show).
     void AbandonPreview();
+
+    // From now on the lists follow the folder shown on disk, through the
+    // watcher, which reports to this window from then on and must not once
+    // the window is gone: names added, removed or rewritten
+    // show within a moment, and nothing of a refresh happens (the selection,
+    // the preview and the filter stay). A show keeps the list it started with.
+    void FollowFolder(platform::FolderWatcher& watcher);
+    // Previews the previewed file again, once it has been written anew: the
+    // old picture and labels stay until the new ones are in; a file that no
+    // longer loads leaves the preview empty, quietly, since no user asked.
+    void ReloadPreview();
+    // A drawing of the previewed picture (here or in another window) failed,
+    // as it does when its file changed since it was loaded: the file is
+    // previewed again, once per picture clicked or written anew.
+    void PreviewRenderFailed();
 
     // What a shown picture's file information takes once the picture is in
     // Image1, step by step: the pixel size, the fit, the caption naming the
@@ -120,11 +136,20 @@ private:
     void placeValueColumn();
     std::array<platform::Control*, 10> toolbarControls();
     void ShowNoFile();
-    void PreviewArrived(const QString& path, ShownPicture shown);
+    void LoadPreview(const QString& path, std::function<void()> failed);
+    void PreviewArrived(const QString& path, ShownPicture shown, const std::function<void()>& failed);
     void PreviewFailed();
+    void FolderChanged(const std::vector<platform::FolderChange>& changes);
+    void ListingFollowed(const browse::BrowseModel::ListingEdit& edit);
+    void FileRewritten(const QString& name);
     bool recoveringDrive_ = false;
     platform::Job previewLoad_;  // the clicked picture, loading
     browse::Notice<>::Subscription showsPicture_;
+    browse::Notice<browse::BrowseModel::ListingEdit>::Subscription writesLists_;
+    browse::Notice<QString>::Subscription reloads_;
+    browse::Notice<>::Subscription movesWatch_;
+    platform::FolderWatcher* watcher_ = nullptr;
+    bool reloadedForRender_ = false;  // once per picture previewed
 };
 
 }  // namespace main_window

@@ -21,16 +21,31 @@ void Form1::File1_Click() {
     if (File1.FileName().isEmpty()) return;
     AbandonPreview();
     browse.setSelected(File1.FileName());
+    reloadedForRender_ = false;
     try {
         const QString path = platform::JoinPath(File1.Path(), File1.FileName());
         Image1.setStretch(false);
         Image1.setVisible(false);
         ShowNoFile();
-        const ShownRequest request{services.drives.fileToHost(path),
-                                   QSizeF(Picture1.ScaleWidth(), Picture1.ScaleHeight()), Image1.DevicePixelRatio()};
-        previewLoad_ = StartLoadingShownPicture(
-            services.work, request, [this, path](ShownPicture shown) { PreviewArrived(path, std::move(shown)); });
+        LoadPreview(path, [this] { PreviewFailed(); });
     } catch (const platform::Error&) { PreviewFailed(); }
+}
+
+void Form1::LoadPreview(const QString& path, std::function<void()> failed) {
+    const ShownRequest request{services.drives.fileToHost(path), QSizeF(Picture1.ScaleWidth(), Picture1.ScaleHeight()),
+                               Image1.DevicePixelRatio()};
+    previewLoad_ =
+        StartLoadingShownPicture(services.work, request, [this, path, failed = std::move(failed)](ShownPicture shown) {
+            PreviewArrived(path, std::move(shown), failed);
+        });
+}
+
+void Form1::ReloadPreview() {
+    if (File1.FileName().isEmpty()) return;
+    AbandonPreview();
+    try {
+        LoadPreview(platform::JoinPath(File1.Path(), File1.FileName()), [this] { ShowNoFile(); });
+    } catch (const platform::Error&) { ShowNoFile(); }
 }
 
 void Form1::AbandonPreview() { previewLoad_.Cancel(); }
@@ -41,17 +56,20 @@ void Form1::ShowNoFile() {
     setCaption(kCaption);
 }
 
-// A picture for a file that is no longer the one selected is dropped.
-void Form1::PreviewArrived(const QString& path, ShownPicture shown) {
+// A picture for a file that is no longer the one selected is dropped. One
+// that replaces an earlier picture of the same file (it was written anew)
+// takes its own natural size, as a clicked one does.
+void Form1::PreviewArrived(const QString& path, ShownPicture shown, const std::function<void()>& failed) {
     if (platform::JoinPath(File1.Path(), File1.FileName()) != path) return;
     if (shown.Failed()) {
-        PreviewFailed();
+        failed();
         return;
     }
     try {
+        Image1.setStretch(false);
         browse.setShown({path, std::move(shown.picture)});
         for (const auto& step : FileInformationSteps(File1.FileName(), path)) step();
-    } catch (const platform::Error&) { PreviewFailed(); }
+    } catch (const platform::Error&) { failed(); }
 }
 
 void Form1::PreviewFailed() {

@@ -1,6 +1,9 @@
 #include "browse/browse_model.h"
 #include "main_window/form1.h"
+#include "platform/files/testing/fake_folder_watcher.h"
 #include "slideshow/slideshow_test_support.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,36 @@ TEST_F(ShowNotices, TheMainWindowWritesItsListingSelectionAndPreviewIntoTheModel
     platform::testing::PickEntry(form->Combo1, "*.gif");
     EXPECT_EQ(model.listing().pattern, "*.gif");
     EXPECT_TRUE(model.listing().names.isEmpty());
+}
+
+// The show keeps the list Run gave it: a file deleted meanwhile fails as a
+// broken slide does, one added waits for the next Run; the file list the
+// user sees follows the folder all the same.
+TEST_F(ShowNotices, WhileAShowRunsItsListStaysAsRunMadeIt) {
+    using Change = platform::FolderChange;
+    Picture("a.bmp");
+    Picture("b.bmp");
+    Picture("c.bmp");
+    StartIdle();
+    platform::testing::FakeFolderWatcher watcher;
+    form->FollowFolder(watcher);
+    Click(form->Image9);
+    QFile::remove(desktop.host("c") + "/Pics/b.bmp");
+    Picture("a2.bmp");
+    watcher.Report({{Change::Kind::Removed, "b.bmp"}, {Change::Kind::Added, "a2.bmp"}});
+    EXPECT_EQ(form->File1.Entries(), QStringList({"a.bmp", "a2.bmp", "c.bmp"}));
+    EXPECT_EQ(form->File2.Entries(), QStringList({"a.bmp", "b.bmp", "c.bmp"}));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(form->File2.Selected(i)) << i;
+    QStringList shown;
+    for (int i = 0; i < 3; ++i) {
+        Advance(1500);
+        shown << form->Label9.Caption() + (form->Image1.Picture() == form->Picture4.Picture() ? " (error)" : "");
+    }
+    EXPECT_EQ(shown.join(", ").toStdString(), "a.bmp, error (error), c.bmp");
+    EXPECT_EQ(form->Label4.Caption(), "4KB");
+    Advance(1500);  // the end: the lists are read again
+    EXPECT_EQ(form->File2.Entries(), QStringList({"a.bmp", "a2.bmp", "c.bmp"}));
+    EXPECT_TRUE(desktop.messages.shown.empty());
 }
 
 }  // namespace

@@ -27,15 +27,6 @@ DirHandle OpenFolder(const QString& hostFolder) {
     return DirHandle(opendir(QFile::encodeName(hostFolder).constData()));
 }
 
-// Names that a Windows path cannot carry, or that would not come back to the
-// same bytes when the path is turned into a host path again.
-std::optional<QString> CarriedName(const char* raw) {
-    if (raw[0] == '.' || std::strchr(raw, '\\') != nullptr) return std::nullopt;
-    QString name = QFile::decodeName(raw);
-    if (name.contains(QChar::ReplacementCharacter) && QFile::encodeName(name) != raw) return std::nullopt;
-    return name;
-}
-
 // d_type answers for ordinary filesystems; only links and filesystems that
 // do not fill it in need a stat.
 std::optional<EntryKind> KindOf(int folderFd, const dirent& entry) {
@@ -64,6 +55,15 @@ void WalkFolder(const QString& hostFolder, const std::function<void(QString&&, i
 }
 
 }  // namespace
+
+// Names that a Windows path cannot carry, or that would not come back to the
+// same bytes when the path is turned into a host path again.
+std::optional<QString> CarriedName(const char* raw) {
+    if (raw[0] == '.' || std::strchr(raw, '\\') != nullptr) return std::nullopt;
+    QString name = QFile::decodeName(raw);
+    if (name.contains(QChar::ReplacementCharacter) && QFile::encodeName(name) != raw) return std::nullopt;
+    return name;
+}
 
 // Without regard to case first, then exactly, so that the order is fixed.
 bool InNameOrder(const QString& foldedA, const QString& a, const QString& foldedB, const QString& b) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -19,6 +20,10 @@ enum class EntryKind { File, Folder };
 // kind is looked up, so rejected names cost no stat. Raises Error when the
 // folder cannot be read.
 QStringList ReadFolder(const QString& hostFolder, EntryKind kind, const std::function<bool(const QString&)>& accept);
+
+// The name of a folder entry as a listing keeps it: none for hidden names
+// (starting with "."), names holding "\" and names that are not valid text.
+std::optional<QString> CarriedName(const char* raw);
 
 // One read of a host folder (the same entries as ReadFolder keeps) from which
 // its sub-folders and its files under any pattern are served. Each name is

@@ -28,7 +28,8 @@ namespace {
 // buttons of the keyboard: then Tab reaches them and Space or Enter presses them.
 class ImageWidget : public QAbstractButton {
 public:
-    explicit ImageWidget(const Image& image) : image_(image), view_([this] { update(); }) {
+    explicit ImageWidget(const Image& image)
+        : image_(image), view_([this] { update(); }, [&image] { image.RenderFailed.Raise(); }) {
         setFocusPolicy(Qt::NoFocus);
     }
     bool Clickable() const { return image_.Click.HasHandler(); }

@@ -65,6 +65,8 @@ public:
     qreal DevicePixelRatio() const;
 
     Event Click;
+    // Rendering off the GUI thread failed: the picture's file changed since it was loaded.
+    Event RenderFailed;
 
 private:
     void takeNaturalSize();

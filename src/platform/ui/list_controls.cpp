@@ -10,12 +10,14 @@
 #include <QHelpEvent>
 #include <QListView>
 #include <QMouseEvent>
+#include <QSet>
 #include <QStringListModel>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 #include <QToolTip>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -313,15 +315,107 @@ void FileListBox::setPattern(const QString& pattern) {
 
 void FileListBox::Refresh() { list(path_); }
 
+// Where the user stands in the list: the current entry and the one at the
+// top of the view, by name and by row (for when the name is gone, the row
+// that took its place).
+struct FileListBox::ViewPlace {
+    QString current;
+    int currentRow = -1;
+    QString top;
+    int topRow = 0;
+};
+
+FileListBox::ViewPlace FileListBox::viewPlace() const {
+    const auto* view = static_cast<QListView*>(widget());
+    ViewPlace place;
+    const QModelIndex current = view->currentIndex();
+    if (current.isValid()) place = {names_.at(current.row()), current.row(), {}, 0};
+    const QModelIndex top = view->indexAt(QPoint(1, 1));
+    if (top.isValid() && top.row() > 0) {
+        place.top = names_.at(top.row());
+        place.topRow = top.row();
+    }
+    return place;
+}
+
+void FileListBox::restore(const ViewPlace& place) {
+    auto* view = static_cast<QListView*>(widget());
+    const auto rowOf = [this](const QString& name, int row) {
+        if (name.isEmpty() || names_.isEmpty()) return -1;
+        const auto found = names_.indexOf(name);
+        return found >= 0 ? static_cast<int>(found) : std::min(row, static_cast<int>(names_.size()) - 1);
+    };
+    const int current = rowOf(place.current, place.currentRow);
+    if (current >= 0) view->selectionModel()->setCurrentIndex(model_->index(current), QItemSelectionModel::NoUpdate);
+    const int top = rowOf(place.top, place.topRow);
+    if (top > 0) {
+        view->scrollTo(model_->index(top), QAbstractItemView::PositionAtTop);
+    } else {
+        view->scrollToTop();
+    }
+}
+
+// A fresh read of the folder shown keeps the user's place in it, though
+// nothing stays selected: the next Down goes on from where the user was.
+// Another folder shows from its top.
 void FileListBox::list(const QString& path) {
     QStringList names = files_.Files(path, pattern_);
+    const ViewPlace place = listed_ && path == path_ ? viewPlace() : ViewPlace{};
     listed_ = true;
     Busy busy(listing_);
     path_ = path;
     names_ = std::move(names);
     marks_.assign(names_.size(), false);
     model_->setStringList(names_);
+    restore(place);
     Listed.Raise();
+}
+
+// Row by row while that is cheap: the view keeps its selection and current
+// entry itself. A burst replaces the entries, and the selection and marks
+// are put back by name.
+void FileListBox::Follow(const QStringList& names, const std::vector<int>& removed, const std::vector<int>& added) {
+    if (!listed_) return;  // still to be read, and the read will see the change
+    constexpr std::size_t kRowByRow = 64;
+    Busy busy(listing_);
+    const ViewPlace place = viewPlace();
+    const QString selected = FileName();
+    if (removed.size() + added.size() > kRowByRow) {
+        replaceEntries(names);
+    } else {
+        for (auto row = removed.rbegin(); row != removed.rend(); ++row) {
+            model_->removeRows(*row, 1);
+            marks_.erase(marks_.begin() + *row);
+        }
+        for (const int row : added) {
+            model_->insertRows(row, 1);
+            model_->setData(model_->index(row), names.at(row));
+            marks_.insert(marks_.begin() + row, false);
+        }
+        names_ = names;
+    }
+    // The view selects the next entry in place of one removed; a file gone is not replaced.
+    if (!selected.isEmpty() && !removed.empty() && !names_.contains(selected)) {
+        static_cast<QListView*>(widget())->selectionModel()->clearSelection();
+    }
+    restore(place);
+}
+
+void FileListBox::replaceEntries(QStringList names) {
+    auto* view = static_cast<QListView*>(widget());
+    const QString selected = multiSelect_ ? QString() : FileName();
+    QSet<QString> marked;
+    for (qsizetype i = 0; i < names_.size(); ++i) {
+        if (marks_[static_cast<std::size_t>(i)]) marked.insert(names_[i]);
+    }
+    names_ = std::move(names);
+    marks_.assign(names_.size(), false);
+    if (!marked.isEmpty()) {
+        for (qsizetype i = 0; i < names_.size(); ++i) marks_[static_cast<std::size_t>(i)] = marked.contains(names_[i]);
+    }
+    model_->setStringList(names_);
+    const auto row = selected.isEmpty() ? -1 : names_.indexOf(selected);
+    if (row >= 0) view->selectionModel()->select(model_->index(static_cast<int>(row)), QItemSelectionModel::Select);
 }
 
 const QStringList& FileListBox::Entries() const {

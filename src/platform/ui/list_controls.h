@@ -77,6 +77,11 @@ public:
     void Refresh();
     // The entries, in their order.
     const QStringList& Entries() const;
+    // Takes in what changed on disk: `names` are the entries now, `removed`
+    // the rows taken out of the entries before and `added` the rows put into
+    // the entries now, both ascending. The selection, the marks and the
+    // entries in view stay where they are, and no event is raised.
+    void Follow(const QStringList& names, const std::vector<int>& removed, const std::vector<int>& added);
 
     // The selected name, "" when none.
     QString FileName() const;
@@ -94,8 +99,12 @@ public:
     Event Listed;  // the folder was read anew (a refresh, another path or pattern)
 
 private:
+    struct ViewPlace;
     void listStart() const;
     void list(const QString& path);
+    ViewPlace viewPlace() const;
+    void restore(const ViewPlace& place);
+    void replaceEntries(QStringList names);
     void checkIndex(int index) const;
 
     FileSystem& files_;

@@ -59,18 +59,20 @@ void PictureView::Request(QSize pixels, qreal devicePixelRatio) {
     job_ = work_->Start<QImage>(
         [picture = picture_, pixels](std::stop_token stop) { return RenderNow(*picture, pixels, std::move(stop)); },
         [this, devicePixelRatio](QImage image) {
-            Take(std::move(image), devicePixelRatio);
+            const bool taken = Take(std::move(image), devicePixelRatio);
             if (arrived_) arrived_();
+            if (!taken && failed_) failed_();
         });
 }
 
 // A rendering that fails (its file changed since the picture was loaded)
 // leaves the drawing shown so far, rather than emptying a window whose
 // labels still name the picture.
-void PictureView::Take(QImage image, qreal devicePixelRatio) {
-    if (image.isNull()) return;
+bool PictureView::Take(QImage image, qreal devicePixelRatio) {
+    if (image.isNull()) return false;
     image_ = std::move(image);
     image_.setDevicePixelRatio(devicePixelRatio);
+    return true;
 }
 
 }  // namespace platform

@@ -16,10 +16,13 @@ namespace platform {
 // service it renders there, off the GUI thread: a paint asks for the
 // rendering and draws what it has meanwhile (an earlier rendering of the same
 // picture, scaled), and `arrived` runs once the rendering can be painted.
-// Another picture, or Forget(), abandons the rendering under way.
+// Another picture, or Forget(), abandons the rendering under way. `failed`
+// runs when a rendering off the GUI thread fails (its file changed since the
+// picture was loaded).
 class PictureView {
 public:
-    explicit PictureView(std::function<void()> arrived = {}) : arrived_(std::move(arrived)) {}
+    explicit PictureView(std::function<void()> arrived = {}, std::function<void()> failed = {})
+        : arrived_(std::move(arrived)), failed_(std::move(failed)) {}
 
     void RenderOn(WorkService& work) { work_ = &work; }
     void Draw(QPainter& painter, const PicturePtr& picture, const QRect& target, qreal devicePixelRatio);
@@ -30,9 +33,10 @@ public:
 
 private:
     void Request(QSize pixels, qreal devicePixelRatio);
-    void Take(QImage image, qreal devicePixelRatio);
+    bool Take(QImage image, qreal devicePixelRatio);
 
     std::function<void()> arrived_;
+    std::function<void()> failed_;
     WorkService* work_ = nullptr;
     PicturePtr picture_;
     QSize size_;
