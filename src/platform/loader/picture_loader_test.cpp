@@ -173,6 +173,11 @@ TEST_F(LoaderTest, EveryKindCutInItsPixelDataShowsWhatItHolds) {
     const QImage progressive = load("cut.jpg", cut(Encode(detail, "JPEG", true)))->render(detail.size(), {});
     ASSERT_EQ(progressive.size(), detail.size());
     EXPECT_NE(progressive.pixel(60, 85), grey);
+    const QImage gif = load("cut-in-its-image.gif", cut(test_bitmaps::WriteGif(QSize(300, 200), {kRed, kBlue}, {0})))
+                           ->render(QSize(150, 100), {});
+    ASSERT_EQ(gif.size(), QSize(150, 100));
+    EXPECT_EQ(gif.pixel(75, 1), kRed);
+    EXPECT_EQ(gif.pixel(75, 98), none);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QImage image = load(c.name, c.bytes)->render(detail.size(), {});
@@ -183,14 +188,13 @@ TEST_F(LoaderTest, EveryKindCutInItsPixelDataShowsWhatItHolds) {
     }
 }
 
-// Cut inside its image, a GIF or an icon fails.
-TEST_F(LoaderTest, AGifOrIconCutInItsImageFails) {
+// Cut inside its image, an icon fails.
+TEST_F(LoaderTest, AnIconCutInItsImageFails) {
     const auto cut = [](const QByteArray& bytes) { return bytes.left(bytes.size() * 2 / 3); };
     const struct {
         const char* name;
         QByteArray bytes;
     } cases[] = {
-        {"cut-in-its-image.gif", cut(test_bitmaps::WriteGif(QSize(300, 200), {kRed, kBlue}, {0}))},
         {"cut-in-its-image.ico", cut(WriteIcon(1, {IconDib(64, kRed)}))},
     };
     for (const auto& c : cases) { EXPECT_THROW(load(c.name, c.bytes)->render(QSize(40, 30), {}), Error) << c.name; }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -55,7 +56,7 @@ public:
         if (at_ == block_.size()) {
             const int length = in_.u8();
             if (length == 0 || !in_.ok()) return -1;
-            block_ = in_.bytes(static_cast<std::size_t>(length));
+            block_ = in_.bytes(std::min(static_cast<std::size_t>(length), in_.remaining()));  // all a cut file has
             at_ = 0;
             if (block_.empty()) return -1;
         }
@@ -178,15 +179,20 @@ struct Block {
 };
 
 // An image block after its introducer; leaves `in` after the block's data.
-Block ReadBlock(ByteReader& in, Palette global) {
+// None when the file ends inside its descriptor or colour table; `cut` when
+// it ends inside its data, of which the block holds what there is. A block
+// of no area may come without data.
+std::optional<Block> ReadBlock(ByteReader& in, Palette global, bool& cut) {
     const int left = in.u16(), top = in.u16(), width = in.u16(), height = in.u16();
     const int flags = in.u8();
     Block block{QRect(left, top, width, height), (flags & 0x40) != 0, global, in};
     if (flags & 0x80) block.palette = ReadPalette(in, flags);
+    if (!in.ok()) return std::nullopt;
     block.data = in;
+    const uchar next = ByteReader(in).u8();
+    if (block.rect.isEmpty() && (next == kExtension || next == kImage || next == kTrailer)) return block;
     in.skip(1);
-    if (!SkipSubBlocks(in)) Require(in);
-    Require(in);
+    cut = !SkipSubBlocks(in);
     return block;
 }
 
@@ -247,6 +253,8 @@ public:
     // Clears an area to transparent.
     void clear(QRect rect);
     QImage image() const { return stop_.stop_requested() ? QImage() : image_; }
+    // Rows of the blocks' data decoded whole so far.
+    std::int64_t rowsDecoded() const { return rowsDecoded_; }
 
     class Painting;
 
@@ -262,6 +270,7 @@ private:
     std::int64_t budget_;  // pixels still to decode
     QImage image_;
     LzwDecoder lzw_;
+    std::int64_t rowsDecoded_ = 0;
 };
 
 // One block being drawn: its rows' shown indices, in screen order, summed
@@ -370,8 +379,11 @@ public:
         return true;
     }
 
+    std::int64_t decoded() const { return static_cast<std::int64_t>(whole_); }
+
     // Paints what is still held: a row the data ended in, the gathered rows.
     void finish() {
+        whole_ = order_;
         if (x_ > 0) endRow();
         const auto width = static_cast<std::size_t>(shown_.width());
         for (std::size_t at = 0; at < gatheredCounts_.size(); ++at)
@@ -403,6 +415,7 @@ private:
     std::vector<uchar> row_;
     int x_ = 0;              // pixels of the row so far
     std::size_t order_ = 0;  // rows so far
+    std::size_t whole_ = 0;  // rows the data gave whole, once finished
     std::vector<uchar> gathered_;
     std::vector<int> gatheredCounts_;
 };
@@ -421,6 +434,7 @@ bool Canvas::draw(const Block& block, int transparent) {
     SubBlockReader data(start);
     lzw_.decode(data, minCodeBits, pixels, [&](const uchar* run, std::size_t length) { return rows.put(run, length); });
     rows.finish();
+    rowsDecoded_ += rows.decoded();
     return pixels == wanted && !stop_.stop_requested();
 }
 
@@ -461,21 +475,34 @@ Head ReadHead(Bytes bytes) {
     return {QSize(width, height), global, background, in};
 }
 
+// How a walk of the blocks ended.
+struct WalkEnd {
+    bool seen = false;  // an image of some area was met
+    bool cut = false;   // the file ended first
+};
+
 // Walks the blocks of the picture, drawing them on `canvas` when there is
-// one; false when the picture has no area.
-bool Walk(const Head& head, Canvas* canvas) {
-    if (head.screen.isEmpty()) return false;
+// one. A block of no area draws nothing and the picture goes on; a file that
+// ends early ends the walk, with the block it ended in drawn as far as it goes.
+WalkEnd Walk(const Head& head, Canvas* canvas) {
+    WalkEnd end;
+    if (head.screen.isEmpty()) return end;
     ByteReader in = head.blocks;
     Control control;
-    bool seen = false;
     for (;;) {
         const uchar introducer = in.u8();
-        Require(in);
+        if (!in.ok()) {
+            end.cut = true;
+            break;
+        }
         if (introducer == kTrailer) break;
         if (introducer == kExtension) {
             const uchar label = in.u8();
             ByteReader body = in;
-            if (!SkipSubBlocks(in)) Require(in);
+            if (!SkipSubBlocks(in)) {
+                end.cut = true;
+                break;
+            }
             if (label == kGraphicControl && body.u8() >= 4) {
                 const int packed = body.u8();
                 const int delay = body.u16();
@@ -485,21 +512,26 @@ bool Walk(const Head& head, Canvas* canvas) {
             continue;
         }
         if (introducer != kImage) throw Error("The GIF's data does not decode");
-        const Block block = ReadBlock(in, head.global);
-        if (!seen && block.rect.isEmpty()) return false;
-        seen = true;
-        const bool last = control.delay > 0 || !ImageFollows(in);
+        const std::optional<Block> block = ReadBlock(in, head.global, end.cut);
+        if (!block) end.cut = true;
+        if (!block || block->rect.isEmpty()) {
+            if (end.cut) break;
+            control = {};
+            continue;
+        }
+        end.seen = true;
+        const bool last = end.cut || control.delay > 0 || !ImageFollows(in);
         // Between images shown without a pause nothing is seen, so an image
         // that is restored away at once leaves only what its disposal does.
         const bool undone = control.disposal == kRestoreBackground || control.disposal == kRestorePrevious;
         if (canvas != nullptr) {
-            if ((last || !undone) && !canvas->draw(block, control.transparent)) break;
-            if (!last && control.disposal == kRestoreBackground) canvas->clear(block.rect);
+            if ((last || !undone) && !canvas->draw(*block, control.transparent)) break;
+            if (!last && control.disposal == kRestoreBackground) canvas->clear(block->rect);
         }
         if (last) break;
         control = {};
     }
-    return seen;
+    return end;
 }
 
 QImage Background(const Head& head) {
@@ -512,18 +544,22 @@ QImage Background(const Head& head) {
 
 }  // namespace
 
+constexpr const char* kCutShort = "The GIF's data ends too early";
+
 GifFirstFrame::GifFirstFrame(Bytes bytes) : bytes_(bytes) {
     const Head head = ReadHead(bytes_);
     screen_ = head.screen;
     if (!screen_.isEmpty()) CheckDecodedSize(screen_);
-    blank_ = !Walk(head, nullptr);
+    const WalkEnd end = Walk(head, nullptr);
+    if (end.cut && !end.seen) throw Error(kCutShort);
+    blank_ = !end.seen;
 }
 
 QImage GifFirstFrame::compose(QSize target, const std::stop_token& stop) const {
     const Head head = ReadHead(bytes_);
     if (blank_) return Background(head);
     Canvas canvas(screen_, target, stop);
-    Walk(head, &canvas);
+    if (Walk(head, &canvas).cut && canvas.rowsDecoded() == 0) throw Error(kCutShort);
     return canvas.image();
 }
 

@@ -17,15 +17,17 @@ namespace platform {
 class GifFirstFrame {
 public:
     // Reads and checks the blocks; raises Error on a file that ends before
-    // the picture is whole, or whose screen exceeds the memory bound. The
-    // bytes must outlive this.
+    // its first image, or whose screen exceeds the memory bound. The bytes
+    // must outlive this.
     explicit GifFirstFrame(Bytes bytes);
 
     QSize size() const { return blank_ ? QSize(1, 1) : screen_; }
 
     // The picture shrunk by whole factors to no less than `target` each way
     // and less than twice it (whole at or above its size), each pixel the
-    // average of its box; null once `stop` is requested.
+    // average of its box; null once `stop` is requested. A file that ends
+    // early shows what its data gives, transparent after it; raises Error
+    // when that is not one row.
     QImage compose(QSize target, const std::stop_token& stop) const;
 
 private:

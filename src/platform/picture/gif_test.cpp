@@ -210,13 +210,66 @@ TEST(GifFirstFrame, NoAreaOrNoImageGivesOnePixelOfBackground) {
     }
 }
 
-TEST(GifFirstFrame, ACutBeforeThePictureIsWholeFailsAndACutAfterItDoesNot) {
+// A file that ends early shows the rows its data gives, transparent after
+// them; one that gives no row fails.
+TEST(GifFirstFrame, ACutFileShowsTheRowsItHolds) {
     const QByteArray gif =
         WriteGifBlocks(QSize(4, 2), kPalette, {Fill({0, 0, 4, 2}, 0, 0, 10), Fill({0, 0, 4, 2}, 1, 0, 10)});
     const qsizetype secondControl = gif.lastIndexOf("\x21\xF9");
     EXPECT_EQ(Decode(gif.left(secondControl + 12)).pixel(3, 1), kRed);
-    EXPECT_THROW(Decode(gif.left(secondControl - 3)), Error);
+
+    const GifBlock scattered{QRect(0, 0, 40, 40), [](int x, int y) { return (x * 7 + y * 13) % 4; }};
+    const QByteArray big = WriteGifBlocks(QSize(40, 40), kPalette, {scattered});
+    const qsizetype data = big.indexOf('\x2C') + 10;
+    const QImage half = Decode(big.left((data + big.size()) / 2));
+    ASSERT_EQ(half.size(), QSize(40, 40));
+    for (const int x : {0, 17, 39}) EXPECT_EQ(half.pixel(x, 0), kPalette[static_cast<std::size_t>(x * 7 % 4)]) << x;
+    EXPECT_EQ(half.pixel(20, 39), kNone);
+
+    EXPECT_THROW(Decode(big.left(data + 4)), Error);  // not one row
+    EXPECT_THROW(Decode(big.left(data - 3)), Error);  // inside the first block's descriptor
     EXPECT_THROW(Decode(gif.left(13)), Error);
+}
+
+// The GIF with the data of its blocks of no area left out, as some writers do.
+QByteArray WithoutDataOfEmptyBlocks(QByteArray gif) {
+    qsizetype at = 13 + 12;  // the header and the four colours of the writer's table
+    while (at < gif.size() && gif[at] != '\x3B') {
+        const auto skipSubBlocks = [&](qsizetype from) {
+            while (gif[from] != 0) from += 1 + static_cast<uchar>(gif[from]);
+            return from + 1;
+        };
+        if (gif[at] == '\x21') {
+            at = skipSubBlocks(at + 2);
+            continue;
+        }
+        const int width = static_cast<uchar>(gif[at + 5]) | static_cast<uchar>(gif[at + 6]) << 8;
+        const int height = static_cast<uchar>(gif[at + 7]) | static_cast<uchar>(gif[at + 8]) << 8;
+        const qsizetype data = at + 10, end = skipSubBlocks(data + 1);
+        if (width == 0 || height == 0) {
+            gif.remove(data, end - data);
+            at = data;
+        } else {
+            at = end;
+        }
+    }
+    return gif;
+}
+
+// A block of no area draws nothing, whatever its delay, and the picture goes
+// on, with its data or without.
+TEST(GifFirstFrame, ABlockOfNoAreaDrawsNothingAndThePictureGoesOn) {
+    const QByteArray gif = WriteGifBlocks(
+        QSize(4, 2), kPalette,
+        {Fill({0, 0, 0, 2}, 1, 0, 10), Fill({0, 0, 4, 1}, 0), Fill({1, 1, 3, 0}, 1, 0, 10), Fill({0, 1, 4, 1}, 2)});
+    const QByteArray withoutData = WithoutDataOfEmptyBlocks(gif);
+    ASSERT_LT(withoutData.size(), gif.size());
+    for (const QByteArray& file : {gif, withoutData}) {
+        const QImage image = Decode(file);
+        ASSERT_EQ(image.size(), QSize(4, 2));
+        EXPECT_EQ(image.pixel(0, 0), kRed);
+        EXPECT_EQ(image.pixel(3, 1), kBlue);
+    }
 }
 
 // A corrupt code stream draws what it gave before the fault.
