@@ -6,14 +6,18 @@
 //   a rotated 24 MP JPEG    beside the same JPEG without its orientation
 //   a raw 12 MP TIFF       beside a plain libtiff read of it to RGBA
 //   80 MP PNG and TIFF     beside a plain QImageReader decode
-//   an AVIF and JPEG XL    beside their own tools' decode.
+//   a 12 MP AVIF           beside avifdec decoding it (to raw Y4M) on as many threads
+//   a JPEG XL              beside djxl
+// and a TIFF tagged with a profile made of tables, shown at full size beside
+// Little CMS's own tificc converting it (the largest difference of a channel).
 // Each row gives the peak memory over what the process held before, of the
 // preview and of the floor when it runs in this process.
 // The pictures are written once into FOLDER, by Qt, libspng, libtiff,
-// heif-enc and cjxl, and kept for later runs.
+// heif-enc, cjxl and tificc, and kept for later runs.
 
 #include "bench/bench_window.h"
 #include "bench/modes.h"
+#include "platform/loader/picture_loader.h"
 #include "platform/picture/test_kinds.h"
 
 #include <QDir>
@@ -23,11 +27,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <lcms2.h>
 #include <spng.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -198,6 +205,76 @@ long SettledResidentKiB(const QString& argument) {
     return resident;
 }
 
+// A wide-gamut RGB profile (Display P3's primaries, gamma 1.8) made of tables
+// both ways, as printers' and scanners' profiles are, which Qt cannot read.
+bool SaveTableProfile(const QString& path) {
+    const cmsCIExyY white{0.3127, 0.3290, 1};
+    const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE matrix = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
+    cmsHPROFILE table = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(table, 4.3);
+    cmsSetDeviceClass(table, cmsSigDisplayClass);
+    cmsSetColorSpace(table, cmsSigRgbData);
+    cmsSetPCS(table, cmsSigLabData);
+    cmsWriteTag(table, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    const auto sampled = [](cmsHPROFILE from, cmsUInt32Number fromType, cmsHPROFILE to, cmsUInt32Number toType) {
+        cmsHTRANSFORM transform = cmsCreateTransform(from, fromType, to, toType, INTENT_RELATIVE_COLORIMETRIC, 0);
+        cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 3, 3);
+        cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 33, 3, 3, nullptr);
+        cmsStageSampleCLut16bit(
+            clut,
+            [](const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) -> cmsInt32Number {
+                cmsDoTransform(cargo, in, out, 1);
+                return 1;
+            },
+            transform, 0);
+        cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+        cmsPipelineInsertStage(pipeline, cmsAT_END, clut);
+        cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+        cmsDeleteTransform(transform);
+        return pipeline;
+    };
+    cmsPipeline* toLab = sampled(matrix, TYPE_RGB_16, lab, TYPE_Lab_16);
+    cmsPipeline* fromLab = sampled(lab, TYPE_Lab_16, matrix, TYPE_RGB_16);
+    cmsWriteTag(table, cmsSigAToB0Tag, toLab);
+    cmsWriteTag(table, cmsSigBToA0Tag, fromLab);
+    const bool saved = cmsSaveProfileToFile(table, QFile::encodeName(path).constData()) != 0;
+    cmsPipelineFree(toLab);
+    cmsPipelineFree(fromLab);
+    for (cmsHPROFILE profile : {matrix, lab, table}) cmsCloseProfile(profile);
+    cmsFreeToneCurve(gamma);
+    return saved;
+}
+
+// The largest difference of a channel between our full-size rendering of
+// the tagged TIFF and tificc's conversion of it to sRGB, and the share of
+// channels more than 2 levels apart; -1 when either is missing.
+std::pair<int, double> DifferenceFromTificc(const QString& tagged, const QString& converted) {
+    if (!Run("tificc", {"-t1", "-b", tagged, converted})) return {-1, 0};
+    const QImage reference = QImage(converted).convertToFormat(QImage::Format_RGB32);
+    if (reference.isNull()) return {-1, 0};
+    QImage ours;
+    try {
+        ours = platform::LoadPicture(tagged)->render(reference.size(), {}).convertToFormat(QImage::Format_RGB32);
+    } catch (const std::exception&) { return {-1, 0}; }
+    int most = 0;
+    qint64 over = 0;
+    for (int y = 0; y < reference.height(); ++y) {
+        for (int x = 0; x < reference.width(); ++x) {
+            const QRgb a = ours.pixel(x, y), b = reference.pixel(x, y);
+            for (const int d :
+                 {std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))}) {
+                most = std::max(most, d);
+                over += d > 2 ? 1 : 0;
+            }
+        }
+    }
+    return {most, 100.0 * static_cast<double>(over) / (3.0 * reference.width() * reference.height())};
+}
+
 }  // namespace
 
 int Kinds(const QStringList& arguments) {
@@ -236,9 +313,16 @@ int Kinds(const QStringList& arguments) {
              }) &&
         Make(at("photo-12mp.tif"), [&] { return QImage(at("source-12mp.png")).save(at("photo-12mp.tif"), "tiff"); }) &&
         Make(at("panorama-80mp.png"), [&] { return WritePanoramaPng(at("panorama-80mp.png"), kPanorama); }) &&
-        Make(at("panorama-80mp.tif"), [&] { return WritePanoramaTiff(at("panorama-80mp.tif"), kPanorama); });
+        Make(at("panorama-80mp.tif"), [&] { return WritePanoramaTiff(at("panorama-80mp.tif"), kPanorama); }) &&
+        Make(at("table-profile.icc"), [&] { return SaveTableProfile(at("table-profile.icc")); }) &&
+        Make(at("photo-2mp-table-profile.tif"), [&] {
+            const QString plain = at("photo-2mp.tif");
+            return PhotoLike(QSize(1600, 1200)).save(plain, "tiff") &&
+                   Run("tificc",
+                       {"-t1", "-b", "-e", "-o" + at("table-profile.icc"), plain, at("photo-2mp-table-profile.tif")});
+        });
     if (!made) {
-        std::fprintf(stderr, "the pictures could not be written (heif-enc and cjxl are needed)\n");
+        std::fprintf(stderr, "the pictures could not be written (heif-enc, cjxl and tificc are needed)\n");
         return 1;
     }
     const QString y4m = QDir(folder.path()).absoluteFilePath("decoded.y4m");
@@ -247,7 +331,7 @@ int Kinds(const QStringList& arguments) {
         {"photo-24mp.webp", "QImageReader", PlainQtDecode(at("photo-24mp.webp")), {}, {}, {}},
         {"photo-24mp.png", "QImageReader", PlainQtDecode(at("photo-24mp.png")), {}, {}, {}},
         {"photo-24mp-rotated.jpg", "unrotated preview", {}, {}, {}, {}},
-        {"photo-12mp.avif", "heif-convert", Tool("heif-convert", {at("photo-12mp.avif"), y4m}), {}, {}, {}},
+        {"photo-12mp.avif", "avifdec", Tool("avifdec", {"-j", "4", at("photo-12mp.avif"), y4m}), {}, {}, {}},
         {"photo-12mp.jxl", "djxl", Tool("djxl", {at("photo-12mp.jxl"), at("decoded.ppm")}), {}, {}, {}},
         {"photo-12mp.tif", "libtiff", PlainLibtiffRead(at("photo-12mp.tif")), {}, {}, {}},
         {"panorama-80mp.png", "QImageReader", PlainQtDecode(at("panorama-80mp.png")), {}, {}, {}},
@@ -265,7 +349,7 @@ int Kinds(const QStringList& arguments) {
             const MemoryWatch watch;
             row.floors.push_back(row.floorWork ? Milliseconds(row.floorWork)
                                                : Preview(previewer, at("photo-24mp.jpg"), unused));
-            if (row.floor != "heif-convert" && row.floor != "djxl")
+            if (row.floor != "heif-convert" && row.floor != "avifdec" && row.floor != "djxl")
                 row.floorPeakMiB = std::max(row.floorPeakMiB, watch.overIdleMiB());
         }
     }
@@ -289,6 +373,11 @@ int Kinds(const QStringList& arguments) {
                     qPrintable(row.floor), floor, floor > 0 ? ours / floor : 0.0, row.keptMiB, row.peakMiB,
                     qPrintable(floorPeak));
     }
+    const auto [most, over] = DifferenceFromTificc(at("photo-2mp-table-profile.tif"), at("tificc-srgb.tif"));
+    std::printf(
+        "colour\tphoto-2mp-table-profile.tif\tmax_level_difference_vs_tificc\t%d\tover_2_levels_percent\t%.3f\n", most,
+        over);
+    QFile::remove(at("tificc-srgb.tif"));
     std::printf("peak_memory_kib\t%ld\n", PeakMemoryKiB());
     std::printf("idle_program_mib\t%.1f\n", static_cast<double>(idleKiB) / 1024);
     return 0;

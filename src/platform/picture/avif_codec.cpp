@@ -106,13 +106,13 @@ int ExifOrientation(const avifImage& image) {
 }
 
 // What libavif holds to decode the picture whole: the decoder's planes at
-// their depth (4:4:4 at worst) and alpha, then our 8-bit RGB(A).
+// their depth (4:4:4 at worst) and alpha, then our 32-bit pixels.
 std::int64_t DecodeBytes(const avifDecoder& decoder) {
     const avifImage& image = *decoder.image;
     const unsigned sample = image.depth > 8 ? 2 : 1;
     const unsigned planes = image.yuvFormat == AVIF_PIXEL_FORMAT_YUV400 ? 1 : 3;
     const unsigned alpha = decoder.alphaPresent ? 1 : 0;
-    return BytesFor(image.width, image.height, sample * (planes + alpha) + (alpha ? 4 : 3));
+    return BytesFor(image.width, image.height, sample * (planes + alpha) + 4);
 }
 
 }  // namespace
@@ -145,13 +145,16 @@ Decoded AvifDecode(const Input& input, QSize coded) {
         avifImage& image = *decoder->image;
         if (QSize(static_cast<int>(image.width), static_cast<int>(image.height)) != coded)
             throw Failure{"The AVIF picture's frame is not of the size its file states"};
+        // Straight into the format the picture is scaled and shown in (Qt's
+        // 32-bit ARGB is BGRA in a little-endian memory), through libyuv's fast paths.
         const bool alpha = image.alphaPlane != nullptr;
         QImage pixels(static_cast<int>(image.width), static_cast<int>(image.height),
-                      alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+                      alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         if (pixels.isNull()) throw Failure{"Out of memory reading the AVIF picture"};
         avifRGBImage rgb;
         avifRGBImageSetDefaults(&rgb, &image);
-        rgb.format = alpha ? AVIF_RGB_FORMAT_RGBA : AVIF_RGB_FORMAT_RGB;
+        rgb.format = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? AVIF_RGB_FORMAT_BGRA : AVIF_RGB_FORMAT_ARGB;
+        rgb.alphaPremultiplied = AVIF_TRUE;
         rgb.depth = 8;
         rgb.pixels = pixels.bits();
         rgb.rowBytes = static_cast<uint32_t>(pixels.bytesPerLine());

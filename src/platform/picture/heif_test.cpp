@@ -76,6 +76,18 @@ TEST(AvifTest, ASequenceWithoutAStillImageShowsItsFirstFrame) {
     EXPECT_TRUE(Near(Load(sequence)->render(QSize(64, 32), {}).pixel(10, 10), kRed, 8));
 }
 
+// Alpha comes through premultiplied as shown: clear, half and whole.
+TEST(AvifTest, AlphaShowsAsCodedAtEachLevel) {
+    QImage image(48, 16, QImage::Format_ARGB32);
+    for (int x = 0; x < 48; ++x)
+        for (int y = 0; y < 16; ++y) image.setPixel(x, y, qRgba(200, 60, 40, std::array{0, 128, 255}[x / 16]));
+    const QImage shown = Load(WriteAvif({image}))->render(QSize(48, 16), {}).convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(shown.pixel(8, 8)), 0);
+    EXPECT_NEAR(qAlpha(shown.pixel(24, 8)), 128, 1);
+    EXPECT_TRUE(Near(shown.pixel(24, 8), qRgb(200, 60, 40), 3)) << std::hex << shown.pixel(24, 8);
+    EXPECT_TRUE(Near(shown.pixel(40, 8), qRgb(200, 60, 40), 3)) << std::hex << shown.pixel(40, 8);
+}
+
 // A crop box far smaller than the coded picture: the limits come from what
 // is coded, not from what is shown.
 TEST(AvifTest, ACropBoxShowsItsPartOfALargerPicture) {
