@@ -122,6 +122,24 @@ TEST(TiffPicture, JpegCompressedStripsShowTheirColours) {
     EXPECT_TRUE(near(image.pixel(8, 8), qRgb(20, 20, 230)));
 }
 
+// Damaged codes in a fax are repaired as libtiff reads them (lines cut or
+// padded to their length), so the page shows whole.
+TEST(TiffPicture, AFaxWithDamagedCodesShowsThePageAsLibtiffRepairsIt) {
+    TiffDesign design = Grey(1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
+    design.width = 256;
+    design.height = 256;
+    design.rowsPerStrip = 256;
+    design.sample = [](int x, int y, int) { return static_cast<std::uint32_t>((x / 8 + y / 8) % 2); };
+    QByteArray tiff = WriteTiff(design);
+    for (int at = 40; at < 60; ++at) tiff[at] = static_cast<char>(tiff[at] ^ 0x5A);  // libtiff writes the data first
+    const QImage image = RenderOnDirtyHeap(*Load(tiff), QSize(256, 256));
+    ExpectPixels(image.copy(0, 0, 256, 1),
+                 [](int x, int) { return x / 8 % 2 == 0 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); });
+    int opaque = 0;
+    for (int y = 0; y < 256; ++y) opaque += qAlpha(image.pixel(100, y)) == 255 ? 1 : 0;
+    EXPECT_EQ(opaque, 256);
+}
+
 // Black and white pixels shrunk are grey, as the eye sees them from afar.
 TEST(TiffPicture, OneBitPixelsShrinkToSmoothGrey) {
     TiffDesign design = Grey(1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4);
