@@ -3,6 +3,7 @@
 #include "platform/core/error.h"
 #include "platform/picture/colour_space.h"
 #include "platform/picture/row_shrinker.h"
+#include "platform/picture/scaled_picture.h"
 #include "platform/picture_type/picture.h"
 
 #include <unistd.h>
@@ -19,6 +20,12 @@
 #include <jpeglib.h>
 
 namespace platform {
+
+QSize JpegScaledSize(QSize natural, unsigned eighths) {
+    const auto scaled = [&](int side) { return static_cast<int>((std::int64_t{side} * eighths + 7) / 8); };
+    return {scaled(natural.width()), scaled(natural.height())};
+}
+
 namespace {
 
 constexpr std::size_t kBufferBytes = 64 * 1024;
@@ -84,6 +91,7 @@ struct Session {
     std::optional<RowShrinker> shrinker;
     std::vector<JSAMPLE> row;
     std::vector<QRgb> pixels;
+    QImage region;  // a region's decode lands here
 
     std::int64_t position() const { return offset - static_cast<std::int64_t>(source.bytes_in_buffer); }
 
@@ -222,14 +230,14 @@ JpegHeader HeaderOf(const Session& s) {
 // pixels scaled to itself changes colour).
 unsigned ScaleInEighths(QSize natural, QSize target) {
     for (unsigned eighths = 1; eighths < 8; ++eighths) {
-        const auto scaled = [&](int side) { return (std::int64_t{side} * eighths + 7) / 8; };
-        if (scaled(natural.width()) == natural.width() && scaled(natural.height()) == natural.height()) break;
-        if (scaled(natural.width()) >= target.width() && scaled(natural.height()) >= target.height()) return eighths;
+        const QSize scaled = JpegScaledSize(natural, eighths);
+        if (scaled == natural) break;
+        if (scaled.width() >= target.width() && scaled.height() >= target.height()) return eighths;
     }
     return 8;
 }
 
-void ChooseOutput(Session& s, QSize target) {
+void ChooseOutput(Session& s, unsigned eighths) {
     jpeg_decompress_struct& info = s.info;
     switch (info.jpeg_color_space) {
     case JCS_GRAYSCALE: info.out_color_space = JCS_GRAYSCALE; break;
@@ -237,9 +245,12 @@ void ChooseOutput(Session& s, QSize target) {
     case JCS_YCCK: info.out_color_space = JCS_CMYK; break;
     default: info.out_color_space = kRgb32; break;
     }
-    info.scale_num =
-        ScaleInEighths(QSize(static_cast<int>(info.image_width), static_cast<int>(info.image_height)), target);
+    info.scale_num = eighths;
     info.scale_denom = 8;
+}
+
+QSize NaturalSize(const jpeg_decompress_struct& info) {
+    return {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
 }
 
 // One output row as opaque 32-bit pixels; CMYK as Adobe writes it, inverted.
@@ -266,13 +277,18 @@ void ReadIccProfile(Session& s) {
     std::free(data);
 }
 
-void DecodeRows(Session& s, QSize target) {
+void StartRows(Session& s, unsigned eighths) {
     jpeg_decompress_struct& info = s.info;
     ReadIccProfile(s);
-    ChooseOutput(s, target);
+    ChooseOutput(s, eighths);
     s.progress.progress_monitor = Progress;
     info.progress = &s.progress;
     jpeg_start_decompress(&info);
+}
+
+void DecodeRows(Session& s, QSize target) {
+    jpeg_decompress_struct& info = s.info;
+    StartRows(s, ScaleInEighths(NaturalSize(info), target));
     const QSize output(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
     s.shrinker.emplace(output, target, QImage::Format_RGB32);
     s.row.resize(std::size_t{info.output_width} * static_cast<std::size_t>(info.output_components));
@@ -281,6 +297,37 @@ void DecodeRows(Session& s, QSize target) {
         JSAMPROW rows[] = {s.row.data()};
         jpeg_read_scanlines(&info, rows, 1);
         s.shrinker->addRow(AsPixels(s));
+    }
+}
+
+// Columns past a crop's right edge that its last ones are upsampled from: a
+// crop ending at the region would repeat its own last chroma sample there.
+constexpr int kUpsamplingColumns = 32;
+
+// Only the columns of the region are transformed and only its rows and those
+// above it are read (those above without their transform); the decode stops
+// after its last row. libjpeg widens the columns to whole blocks, and a few
+// more are asked for on the right for the upsampling, so each row is cut to
+// the region's own.
+void DecodeRegionRows(Session& s, unsigned eighths, QRect region) {
+    jpeg_decompress_struct& info = s.info;
+    StartRows(s, eighths);
+    const QRect output(0, 0, static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    if (!output.contains(region)) s.fail("The region lies outside the picture");
+    auto left = static_cast<JDIMENSION>(region.x());
+    auto width = static_cast<JDIMENSION>(std::min(region.width() + kUpsamplingColumns, output.width() - region.x()));
+    jpeg_crop_scanline(&info, &left, &width);
+    const int skipped = static_cast<int>(jpeg_skip_scanlines(&info, static_cast<JDIMENSION>(region.y())));
+    if (skipped != region.y()) s.fail(kCutShort);
+    s.row.resize(std::size_t{info.output_width} * static_cast<std::size_t>(info.output_components));
+    s.pixels.resize(info.output_width);
+    s.region = QImage(region.size(), QImage::Format_RGB32);
+    if (s.region.isNull()) s.fail("Out of memory drawing the picture");
+    const std::size_t cut = static_cast<std::size_t>(region.x()) - left;
+    for (int y = 0; y < region.height(); ++y) {
+        JSAMPROW rows[] = {s.row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+        std::copy_n(AsPixels(s) + cut, region.width(), reinterpret_cast<QRgb*>(s.region.scanLine(y)));
     }
 }
 
@@ -320,6 +367,21 @@ QImage DecodeJpeg(PictureSource::Reading& reading, QSize target, const std::stop
     Begin(*session);
     DecodeRows(*session, target);
     QImage image = session->shrinker->result();
+    if (!session->profile.isEmpty()) TagWithIccProfile(image, session->profile);
+    return image;
+}
+
+QImage DecodeJpegRegion(PictureSource::Reading& reading, unsigned eighths, QRect region, const std::stop_token& stop) {
+    if (region.isEmpty()) return {};
+    CheckDecodedSize(region.size());
+    const auto session = std::make_unique<Session>(reading, &stop);
+    if (setjmp(session->jump) != 0) {
+        if (session->stopped) return {};
+        throw Error(session->failure);
+    }
+    Begin(*session);
+    DecodeRegionRows(*session, std::clamp(eighths, 1U, 8U), region);
+    QImage image = std::move(session->region);
     if (!session->profile.isEmpty()) TagWithIccProfile(image, session->profile);
     return image;
 }

@@ -3,6 +3,7 @@
 #include "platform/picture/picture_source.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <cstdint>
@@ -40,5 +41,15 @@ std::int64_t JpegMemoryBound();
 // data does not decode, ends before it gives a row, or costs far more work
 // than its size justifies; a null image when the stop is requested.
 QImage DecodeJpeg(PictureSource::Reading& reading, QSize target, const std::stop_token& stop);
+
+// The size a decode at `eighths` / 8 gives.
+QSize JpegScaledSize(QSize natural, unsigned eighths);
+
+// The pixels of `region` of the picture decoded at `eighths` / 8 of its size,
+// exactly as a whole decode at that scale gives them there, for a zoomed view:
+// only the region's columns are transformed, the rows above it are read but
+// not transformed, and nothing below it is read. Raises Error as DecodeJpeg
+// does, and when the region is not inside the scaled picture.
+QImage DecodeJpegRegion(PictureSource::Reading& reading, unsigned eighths, QRect region, const std::stop_token& stop);
 
 }  // namespace platform

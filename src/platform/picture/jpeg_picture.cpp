@@ -5,6 +5,7 @@
 #include "platform/picture/scaled_picture.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 namespace {
@@ -20,6 +21,23 @@ protected:
     QImage decodeFor(QSize target, const std::stop_token& stop) const override {
         PictureSource::Reading reading = source_.open();
         return DecodeJpeg(reading, target, stop);
+    }
+    // Only the blocks under the part are transformed, at the smallest of
+    // libjpeg's eighths that still gives the detail asked for.
+    Part decodePart(QRect source, QSize target, const std::stop_token& stop) const override {
+        const auto ratio = std::max(static_cast<double>(target.width()) / source.width(),
+                                    static_cast<double>(target.height()) / source.height());
+        const auto eighths = static_cast<unsigned>(std::clamp(std::ceil(ratio * 8 - 1e-9), 1.0, 8.0));
+        const QSize scaled = JpegScaledSize(naturalPixels(), eighths);
+        const auto down = [eighths](int side) { return static_cast<int>(std::int64_t{side} * eighths / 8); };
+        const auto up = [eighths](int side) { return static_cast<int>((std::int64_t{side} * eighths + 7) / 8); };
+        const QRect region = QRect(QPoint(down(source.left()), down(source.top())),
+                                   QPoint(up(source.right() + 1) - 1, up(source.bottom() + 1) - 1)) &
+                             QRect(QPoint(), scaled);
+        PictureSource::Reading reading = source_.open();
+        const double unit = 8.0 / eighths;
+        return {DecodeJpegRegion(reading, eighths, region, stop),
+                QRectF(region.x() * unit, region.y() * unit, region.width() * unit, region.height() * unit)};
     }
 
 private:

@@ -1,6 +1,8 @@
 #include "platform/core/error.h"
 #include "platform/loader/picture_loader.h"
+#include "platform/picture/image_picture.h"
 #include "platform/picture/jpeg_decoder.h"
+#include "platform/picture/orientation.h"
 #include "platform/picture/test_bitmaps.h"
 #include "platform/picture/test_jpeg.h"
 
@@ -180,6 +182,160 @@ TEST(JpegDecode, AStopRequestedCallsTheDecodeOff) {
         EXPECT_TRUE(DecodeJpeg(reading, QSize(40, 30), stop.get_token()).isNull());
         PictureSource::Reading again = source.open();
         ExpectHalves(DecodeJpeg(again, QSize(40, 30), {}));
+    }
+}
+
+// Every pixel differs from its neighbours, so a region shifted, blurred or
+// upsampled from the wrong neighbours by even one pixel shows.
+QImage Noise(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    std::uint32_t state = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525 + 1013904223;
+            row[x] = qRgb(static_cast<int>(state >> 24), static_cast<int>(state >> 16) & 0xFF, (x * 7 + y * 3) & 0xFF);
+        }
+    }
+    return image;
+}
+
+QImage Gradients(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) / 2 % 256));
+    return image;
+}
+
+// Where two images of one size differ, as text: empty when they do not.
+std::string DifferingPixels(const QImage& got, const QImage& want) {
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < want.height(); ++y) {
+        for (int x = 0; x < want.width(); ++x) {
+            if (got.pixel(x, y) == want.pixel(x, y)) continue;
+            if (count++ == 0) first = QPoint(x, y);
+        }
+    }
+    if (count == 0) return {};
+    return std::to_string(count) + " pixels, the first at " + std::to_string(first.x()) + "," +
+           std::to_string(first.y());
+}
+
+QImage WholeDecodeAt(const PictureSource& source, QSize natural, unsigned eighths) {
+    PictureSource::Reading reading = source.open();
+    return DecodeJpeg(reading, JpegScaledSize(natural, eighths), {});
+}
+
+// A zoomed view decodes only the region it shows: the pixels must be those
+// of a whole decode at the same scale, for every coding and chroma sampling,
+// for regions off the blocks' edges (odd offsets, one pixel, the far corner)
+// and at the scales a zoom uses.
+TEST(JpegRegion, IsPixelForPixelTheSameRegionOfAWholeDecode) {
+    const QSize natural(333, 250);
+    const QImage picture = Noise(natural);
+    const std::pair<const char*, test_jpeg::Sampling> samplings[] = {{"4:2:0", test_jpeg::Sampling::Half},
+                                                                     {"4:2:2", test_jpeg::Sampling::HalfAcross},
+                                                                     {"4:4:4", test_jpeg::Sampling::Full}};
+    for (const auto& [codingName, coding] : kCodings) {
+        for (const auto& [samplingName, sampling] : samplings) {
+            const PictureSource source = PictureSource::FromBytes(WriteJpeg(picture, coding, 90, sampling));
+            for (const unsigned eighths : {8U, 4U, 3U}) {
+                const QImage whole = WholeDecodeAt(source, natural, eighths);
+                ASSERT_EQ(whole.size(), JpegScaledSize(natural, eighths));
+                const QRect all(QPoint(), whole.size());
+                for (const QRect region : {all, QRect(13, 9, 61, 37), QRect(17, 1, 1, 1), QRect(0, 17, 50, 33),
+                                           QRect(all.right() - 20, all.bottom() - 14, 21, 15)}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << codingName << " " << samplingName << " at " << eighths << "/8, region "
+                                 << region.x() << "," << region.y() << " " << region.width() << "x" << region.height());
+                    PictureSource::Reading reading = source.open();
+                    const QImage part = DecodeJpegRegion(reading, eighths, region, {});
+                    ASSERT_EQ(part.size(), region.size());
+                    EXPECT_EQ(DifferingPixels(part, whole.copy(region)), "");
+                }
+            }
+        }
+    }
+}
+
+// A file cut short shows in a region what a whole decode shows there: the
+// rows it holds, and what the decoder fills in past its end.
+TEST(JpegRegion, OutsideThePictureFailsACutFileDrawsAsWholeAndAStopCallsItOff) {
+    const QSize natural(256, 192);
+    const QByteArray jpeg = WriteJpeg(Noise(natural), Coding::Baseline);
+    const PictureSource source = PictureSource::FromBytes(jpeg);
+    PictureSource::Reading outside = source.open();
+    EXPECT_THROW(DecodeJpegRegion(outside, 4, QRect(100, 0, 40, 40), {}), Error) << "128 wide at 4/8";
+    const PictureSource cut = PictureSource::FromBytes(jpeg.left(jpeg.size() / 2));
+    const QImage whole = WholeDecodeAt(cut, natural, 8);
+    for (const QRect region : {QRect(10, 30, 40, 40), QRect(10, 80, 40, 40), QRect(10, 150, 40, 40)}) {
+        PictureSource::Reading shortened = cut.open();
+        EXPECT_EQ(DifferingPixels(DecodeJpegRegion(shortened, 8, region, {}), whole.copy(region)), "") << region.y();
+    }
+    std::stop_source stop;
+    stop.request_stop();
+    PictureSource::Reading stopped = source.open();
+    EXPECT_TRUE(DecodeJpegRegion(stopped, 8, QRect(10, 150, 40, 40), stop.get_token()).isNull());
+}
+
+int LargestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max(
+                {largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return largest;
+}
+
+// A zoomed view draws only the part it shows. At one picture pixel per device
+// pixel that part is exactly those pixels, for a JPEG (decoded in part), a
+// picture decoded whole, and every way a picture is turned upright; from
+// 400 % up each pixel is a square of the zoom's side; zoomed out, or enlarged
+// less, it is the smooth drawing of the whole, cut.
+TEST(ZoomedParts, AreThoseOfTheWholeDrawing) {
+    const QSize natural(240, 160);
+    const QImage noise = Noise(natural);
+    const QImage decoded =
+        LoadPictureBytes(WriteJpeg(noise, Coding::Baseline, 90, test_jpeg::Sampling::Full))->render(natural, {});
+    const struct {
+        const char* name;
+        PicturePtr picture;
+        QImage pixels;  // the picture's pixels at its natural size
+    } pictures[] = {
+        {"a JPEG", LoadPictureBytes(WriteJpeg(noise, Coding::Baseline, 90, test_jpeg::Sampling::Full)), decoded},
+        {"a picture decoded whole", PictureFromImage(noise), noise},
+    };
+    for (const auto& p : pictures) {
+        SCOPED_TRACE(p.name);
+        for (const QRect region : {QRect(0, 0, 240, 160), QRect(37, 21, 90, 70), QRect(239, 159, 1, 1)}) {
+            EXPECT_EQ(DifferingPixels(p.picture->renderRegion(natural, region, {}), p.pixels.copy(region)), "");
+        }
+        const QImage enlarged = p.picture->renderRegion(natural * 4, QRect(101, 55, 64, 48), {});
+        ASSERT_EQ(enlarged.size(), QSize(64, 48));
+        QImage squares(64, 48, QImage::Format_RGB32);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) squares.setPixel(x, y, p.pixels.pixel((101 + x) / 4, (55 + y) / 4));
+        EXPECT_EQ(DifferingPixels(enlarged, squares), "") << "square pixels from 400 %";
+    }
+    const PicturePtr smooth = LoadPictureBytes(WriteJpeg(Gradients(natural), Coding::Baseline));
+    for (const QSize whole : {QSize(120, 80), QSize(170, 113), QSize(480, 320), QSize(700, 467)}) {
+        SCOPED_TRACE(whole.width());
+        const QRect region(20, 10, 60, 50);
+        const QImage part = smooth->renderRegion(whole, region, {});
+        ASSERT_EQ(part.size(), region.size());
+        EXPECT_LE(LargestDifference(part, smooth->render(whole, {}).copy(region)), 12);
+    }
+    for (int exif = 1; exif <= 8; ++exif) {
+        SCOPED_TRACE(exif);
+        const Orientation turn = FromExifOrientation(exif);
+        const PicturePtr upright = Upright(PictureFromImage(noise), turn);
+        const QImage turned = TurnUpright(noise, turn);
+        const QRect region(13, 7, 50, 30);
+        EXPECT_EQ(DifferingPixels(upright->renderRegion(turned.size(), region, {}), turned.copy(region)), "");
     }
 }
 

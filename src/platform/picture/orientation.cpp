@@ -49,6 +49,21 @@ public:
         return stored.isNull() ? stored : TurnUpright(stored, orientation_);
     }
 
+    // The region is found in the stored picture, drawn there and turned.
+    QImage renderRegion(QSize whole, QRect region, std::stop_token stop) const override {
+        const bool swaps = SwapsSides(orientation_);
+        const QSize stored = swaps ? whole.transposed() : whole;
+        QRect part = region;
+        if (swaps)
+            part = QRect(region.y(), whole.width() - region.x() - region.width(), region.height(), region.width());
+        if (orientation_.testFlag(QImageIOHandler::TransformationMirror))
+            part.moveLeft(stored.width() - part.x() - part.width());
+        if (orientation_.testFlag(QImageIOHandler::TransformationFlip))
+            part.moveTop(stored.height() - part.y() - part.height());
+        const QImage drawn = stored_->renderRegion(stored, part, stop);
+        return drawn.isNull() ? drawn : TurnUpright(drawn, orientation_);
+    }
+
 private:
     PicturePtr stored_;
     Orientation orientation_;

@@ -3,6 +3,10 @@
 #include "platform/core/error.h"
 #include "platform/picture/colour_space.h"
 
+#include <QPainter>
+
+#include <cmath>
+
 namespace platform {
 namespace {
 
@@ -53,6 +57,59 @@ QImage ScaledPicture::render(QSize pixels, std::stop_token stop) const {
     const std::lock_guard lock(mutex_);
     last_ = image;
     return image;
+}
+
+// The natural pixels under the region are decoded and drawn into its place:
+// shrunk by averaging, or enlarged with one more pixel on each side for the
+// smoothing.
+QImage ScaledPicture::renderRegion(QSize whole, QRect region, std::stop_token stop) const {
+    const QRect all(QPoint(), whole);
+    region &= all;
+    if (region.isEmpty()) return {};
+    const double kx = static_cast<double>(whole.width()) / pixels_.width();
+    const double ky = static_cast<double>(whole.height()) / pixels_.height();
+    const bool enlarged = kx > 1 || ky > 1;
+    if (region == all && !enlarged) return render(whole, stop);
+    CheckDecodedSize(region.size());
+    const QRectF under(region.x() / kx, region.y() / ky, region.width() / kx, region.height() / ky);
+    const QRect source =
+        under.toAlignedRect().adjusted(-enlarged, -enlarged, enlarged, enlarged) & QRect(QPoint(), pixels_);
+    const QSize target(static_cast<int>(std::ceil(source.width() * kx)),
+                       static_cast<int>(std::ceil(source.height() * ky)));
+    const Part part = decodePart(source, target, stop);
+    if (stop.stop_requested()) return {};
+    if (part.image.isNull()) throw Error("The picture's data does not decode");
+    const QRectF place(part.covers.x() * kx - region.x(), part.covers.y() * ky - region.y(), part.covers.width() * kx,
+                       part.covers.height() * ky);
+    QImage image = InSrgb(part.image);
+    QImage shown(region.size(), ShownFormat(image));
+    if (shown.isNull()) throw Error("Out of memory drawing the picture");
+    shown.fill(Qt::transparent);
+    QPainter painter(&shown);
+    if (enlarged) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, kx < 4 || ky < 4);
+        painter.drawImage(place, image);
+    } else {
+        const QRect placed = place.toRect();
+        painter.drawImage(placed.topLeft(), ScaleExactly(image, placed.size()));
+    }
+    return shown;
+}
+
+ScaledPicture::Part ScaledPicture::decodePart(QRect source, QSize, const std::stop_token& stop) const {
+    QImage whole;
+    {
+        const std::lock_guard lock(mutex_);
+        whole = whole_;
+    }
+    if (whole.isNull()) {
+        whole = decodeFor(pixels_, stop);
+        if (whole.isNull()) return {};
+        if (whole.size() != pixels_) whole = ScaleExactly(whole, pixels_);
+        const std::lock_guard lock(mutex_);
+        whole_ = whole;
+    }
+    return {whole.copy(source), QRectF(source)};
 }
 
 }  // namespace platform

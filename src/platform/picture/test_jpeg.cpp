@@ -61,9 +61,15 @@ QByteArray CompressToMemory(QSize size, J_COLOR_SPACE space, const Configure& co
 
 }  // namespace
 
-QByteArray WriteJpeg(const QImage& image, Coding coding, int quality) {
+QByteArray WriteJpeg(const QImage& image, Coding coding, int quality, Sampling sampling) {
     const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    return CompressToMemory(rgb.size(), kRgb32, Coded(coding, quality), [&](int y) { return rgb.constScanLine(y); });
+    const Configure coded = Coded(coding, quality);
+    const Configure configure = [&](jpeg_compress_struct& info) {
+        coded(info);
+        info.comp_info[0].h_samp_factor = sampling == Sampling::Full ? 1 : 2;
+        info.comp_info[0].v_samp_factor = sampling == Sampling::Half ? 2 : 1;
+    };
+    return CompressToMemory(rgb.size(), kRgb32, configure, [&](int y) { return rgb.constScanLine(y); });
 }
 
 bool WriteJpegFile(const QString& path, QSize size, Coding coding, const std::function<const QRgb*(int y)>& row) {

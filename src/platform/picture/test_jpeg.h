@@ -13,8 +13,10 @@
 namespace test_jpeg {
 
 enum class Coding { Baseline, Progressive, Arithmetic };
+// The chroma's sampling: halved both ways, halved across, or full.
+enum class Sampling { Half, HalfAcross, Full };
 
-QByteArray WriteJpeg(const QImage& image, Coding coding, int quality = 90);
+QByteArray WriteJpeg(const QImage& image, Coding coding, int quality = 90, Sampling sampling = Sampling::Half);
 
 // Writes a JPEG of `size` to a file, row by row, each asked of `row(y)`, so
 // a huge picture is never held whole (a progressive one is, by libjpeg).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -26,6 +27,13 @@ public:
     virtual QSizeF naturalTwips() const = 0;
     // The picture drawn to exactly this many device pixels (an empty size gives a null image).
     virtual QImage render(QSize pixels, std::stop_token stop) const = 0;
+    // The part `region` of the picture drawn at `whole` device pixels, for a
+    // zoomed view that shows only some of it. Here the whole is drawn and
+    // cut; kinds that can draw a part alone do so.
+    virtual QImage renderRegion(QSize whole, QRect region, std::stop_token stop) const {
+        QImage drawn = render(whole, std::move(stop));
+        return drawn.isNull() || region == QRect(QPoint(), whole) ? drawn : drawn.copy(region);
+    }
 };
 
 using PicturePtr = std::shared_ptr<const Picture>;

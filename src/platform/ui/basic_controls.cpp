@@ -38,14 +38,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const PicturePtr& picture = image_.Picture();
         QRect target = rect();
         if (picture && !image_.Stretch()) {
             const QSizeF natural = picture->naturalTwips();
             target = QRect(0, 0, ToPixels(natural.width()), ToPixels(natural.height()));
         }
-        view_.Draw(painter, picture, target, devicePixelRatioF());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, !image_.SquarePixels());
+        view_.Draw(painter, picture, target, visibleRegion().boundingRect(), devicePixelRatioF());
         if (image_.BorderStyle() == 1) {
             painter.setPen(palette().color(QPalette::WindowText));
             painter.drawRect(rect().adjusted(0, 0, -1, -1));
@@ -112,7 +112,7 @@ protected:
         QPainter painter(this);
         const QSizeF natural = picture_->naturalTwips();
         const QRect target(contentsRect().topLeft(), QSize(ToPixels(natural.width()), ToPixels(natural.height())));
-        view_.Draw(painter, picture_, target, devicePixelRatioF());
+        view_.Draw(painter, picture_, target, target, devicePixelRatioF());
     }
 
 private:
@@ -379,6 +379,17 @@ void Image::setStretch(bool stretch) {
     stretch_ = stretch;
     if (!stretch_) takeNaturalSize();
     widget()->update();
+}
+
+void Image::setPicture(PicturePtr picture, QImage drawing) {
+    setPicture(std::move(picture));
+    ViewOf(*this).StartWith(picture_, std::move(drawing), DevicePixelRatio());
+}
+
+bool Image::SquarePixels() const {
+    if (!picture_ || !stretch_) return false;
+    const QSizeF natural = picture_->naturalTwips();
+    return natural.width() > 0 && Width() >= 4 * natural.width();
 }
 
 void Image::RenderOffThread(WorkService& work) const { ViewOf(*this).RenderOn(work); }

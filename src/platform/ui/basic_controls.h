@@ -48,7 +48,13 @@ public:
     const PicturePtr& Picture() const { return picture_; }
     // An empty picture leaves the size alone; with Stretch off a picture gives its natural size.
     void setPicture(PicturePtr picture);
+    // The same, with the picture's drawing at the size it will be shown, made
+    // ahead: the first paint shows it sharp without rendering.
+    void setPicture(PicturePtr picture, QImage drawing);
     bool Stretch() const { return stretch_; }
+    // Enlarged four times or more, a picture's pixels are shown as squares,
+    // also while a stand-in is scaled up.
+    bool SquarePixels() const;
     // Turning Stretch off gives the control its picture's natural size again.
     void setStretch(bool stretch);
     // Tab reaches it (a click does not move the focus there); Space or Enter clicks it.

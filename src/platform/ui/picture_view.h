@@ -19,28 +19,45 @@ namespace platform {
 // Another picture, or Forget(), abandons the rendering under way. `failed`
 // runs when a rendering off the GUI thread fails (its file changed since the
 // picture was loaded).
+//
+// Where only part of the rectangle is visible (a zoomed picture larger than
+// its window), only that part is rendered, with a margin for small pans; the
+// last drawing of the whole picture stays beneath it as its stand-in.
 class PictureView {
 public:
     explicit PictureView(std::function<void()> arrived = {}, std::function<void()> failed = {})
         : arrived_(std::move(arrived)), failed_(std::move(failed)) {}
 
     void RenderOn(WorkService& work) { work_ = &work; }
-    void Draw(QPainter& painter, const PicturePtr& picture, const QRect& target, qreal devicePixelRatio);
+    void Draw(QPainter& painter, const PicturePtr& picture, const QRect& target, const QRect& visible,
+              qreal devicePixelRatio);
     void Forget();
     // Starts from the other view's rendering of the same picture, drawn
     // scaled until this view's own arrives.
     void StartFrom(const PictureView& other);
+    // Takes a drawing of the whole picture already made, at the size it will
+    // be shown: the first paint needs no rendering.
+    void StartWith(const PicturePtr& picture, QImage drawing, qreal devicePixelRatio);
 
 private:
-    void Request(QSize pixels, qreal devicePixelRatio);
-    bool Take(QImage image, qreal devicePixelRatio);
+    // A drawing of `region` of the picture drawn at `whole` device pixels.
+    struct Drawing {
+        QImage image;
+        QSize whole;
+        QRect region;
+    };
+    void Request(QSize whole, QRect region, qreal devicePixelRatio);
+    bool Take(Drawing drawing, qreal devicePixelRatio);
+    static void Paint(QPainter& painter, const Drawing& drawing, const QRect& target, QSize pixels);
 
     std::function<void()> arrived_;
     std::function<void()> failed_;
     WorkService* work_ = nullptr;
     PicturePtr picture_;
-    QSize size_;
-    QImage image_;
+    QSize size_;     // requested: the whole's device pixels
+    QRect region_;   // and the part of it
+    Drawing whole_;  // the last drawing of the whole picture
+    Drawing part_;   // the last drawing of a part, when newer than the whole's
     Job job_;
 };
 

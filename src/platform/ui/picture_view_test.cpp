@@ -56,6 +56,27 @@ public:
     }
 };
 
+// A picture whose every pixel tells where in the whole drawing it lies (red
+// across, green down, in steps of 16 pixels). Notes the parts asked of it.
+class PlacePicture : public Picture {
+public:
+    QSizeF naturalTwips() const override { return {3000, 3000}; }
+    QImage render(QSize pixels, std::stop_token stop) const override {
+        return renderRegion(pixels, QRect(QPoint(), pixels), std::move(stop));
+    }
+    QImage renderRegion(QSize whole, QRect region, std::stop_token) const override {
+        asked.push_back(region);
+        QImage image(region.size(), QImage::Format_RGB32);
+        for (int y = 0; y < region.height(); ++y)
+            for (int x = 0; x < region.width(); ++x) image.setPixel(x, y, At(whole, region.topLeft() + QPoint(x, y)));
+        return image;
+    }
+    static QRgb At(QSize whole, QPoint p) {
+        return qRgb(p.x() * 16 / whole.width() * 16, p.y() * 16 / whole.height() * 16, 0);
+    }
+    mutable std::vector<QRect> asked;
+};
+
 Form::Design ViewDesign() {
     Form::Design design;
     design.caption = "Views";
@@ -156,6 +177,39 @@ TEST_F(Views, ARenderingThatFailsLaterKeepsTheDrawingShown) {
     ASSERT_EQ(Shown(form.Large), qRgb(0, 255, 0));
     ASSERT_TRUE(work.FinishOne());
     EXPECT_EQ(Shown(form.Large), qRgb(0, 255, 0)) << "the stand-in stays, not an empty box";
+}
+
+// A zoomed picture far larger than its window renders only what is visible,
+// with a margin a small pan stays within; a larger pan asks for the new part
+// and shows the old drawing meanwhile, never an empty window.
+TEST_F(Views, AZoomedPictureRendersOnlyTheVisiblePart) {
+    auto picture = std::make_shared<PlacePicture>();
+    form.Large.setPicture(picture);
+    form.widget()->grab();
+    ASSERT_TRUE(work.FinishOne());  // its whole drawing at 40 x 40
+    const QSize whole(2000, 2000);
+    form.Large.Move(-15000, -7500, 30000, 30000);  // the form shows (1000, 500) to (1200, 600)
+    const QImage shot = form.widget()->grab().toImage();
+    ASSERT_EQ(work.Waiting(), 1);
+    EXPECT_EQ(shot.pixel(100, 50), PlacePicture::At(QSize(40, 40), QPoint(21, 11))) << "the whole drawing, scaled";
+    ASSERT_TRUE(work.FinishOne());
+    const QRect part = picture->asked.back();
+    EXPECT_TRUE(part.contains(QRect(1000, 500, 200, 100)))
+        << "what is visible: " << part.x() << "," << part.y() << " " << part.width() << "x" << part.height();
+    EXPECT_LE(part.width() * part.height(), 2 * 200 * 100) << "and little more";
+    EXPECT_EQ(form.widget()->grab().toImage().pixel(100, 50), PlacePicture::At(whole, QPoint(1100, 550)));
+
+    form.Large.Move(-15000 + 150, -7500, 30000, 30000);  // ten pixels
+    form.widget()->grab();
+    EXPECT_EQ(work.Waiting(), 0) << "within the margin";
+    form.Large.Move(-15000 + 3000, -7500, 30000, 30000);  // 200 pixels
+    QImage moved = form.widget()->grab().toImage();
+    EXPECT_EQ(work.Waiting(), 1);
+    EXPECT_EQ(moved.pixel(150, 50), PlacePicture::At(whole, QPoint(950, 550))) << "the old part where it lies";
+    EXPECT_NE(moved.pixel(20, 50), qRgb(255, 255, 255)) << "the whole drawing beneath the rest";
+    ASSERT_TRUE(work.FinishOne());
+    moved = form.widget()->grab().toImage();
+    EXPECT_EQ(moved.pixel(20, 50), PlacePicture::At(whole, QPoint(820, 550)));
 }
 
 }  // namespace
