@@ -4,6 +4,7 @@
 #include "platform/files/folder_watcher.h"
 #include "platform/picture_type/picture.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +36,7 @@ public:
     struct Shown {
         QString path;                  // "" while nothing is previewed
         platform::PicturePtr picture;  // null while nothing is previewed
+        QImage drawing;                // its drawing at the size shown, when it came with one
     };
 
     enum class ShowPhase { None, Running, Paused };

@@ -28,4 +28,12 @@ Fit FitToBox(float naturalWidth, float naturalHeight, float innerWidth, float in
     return fit;
 }
 
+Fit FitOnScreen(float width, float height, float boxWidth, float boxHeight, float screenWidthTwips,
+                float screenHeightTwips) {
+    Fit fit = ScaleDown(width, height, boxWidth, boxHeight, boxWidth, boxHeight);
+    fit.left = screenWidthTwips / 30 - fit.width / 2;
+    fit.top = screenHeightTwips / 30 - fit.height / 2;
+    return fit;
+}
+
 }  // namespace main_window

@@ -18,4 +18,9 @@ Fit ScaleDown(float width, float height, float limitWidth, float limitHeight, fl
 // centred in the box by halving.
 Fit FitToBox(float naturalWidth, float naturalHeight, float innerWidth, float innerHeight);
 
+// The full-screen view's fit, in pixels: scaled down to the box (width test,
+// then height test), then centred on half the screen's size, given in twips.
+Fit FitOnScreen(float width, float height, float boxWidth, float boxHeight, float screenWidthTwips,
+                float screenHeightTwips);
+
 }  // namespace main_window

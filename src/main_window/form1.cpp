@@ -69,8 +69,12 @@ Form1::Form1(platform::Services& desktop)
     File1.Click = [this] { File1_Click(); };
     File1.Listed = [this] { browse.setListing({File1.Path(), File1.Pattern(), File1.Entries()}); };
     showsPicture_ = browse.shownChanged.Subscribe([this] {
-        const platform::PicturePtr& picture = browse.shown().picture;
-        Image1.setPicture(picture ? picture : Picture1.Picture());
+        const browse::BrowseModel::Shown& shown = browse.shown();
+        if (shown.picture) {
+            Image1.setPicture(shown.picture, shown.drawing);
+        } else {
+            Image1.setPicture(Picture1.Picture());
+        }
     });
     writesLists_ = browse.followed.Subscribe([this](const auto& edit) { ListingFollowed(edit); });
     reloads_ = browse.rewritten.Subscribe([this](const QString& name) { FileRewritten(name); });

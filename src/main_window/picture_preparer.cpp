@@ -1,36 +1,67 @@
-#include "slideshow/slide_preparer.h"
+#include "main_window/picture_preparer.h"
 
+#include <algorithm>
 #include <utility>
 
-namespace slideshow {
+namespace main_window {
 
-void SlidePreparer::Prepare(const Request& request) {
-    Drop();
-    const QString& host = request.shown.hostPath;
-    wanted_ = Wanted{request.path, host, platform::StampOf(host), false, {}};
-    job_ = main_window::StartLoadingShownPicture(work_, request.shown, [this](main_window::ShownPicture shown) {
-        wanted_->done = true;
-        wanted_->shown = std::move(shown);
-        if (onReady) onReady();
-    });
+void PicturePreparer::Want(const std::vector<Request>& wanted) {
+    std::vector<std::unique_ptr<Wanted>> kept;
+    for (const Request& request : wanted) {
+        const auto same = std::find_if(wanted_.begin(), wanted_.end(), [&](const std::unique_ptr<Wanted>& w) {
+            return w && w->request.path == request.path && w->request.shown == request.shown && Current(*w);
+        });
+        if (same != wanted_.end()) {
+            kept.push_back(std::move(*same));
+            continue;
+        }
+        auto fresh = std::make_unique<Wanted>();
+        fresh->request = request;
+        fresh->stamp = platform::StampOf(request.shown.hostPath);
+        Wanted* preparing = fresh.get();
+        kept.push_back(std::move(fresh));
+        preparing->job = StartLoadingShownPicture(work_, request.shown, [this, preparing](ShownPicture shown) {
+            preparing->done = true;
+            preparing->shown = std::move(shown);
+            if (onReady) onReady(preparing->request.path);
+        });
+    }
+    wanted_ = std::move(kept);  // what is left behind is abandoned
 }
 
-bool SlidePreparer::Holds(const QString& path) const {
-    return wanted_ && wanted_->path == path && platform::StampOf(wanted_->hostPath) == wanted_->stamp;
+const PicturePreparer::Wanted* PicturePreparer::Find(const QString& path) const {
+    for (const auto& wanted : wanted_) {
+        if (wanted->request.path == path) return wanted.get();
+    }
+    return nullptr;
 }
 
-bool SlidePreparer::Preparing(const QString& path) const { return wanted_ && wanted_->path == path && !wanted_->done; }
-
-main_window::ShownPicture SlidePreparer::Take(const QString& path) {
-    std::optional<Wanted> taken = std::exchange(wanted_, std::nullopt);
-    job_.Cancel();
-    if (!taken || taken->path != path || !taken->done) return {};
-    return std::move(taken->shown);
+bool PicturePreparer::Current(const Wanted& wanted) const {
+    return platform::StampOf(wanted.request.shown.hostPath) == wanted.stamp;
 }
 
-void SlidePreparer::Drop() {
-    job_.Cancel();
-    wanted_.reset();
+bool PicturePreparer::Holds(const QString& path) const {
+    const Wanted* wanted = Find(path);
+    return wanted != nullptr && Current(*wanted);
 }
 
-}  // namespace slideshow
+bool PicturePreparer::Preparing(const QString& path) const {
+    const Wanted* wanted = Find(path);
+    return wanted != nullptr && !wanted->done;
+}
+
+bool PicturePreparer::Ready(const QString& path) const {
+    const Wanted* wanted = Find(path);
+    return wanted != nullptr && wanted->done && !wanted->shown.Failed() && Current(*wanted);
+}
+
+ShownPicture PicturePreparer::Take(const QString& path) {
+    const auto found = std::find_if(wanted_.begin(), wanted_.end(),
+                                    [&](const std::unique_ptr<Wanted>& w) { return w->request.path == path; });
+    if (found == wanted_.end()) return {};
+    const std::unique_ptr<Wanted> taken = std::move(*found);
+    wanted_.erase(found);
+    return taken->done ? std::move(taken->shown) : ShownPicture{};
+}
+
+}  // namespace main_window

@@ -7,51 +7,58 @@
 #include <QString>
 
 #include <functional>
-#include <optional>
+#include <memory>
+#include <vector>
 
-namespace slideshow {
+namespace main_window {
 
-// Readies a slide off the GUI thread: the coming one while the current one
-// stands, or the one due when the tick finds none ready for it. One
-// preparation is wanted at a time: a newer one, or Drop(), abandons the one
-// under way (asked to stop, its result dropped), so nothing piles up and
-// nothing waits for it.
-class SlidePreparer {
+// Readies pictures off the GUI thread before they are shown: the slide show's
+// coming slide, the full-screen view's neighbours, the previewed file at the
+// screen's size. It holds what it was last asked to want and nothing else:
+// each Want() abandons the preparations no longer wanted (asked to stop,
+// their results dropped) and keeps those still wanted of the same file in
+// the same way, so nothing piles up, nothing is prepared twice and nothing
+// waits for it.
+class PicturePreparer {
 public:
     struct Request {
-        QString path;  // the Windows path the tick will show
-        main_window::ShownRequest shown;
+        QString path;  // the Windows path it will be shown under
+        ShownRequest shown;
     };
 
-    explicit SlidePreparer(platform::WorkService& work) : work_(work) {}
+    explicit PicturePreparer(platform::WorkService& work) : work_(work) {}
 
-    void Prepare(const Request& request);
+    void Want(const std::vector<Request>& wanted);
+    void Prepare(const Request& request) { Want({request}); }
+    void Drop() { Want({}); }
     // Whether a preparation for this path, under way or finished, is of the
     // file as it is now: neither written nor removed since it was asked for.
     bool Holds(const QString& path) const;
     // Whether the picture for this path is still being prepared.
     bool Preparing(const QString& path) const;
+    // Whether it has been prepared, and did not fail.
+    bool Ready(const QString& path) const;
     // What the finished preparation for this path gave, a failure included;
     // a failure too when none for this path has finished. Either way it is
     // used up.
-    main_window::ShownPicture Take(const QString& path);
-    void Drop();
+    ShownPicture Take(const QString& path);
 
-    // Runs on the GUI thread once the wanted preparation has finished.
-    std::function<void()> onReady;
+    // Runs on the GUI thread once a wanted preparation has finished.
+    std::function<void(const QString& path)> onReady;
 
 private:
     struct Wanted {
-        QString path;
-        QString hostPath;
+        Request request;
         platform::FileStamp stamp;
         bool done = false;
-        main_window::ShownPicture shown;
+        ShownPicture shown;
+        platform::Job job;
     };
+    const Wanted* Find(const QString& path) const;
+    bool Current(const Wanted& wanted) const;
 
     platform::WorkService& work_;
-    std::optional<Wanted> wanted_;
-    platform::Job job_;
+    std::vector<std::unique_ptr<Wanted>> wanted_;  // the completions point at them
 };
 
-}  // namespace slideshow
+}  // namespace main_window

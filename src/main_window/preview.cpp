@@ -67,7 +67,7 @@ void Form1::PreviewArrived(const QString& path, ShownPicture shown, const std::f
     }
     try {
         Image1.setStretch(false);
-        browse.setShown({path, std::move(shown.picture)});
+        browse.setShown({path, std::move(shown.picture), std::move(shown.drawing)});
         for (const auto& step : FileInformationSteps(File1.FileName(), path)) step();
     } catch (const platform::Error&) { failed(); }
 }

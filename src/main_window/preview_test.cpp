@@ -371,9 +371,8 @@ TEST_F(SlowPreview, ASecondClickAbandonsTheFirstAndOnlyTheSecondShows) {
     ExpectShown("b.bmp", "40 X 30");
 
     form->widget()->grab();
-    ASSERT_EQ(desktop.work.Waiting(), 1) << "b.bmp's drawing for the paint";
+    EXPECT_EQ(desktop.work.Waiting(), 0) << "b.bmp came with its drawing: the paint renders nothing";
     Show("a.bmp");
-    EXPECT_EQ(desktop.work.StopsRequested(), 1);
     desktop.work.Release();
     ExpectShown("a.bmp", "640 X 480");
     EXPECT_TRUE(messages().empty());

@@ -11,24 +11,38 @@
 
 namespace main_window {
 
-QSize ShownPixels(QSizeF naturalTwips, QSizeF boxTwips, qreal devicePixelRatio) {
-    const Fit fit = FitToBox(static_cast<float>(naturalTwips.width()), static_cast<float>(naturalTwips.height()),
-                             static_cast<float>(boxTwips.width()), static_cast<float>(boxTwips.height()));
+QSize ShownPixels(QSizeF naturalTwips, QSizeF boxTwips, qreal devicePixelRatio, ShownFit shownFit) {
+    const auto width = static_cast<float>(naturalTwips.width()), height = static_cast<float>(naturalTwips.height());
+    const auto boxWidth = static_cast<float>(boxTwips.width()), boxHeight = static_cast<float>(boxTwips.height());
+    constexpr float kTwips = platform::kTwipsPerPixel;
+    // In pixels: the preview fits in twips, the screen in its pixels.
+    double shownWidth = 0, shownHeight = 0;
+    if (shownFit == ShownFit::Preview) {
+        const Fit fit = FitToBox(width, height, boxWidth, boxHeight);
+        shownWidth = platform::TwipsToPixels(fit.width);
+        shownHeight = platform::TwipsToPixels(fit.height);
+    } else {
+        const Fit fit =
+            FitOnScreen(width / kTwips, height / kTwips, boxWidth / kTwips, boxHeight / kTwips, boxWidth, boxHeight);
+        shownWidth = fit.width;
+        shownHeight = fit.height;
+    }
     // The control lies on whole pixels, at least one for a side it has, and
     // the picture is drawn at the device's density.
-    auto device = [&](float twips) {
-        const long pixels = twips > 0 ? std::max(1L, std::lround(platform::TwipsToPixels(twips))) : 0;
-        return static_cast<int>(std::lround(static_cast<double>(pixels) * devicePixelRatio));
+    auto device = [&](double pixels) {
+        const long whole = pixels > 0 ? std::max(1L, std::lround(pixels)) : 0;
+        return static_cast<int>(std::lround(static_cast<double>(whole) * devicePixelRatio));
     };
-    return {device(fit.width), device(fit.height)};
+    return {device(shownWidth), device(shownHeight)};
 }
 
 ShownPicture LoadShownPicture(const ShownRequest& request, std::stop_token stop) {
     try {
         platform::PicturePtr picture = platform::LoadPicture(request.hostPath, stop);
-        const QSize pixels = ShownPixels(picture->naturalTwips(), request.boxTwips, request.devicePixelRatio);
-        if (!pixels.isEmpty()) picture->render(pixels, std::move(stop));
-        return {std::move(picture)};
+        const QSize pixels =
+            ShownPixels(picture->naturalTwips(), request.boxTwips, request.devicePixelRatio, request.fit);
+        QImage drawing = pixels.isEmpty() ? QImage() : picture->render(pixels, std::move(stop));
+        return {std::move(picture), std::move(drawing)};
     } catch (const platform::Error&) { return {}; }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/picture_type/picture.h"
 #include "platform/work/work.h"
 
+#include <QImage>
 #include <QSize>
 #include <QSizeF>
 #include <QString>
@@ -12,25 +13,31 @@
 
 namespace main_window {
 
-// The device pixels a picture of this natural size is drawn at once fitted
-// into a box of this inner size (all in twips), as the preview image draws it.
-QSize ShownPixels(QSizeF naturalTwips, QSizeF boxTwips, qreal devicePixelRatio);
+// How a picture is fitted: into the preview box (scaled down to a side of
+// 2235 twips), or onto a screen (scaled down to the screen's size).
+enum class ShownFit { Preview, Screen };
 
-// What loading a picture to show it gave: the picture, drawn once at the
-// size the preview shows it (its own cache holds the drawing for the paint),
-// or none when it cannot be shown (the file is gone or unreadable, the loader
-// does not read its kind or its content). The empty result, which is also
-// what work that throws gives, is a failure.
+// The device pixels a picture of this natural size is drawn at once fitted
+// into a box of this inner size (all in twips), as the image control draws it.
+QSize ShownPixels(QSizeF naturalTwips, QSizeF boxTwips, qreal devicePixelRatio, ShownFit fit = ShownFit::Preview);
+
+// What loading a picture to show it gave: the picture and its drawing at the
+// size it is shown, or none when it cannot be shown (the file is gone or
+// unreadable, the loader does not read its kind or its content). The empty
+// result, which is also what work that throws gives, is a failure.
 struct ShownPicture {
     platform::PicturePtr picture;
+    QImage drawing;
     bool Failed() const { return picture == nullptr; }
 };
 
 // What to load and how it is shown.
 struct ShownRequest {
     QString hostPath;  // where the file lies
-    QSizeF boxTwips;   // inner size of the preview box
+    QSizeF boxTwips;   // inner size of the box it is fitted into
     qreal devicePixelRatio = 1;
+    ShownFit fit = ShownFit::Preview;
+    bool operator==(const ShownRequest&) const = default;
 };
 
 // Loads and draws the picture; a stop abandons the drawing.

@@ -27,7 +27,7 @@ SlideShow::SlideShow(main_window::Form1& form)
     : form_(form),
       preparer_(form.services.work),
       form6_([this] { return std::make_unique<Form6>(form_, [this] { form6_.Unload(); }); }) {
-    preparer_.onReady = [this] { SlideReady(); };
+    preparer_.onReady = [this](const QString&) { SlideReady(); };
     form_.Image9.Click = [this] { Image9_Click(); };
     form_.Image8.Click = [this] { Image8_Click(); };
     form_.Image7.Click = [this] { Image7_Click(); };

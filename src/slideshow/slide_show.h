@@ -1,10 +1,10 @@
 #pragma once
 
+#include "main_window/picture_preparer.h"
 #include "platform/picture_type/picture.h"
 #include "platform/ui/form_instance.h"
 #include "slideshow/form6.h"
 #include "slideshow/show_state.h"
-#include "slideshow/slide_preparer.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,7 +57,7 @@ private:
     void ShowNotRunning();
 
     main_window::Form1& form_;
-    SlidePreparer preparer_;
+    main_window::PicturePreparer preparer_;
     std::optional<int> late_;  // the entry a tick found still being prepared
     platform::FormInstance<Form6> form6_;
 };
