@@ -1,34 +1,36 @@
 #include "fullscreen/full_screen.h"
 
 #include "main_window/fit.h"
+#include "platform/core/error.h"
+#include "platform/core/memory.h"
+#include "platform/core/paths.h"
 #include "platform/core/twips.h"
+#include "platform/files/drive_table.h"
+
+#include <algorithm>
 
 namespace fullscreen {
 
 namespace {
 
-// The picture's place on the screen in pixels: scaled down to the box (width
-// test, then height test), then centred on half the screen's size.
-main_window::Fit FitOnScreen(float width, float height, float boxWidth, float boxHeight, QSize screenTwips) {
-    main_window::Fit fit = main_window::ScaleDown(width, height, boxWidth, boxHeight, boxWidth, boxHeight);
-    fit.left = static_cast<float>(screenTwips.width()) / 30 - fit.width / 2;
-    fit.top = static_cast<float>(screenTwips.height()) / 30 - fit.height / 2;
-    return fit;
-}
+constexpr float kTwips = platform::kTwipsPerPixel;
 
 }  // namespace
 
 FullScreen::FullScreen(main_window::Form1& form)
-    : form1_(form),
-      form2_([this] {
-          auto viewer = std::make_unique<Form2>(form1_.services);
+    : form1_(form), preparer_(form.services.work), form2_([this] {
+          auto viewer = std::make_unique<Form2>(form1_.services,
+                                                ViewerHandlers{[this](Command command, QPoint at) { Run(command, at); },
+                                                               [this](QPoint by) { Pan(by); }, [this] { Closing(); }});
           viewer->Image1.RenderFailed = [this] { form1_.PreviewRenderFailed(); };
           return viewer;
-      }),
-      followsPreview_(form1_.browse.shownChanged.Subscribe([this] { PreviewChanged(); })) {
+      }) {
     form1_.Image1.Click = [this] { Image1_Click(); };
     form1_.Picture1.Click = [this] { Picture1_Click(); };
     form1_.Image3.Click = [this] { Image3_Click(); };
+    selecting_ = form1_.browse.selectionChanged.Subscribe([this] { SelectionChanged(); });
+    previewing_ = form1_.browse.shownChanged.Subscribe([this] { ShownChanged(); });
+    preparer_.onReady = [this](const QString& path) { Arrived(path); };
 }
 
 FullScreen::~FullScreen() {
@@ -38,6 +40,10 @@ FullScreen::~FullScreen() {
 }
 
 // An empty preview has nothing to show: said, rather than a black screen.
+// A picture prepared for the previewed file is shown sharp at once; else the
+// preview's drawing, scaled, until the sharp one is drawn off the GUI thread
+// (by the preparation under way, or by the viewer itself); a click meanwhile
+// closes the viewer at once.
 void FullScreen::Image1_Click() {
     if (form1_.Label4.Caption().isEmpty()) {
         platform::MsgBox(form1_.services, QStringLiteral("No File Selected!"), platform::vbOKOnly);
@@ -53,17 +59,15 @@ void FullScreen::Image1_Click() {
     viewer.Picture1.setHeight(screenHeight);
     viewer.Picture1.setWidth(screenWidth);
     form2_.Show();
-    viewer.Image1.setVisible(false);
-    // The very picture of the preview, shared: it is drawn at the viewer's own
-    // size, and a later preview replaces the main window's picture, not this one.
-    viewer.Image1.setPicture(form1_.Image1.Picture());
-    shownPath_ = form1_.browse.shown().path;
-    // Shown at once from the preview's drawing, scaled, until the sharp one
-    // is drawn off the GUI thread; a click meanwhile closes the viewer at once.
-    viewer.Image1.StartFrom(form1_.Image1);
-    viewer.Image1.setStretch(false);
-    FitAndCentre(viewer, screen);
-    viewer.Image1.setVisible(true);
+    shown_ = Previewed();
+    showing_ = false;
+    if (preparer_.Ready(shown_)) {
+        const main_window::ShownPicture prepared = preparer_.Take(shown_);
+        ShowPicture(prepared.picture, prepared.drawing);
+    } else {
+        ShowPreviewsPicture(preparer_.Preparing(shown_));
+    }
+    PrepareAhead();
 }
 
 void FullScreen::Picture1_Click() { Image1_Click(); }
@@ -77,25 +81,228 @@ QString FullScreen::PictureName() const {
     return caption.startsWith(named) ? caption.mid(named.size()) : QString();
 }
 
-// The file shown was written anew and the preview has its new picture (its
-// labels still name the file, as a click would have emptied them): the open
-// viewer shows it too, drawn sharp at its own size.
-void FullScreen::PreviewChanged() {
-    const Form2* viewer = form2_.get();
-    const auto& shown = form1_.browse.shown();
-    if (viewer == nullptr || !shown.picture || shown.path.isEmpty() || shown.path != shownPath_) return;
-    if (form1_.Label4.Caption().isEmpty()) return;
-    if (viewer->Image1.Picture() != shown.picture) Image1_Click();
+void FullScreen::Run(Command command, QPoint at) {
+    switch (command) {
+    case Command::ZoomIn:
+    case Command::ZoomOut:
+    case Command::ActualSize:
+    case Command::Fit: ZoomBy(command, at); break;
+    default: Step(command);
+    }
 }
 
-// The box measures in pixels, the image control in twips.
-void FullScreen::FitAndCentre(Form2& viewer, QSize screenTwips) {
+// The main window's selection follows as a user's does (File1_Click), so the
+// viewer closes onto the last picture seen, previewed; a picture that fails
+// there takes the preview's recovery, and the next step goes on from it.
+void FullScreen::Step(Command command) {
+    const int count = form1_.File1.ListCount();
+    if (count == 0) return;
+    const std::optional<int> at = IndexOf(shown_);
+    int to = 0;
+    switch (command) {
+    case Command::Next:
+    case Command::NextOrPause: to = at ? *at + 1 : 0; break;
+    case Command::Previous: to = at ? *at - 1 : 0; break;
+    case Command::Last: to = count - 1; break;
+    default: break;
+    }
+    to = std::clamp(to, 0, count - 1);
+    const std::optional<QString> path = EntryPath(to);
+    if ((at && to == *at) || !path) return;  // at either end it stays
+    Show(*path);
+    try {
+        form1_.File1.setListIndex(to);
+    } catch (const platform::Error&) {}
+}
+
+// The picture shown stays until the new one can be drawn: at once when it
+// was prepared, else when its preparation or its preview arrives.
+void FullScreen::Show(const QString& path) {
+    shown_ = path;
+    showing_ = false;
+    form2_.get()->setCaption(QStringLiteral("Quorvane Preview - ") + path.mid(path.lastIndexOf('\\') + 1));
+    if (preparer_.Ready(path)) {
+        const main_window::ShownPicture prepared = preparer_.Take(path);
+        ShowPicture(prepared.picture, prepared.drawing);
+    }
+    PrepareAhead();
+}
+
+void FullScreen::ShowPicture(const platform::PicturePtr& picture, const QImage& drawing) {
+    Form2& viewer = *form2_.get();
+    viewer.Image1.setVisible(false);
+    viewer.Image1.setPicture(picture, drawing);
+    viewer.Image1.setStretch(false);
+    Place(viewer);
+    viewer.Image1.setVisible(true);
+    showing_ = true;
+}
+
+// The very picture of the preview, shared: a later preview replaces the main
+// window's picture, not this one. Standing in, it is not drawn at the
+// viewer's size, since its preparation is under way.
+void FullScreen::ShowPreviewsPicture(bool standingIn) {
+    Form2& viewer = *form2_.get();
+    viewer.Image1.setVisible(false);
+    if (standingIn) {
+        viewer.Image1.StandIn(form1_.Image1);
+    } else {
+        viewer.Image1.setPicture(form1_.Image1.Picture());
+        viewer.Image1.StartFrom(form1_.Image1);
+    }
+    viewer.Image1.setStretch(false);
+    Place(viewer);
+    viewer.Image1.setVisible(true);
+    showing_ = !standingIn && !shown_.isEmpty();
+}
+
+void FullScreen::ZoomBy(Command command, QPoint at) {
+    Form2& viewer = *form2_.get();
+    const platform::Image& image = viewer.Image1;
+    if (!image.Picture()) return;
+    if (!zoom_) {
+        const QSizeF natural = image.Picture()->naturalTwips() / kTwips;
+        const QRectF fitted(image.Left() / kTwips, image.Top() / kTwips, image.Width() / kTwips,
+                            image.Height() / kTwips);
+        zoom_.emplace(natural, QSizeF(viewer.Picture1.ScaleWidth(), viewer.Picture1.ScaleHeight()), fitted);
+    }
+    switch (command) {
+    case Command::ZoomIn: zoom_->In(at); break;
+    case Command::ZoomOut: zoom_->Out(at); break;
+    case Command::ActualSize: zoom_->ActualSize(at); break;
+    default: zoom_->Fit(); break;
+    }
+    Place(viewer);
+}
+
+void FullScreen::Pan(QPoint by) {
+    if (!zoom_ || !zoom_->Zoomed()) return;
+    zoom_->Pan(by);
+    Place(*form2_.get());
+}
+
+// Fitted, as the viewer places a picture; zoomed, where the zoom has it. The
+// box measures in pixels, the image control in twips.
+void FullScreen::Place(Form2& viewer) {
     platform::Image& image = viewer.Image1;
-    constexpr float kTwips = platform::kTwipsPerPixel;
-    const main_window::Fit fit = FitOnScreen(image.Width() / kTwips, image.Height() / kTwips,
-                                             viewer.Picture1.ScaleWidth(), viewer.Picture1.ScaleHeight(), screenTwips);
+    if (zoom_ && zoom_->Zoomed()) {
+        const QRectF place = zoom_->Place();
+        image.Move(static_cast<float>(place.left() * kTwips), static_cast<float>(place.top() * kTwips),
+                   static_cast<float>(place.width() * kTwips), static_cast<float>(place.height() * kTwips));
+        image.setStretch(true);
+        return;
+    }
+    zoom_.reset();
+    image.setStretch(false);
+    const QSize screen = form1_.services.screen.SizeTwips();
+    const main_window::Fit fit = main_window::FitOnScreen(
+        image.Width() / kTwips, image.Height() / kTwips, viewer.Picture1.ScaleWidth(), viewer.Picture1.ScaleHeight(),
+        static_cast<float>(screen.width()), static_cast<float>(screen.height()));
     image.Move(fit.left * kTwips, fit.top * kTwips, fit.width * kTwips, fit.height * kTwips);
     if (fit.stretched) image.setStretch(true);
+}
+
+// Closed, the previewed file; open, the file shown while it is not yet drawn,
+// and its neighbours.
+void FullScreen::PrepareAhead() {
+    if (platform::MemoryIsShort()) {
+        preparer_.Drop();
+        return;
+    }
+    std::vector<main_window::PicturePreparer::Request> wanted;
+    auto want = [&](const std::optional<QString>& path) {
+        if (!path || path->isEmpty()) return;
+        if (const auto request = ScreenRequest(*path)) wanted.push_back(*request);
+    };
+    if (!form2_.Loaded()) {
+        want(Previewed());
+    } else {
+        if (!showing_) want(shown_);
+        const std::optional<int> at = IndexOf(shown_);
+        if (at) {
+            want(EntryPath(*at + 1));
+            want(EntryPath(*at - 1));
+        }
+    }
+    preparer_.Want(wanted);
+}
+
+void FullScreen::Arrived(const QString& path) {
+    if (platform::MemoryIsShort()) {
+        preparer_.Drop();
+        return;
+    }
+    if (!form2_.Loaded() || path != shown_ || showing_) return;
+    if (!preparer_.Ready(path)) {
+        // Failed: held as such, so it is not tried again; the preview's
+        // picture, if there is one, is drawn by the viewer itself.
+        if (shown_ == Previewed()) ShowPreviewsPicture(false);
+        return;
+    }
+    const main_window::ShownPicture prepared = preparer_.Take(path);
+    ShowPicture(prepared.picture, prepared.drawing);
+    PrepareAhead();
+}
+
+// What the user asks for comes before what is prepared for a guess.
+void FullScreen::SelectionChanged() {
+    if (!form2_.Loaded()) preparer_.Drop();
+}
+
+// The preview's drawing stands in for a file stepped to that is not yet
+// drawn at the screen's size. The file shown written anew, the preview has
+// its new picture (its labels still name the file, as a click would have
+// emptied them): the open viewer shows it too.
+void FullScreen::ShownChanged() {
+    if (!form2_.Loaded()) {
+        PrepareAhead();
+        return;
+    }
+    const browse::BrowseModel::Shown& shown = form1_.browse.shown();
+    const bool rewritten = shown.picture && shown.path == shown_ && !form1_.Label4.Caption().isEmpty() &&
+                           form2_.get()->Image1.Picture() != shown.picture;
+    if (rewritten) {
+        Image1_Click();
+        return;
+    }
+    if (showing_ || shown_ != Previewed()) return;
+    ShowPreviewsPicture(preparer_.Preparing(shown_));
+    PrepareAhead();
+}
+
+void FullScreen::Closing() {
+    zoom_.reset();
+    shown_.clear();
+    showing_ = false;
+    preparer_.Drop();
+}
+
+QString FullScreen::Previewed() const { return form1_.browse.shown().path; }
+
+std::optional<int> FullScreen::IndexOf(const QString& path) const {
+    if (path.isEmpty()) return std::nullopt;
+    for (int i = 0; i < form1_.File1.ListCount(); ++i) {
+        if (EntryPath(i) == path) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> FullScreen::EntryPath(int index) const {
+    if (index < 0 || index >= form1_.File1.ListCount()) return std::nullopt;
+    try {
+        return platform::JoinPath(form1_.File1.Path(), form1_.File1.List(index));
+    } catch (const platform::Error&) { return std::nullopt; }
+}
+
+std::optional<main_window::PicturePreparer::Request> FullScreen::ScreenRequest(const QString& path) const {
+    try {
+        const qreal ratio =
+            form2_.Loaded() ? form2_.get()->Image1.DevicePixelRatio() : form1_.Image1.DevicePixelRatio();
+        return main_window::PicturePreparer::Request{
+            path,
+            {form1_.services.drives.fileToHost(path), QSizeF(form1_.services.screen.SizeTwips()), ratio,
+             main_window::ShownFit::Screen}};
+    } catch (const platform::Error&) { return std::nullopt; }
 }
 
 }  // namespace fullscreen

@@ -68,7 +68,7 @@ TEST_F(ViewerFollows, ADrawingThatFailsBecauseTheFileChangedLoadsTheFileAgain) {
     desktop.work.Hold();
     Click(form->Image1);
     viewer()->widget()->grab();
-    ASSERT_EQ(desktop.work.Waiting(), 1);
+    ASSERT_EQ(desktop.work.Waiting(), 2) << "the viewer's drawing, and the neighbour's preparation";
     desktop.work.Release();
     EXPECT_EQ(form->Label6.Caption(), "1200 X 1600");
     EXPECT_EQ(viewer()->Image1.Picture(), form->Image1.Picture());

@@ -4,13 +4,18 @@
 #include "platform/core/twips.h"
 #include "platform/ui/testing/user_input.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 namespace fullscreen {
 namespace {
@@ -102,32 +107,41 @@ TEST_F(FullScreenView, FitsAndCentresOnTheScreen) {
     EXPECT_TRUE(desktop.messages.shown.empty());
 }
 
-TEST_F(FullScreenView, ShowsThePictureSharpAtItsOwnSizeOnBlack) {
+// Once the preview is shown its picture is drawn at the screen's size off the
+// GUI thread, so the click only shows it: pixel for pixel, with no rendering.
+TEST_F(FullScreenView, ShowsThePreviewedPictureSharpAtOnceFromItsPreparation) {
     const QImage picture = Checkerboard(64, 48);
     desktop.write("C:\\Pics\\board.bmp", BmpOf(picture));
     Open();
     Preview("board.bmp");
+    EXPECT_TRUE(full->Prepared("C:\\Pics\\board.bmp"));
+    desktop.work.Hold();
     Click(form->Image1);
     ASSERT_NE(viewer(), nullptr);
-    EXPECT_EQ(viewer()->Image1.Picture(), form->Image1.Picture()) << "the very picture of the preview is shared";
+    EXPECT_EQ(viewer()->Image1.Picture()->naturalTwips(), form->Image1.Picture()->naturalTwips());
 
     const QImage shot = viewer()->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(desktop.work.Waiting(), 0) << "nothing to render: the drawing was made ahead";
     ASSERT_EQ(shot.size(), QSize(800, 600));
     EXPECT_EQ(shot.copy(368, 276, 64, 48), picture) << "pixel for pixel, centred";
     for (const QPoint black : {QPoint(0, 0), QPoint(367, 300), QPoint(432, 300), QPoint(400, 275), QPoint(799, 599)}) {
         EXPECT_EQ(shot.pixel(black), qRgb(0, 0, 0)) << black.x() << "," << black.y();
     }
+    EXPECT_FALSE(full->Prepared("C:\\Pics\\board.bmp")) << "handed over, not held twice";
 }
 
-// The sharp picture is drawn off the GUI thread (held here, as a slow decode
-// would be); meanwhile the viewer shows the preview's drawing scaled up.
-TEST_F(FullScreenView, ShowsThePreviewsDrawingAtOnceThenTheSharpPicture) {
+// A click before the preparation is done (held here, as a slow decode
+// would be) shows the preview's drawing scaled up at once, renders nothing
+// a second time, and shows the preparation's picture when it arrives.
+TEST_F(FullScreenView, ShowsThePreviewsDrawingAtOnceThenThePreparedPicture) {
     const QImage picture = Checkerboard(640, 480);
     desktop.write("C:\\Pics\\board.bmp", BmpOf(picture));
     Open();
-    Preview("board.bmp");
-    form->widget()->grab();  // the preview is drawn
     desktop.work.Hold();
+    Preview("board.bmp");
+    ASSERT_TRUE(desktop.work.FinishOne());  // the preview; its preparation waits
+    form->widget()->grab();
+    ASSERT_EQ(desktop.work.Waiting(), 1);
     Click(form->Image1);
     ASSERT_NE(viewer(), nullptr);
 
@@ -138,7 +152,7 @@ TEST_F(FullScreenView, ShowsThePreviewsDrawingAtOnceThenTheSharpPicture) {
         EXPECT_NE(shot.pixel(at), qRgb(0, 0, 0)) << "a picture at once, at " << at.x() << "," << at.y();
     }
     EXPECT_EQ(shot.pixel(40, 300), qRgb(0, 0, 0)) << "in the picture's place only";
-    EXPECT_EQ(desktop.work.Waiting(), 1);
+    EXPECT_EQ(desktop.work.Waiting(), 1) << "the preparation under way, nothing more";
 
     desktop.work.Release();
     shot = viewer()->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -148,9 +162,10 @@ TEST_F(FullScreenView, ShowsThePreviewsDrawingAtOnceThenTheSharpPicture) {
 TEST_F(FullScreenView, AClickDuringTheDecodeClosesTheViewerAndAbandonsIt) {
     desktop.write("C:\\Pics\\big.bmp", main_window::testing::Bmp(1600, 1200));
     Open();
-    Preview("big.bmp");
-    form->widget()->grab();
     desktop.work.Hold();
+    Preview("big.bmp");
+    ASSERT_TRUE(desktop.work.FinishOne());
+    form->widget()->grab();
     Click(form->Image1);
     viewer()->widget()->grab();
     ASSERT_EQ(desktop.work.Waiting(), 1);
@@ -217,12 +232,12 @@ TEST_F(FullScreenView, ReopeningReusesTheWindowAndLaterPreviewsDoNotReachIt) {
 
     Preview("small.bmp");
     ASSERT_NE(form->Image1.Picture(), big);
-    EXPECT_EQ(first->Image1.Picture(), big);
+    EXPECT_EQ(first->Image1.Picture()->naturalTwips(), big->naturalTwips());
     EXPECT_EQ(PixelPlace(first->Image1), QRectF(0, 0, 800, 600));
 
     Click(form->Image3);
     EXPECT_EQ(viewer(), first) << "there is never more than one viewer";
-    EXPECT_EQ(first->Image1.Picture(), form->Image1.Picture());
+    EXPECT_EQ(first->Image1.Picture()->naturalTwips(), QSizeF(1500, 1200));
     EXPECT_EQ(PixelPlace(first->Image1), QRectF(350, 260, 100, 80));
     EXPECT_FALSE(first->Image1.Stretch()) << "a picture that fits is never stretched";
 }
@@ -245,18 +260,230 @@ TEST_F(FullScreenView, ToolbarButtonOpensOnlyWhileAFileIsPreviewed) {
     EXPECT_EQ(desktop.messages.shown.size(), 1u);
 }
 
-TEST_F(FullScreenView, EscapeClosesTheViewerAndOtherKeysDoNot) {
+TEST_F(FullScreenView, EscapeClosesTheViewerAndKeysOfNoCommandDoNothing) {
     desktop.write("C:\\Pics\\a.bmp", main_window::testing::Bmp(40, 30));
     Open();
     Preview("a.bmp");
     Click(form->Image1);
     ASSERT_NE(viewer(), nullptr);
-    QTest::keyClick(viewer()->Picture1.widget(), Qt::Key_Space);
     QTest::keyClick(viewer()->Picture1.widget(), Qt::Key_Q);
+    QTest::keyClick(viewer()->Picture1.widget(), Qt::Key_Space);  // the only file listed: nothing to step to
     EXPECT_NE(viewer(), nullptr);
     QTest::keyClick(viewer()->Picture1.widget(), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_EQ(viewer(), nullptr);
+}
+
+// Small pictures of one colour each, so a shot tells which is shown.
+QByteArray Solid(QColor colour, int width = 40, int height = 30) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return BmpOf(image);
+}
+
+const QColor kColours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+
+class Stepping : public FullScreenView {
+protected:
+    // a.bmp to e.bmp, each of its own colour.
+    void WriteFiles(const QStringList& names) {
+        for (int i = 0; i < names.size(); ++i) desktop.write("C:\\Pics\\" + names[i], Solid(kColours[i % 5]));
+    }
+    void OpenOn(const QString& name) {
+        Preview(name);
+        Click(form->Image1);
+        ASSERT_NE(viewer(), nullptr);
+    }
+    QRgb Centre() const { return viewer()->widget()->grab().toImage().pixel(400, 300); }
+    void Key(int key) { QTest::keyClick(viewer()->Picture1.widget(), static_cast<Qt::Key>(key)); }
+    void Wheel(int angle, Qt::KeyboardModifiers modifiers = {}) {
+        QWheelEvent event(QPointF(400, 300), QPointF(400, 300), QPoint(), QPoint(0, angle), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewer()->Picture1.widget(), &event);
+    }
+};
+
+// The keys and the wheel step through File1 as listed, stay at either end,
+// and the main window's selection and preview follow each step.
+TEST_F(Stepping, KeysAndTheWheelStepThroughTheListAndTheSelectionFollows) {
+    WriteFiles({"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"});
+    Open();
+    OpenOn("b.bmp");
+    const struct {
+        const char* input;
+        std::function<void()> act;
+        const char* shown;
+    } steps[] = {
+        {"Right", [&] { Key(Qt::Key_Right); }, "c.bmp"},
+        {"Down", [&] { Key(Qt::Key_Down); }, "d.bmp"},
+        {"Page Down", [&] { Key(Qt::Key_PageDown); }, "e.bmp"},
+        {"Space at the end", [&] { Key(Qt::Key_Space); }, "e.bmp"},
+        {"Left", [&] { Key(Qt::Key_Left); }, "d.bmp"},
+        {"Up", [&] { Key(Qt::Key_Up); }, "c.bmp"},
+        {"Page Up", [&] { Key(Qt::Key_PageUp); }, "b.bmp"},
+        {"Backspace", [&] { Key(Qt::Key_Backspace); }, "a.bmp"},
+        {"Backspace at the start", [&] { Key(Qt::Key_Backspace); }, "a.bmp"},
+        {"End", [&] { Key(Qt::Key_End); }, "e.bmp"},
+        {"Home", [&] { Key(Qt::Key_Home); }, "a.bmp"},
+        {"the wheel towards the user", [&] { Wheel(-120); }, "b.bmp"},
+        {"two notches at once", [&] { Wheel(-240); }, "d.bmp"},
+        {"half a notch", [&] { Wheel(60); }, "d.bmp"},
+        {"the other half, away from the user", [&] { Wheel(60); }, "c.bmp"},
+        {"Space", [&] { Key(Qt::Key_Space); }, "d.bmp"},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        const int index = static_cast<int>(QString(step.shown).at(0).unicode() - 'a');
+        EXPECT_EQ(form->File1.FileName(), step.shown) << step.input;
+        EXPECT_EQ(Centre(), kColours[index].rgb()) << step.input;
+        EXPECT_FALSE(form->Label4.Caption().isEmpty()) << step.input << ": previewed";
+    }
+    EXPECT_TRUE(desktop.messages.shown.empty());
+    Key(Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewer(), nullptr);
+    EXPECT_EQ(form->File1.FileName(), "d.bmp") << "the view closes onto the last picture seen";
+    EXPECT_EQ(form->Caption(), "Quorvane Preview by Dervin - d.bmp");
+}
+
+TEST_F(Stepping, StepsGoThroughTheFilesTheFilterLists) {
+    WriteFiles({"a.bmp", "b.jpg", "c.bmp", "d.gif"});
+    Open();
+    platform::testing::PickEntry(form->Combo1, "*.bmp");
+    OpenOn("a.bmp");
+    Key(Qt::Key_Right);
+    EXPECT_EQ(form->File1.FileName(), "c.bmp");
+    EXPECT_EQ(Centre(), kColours[2].rgb());
+    Key(Qt::Key_End);
+    EXPECT_EQ(form->File1.FileName(), "c.bmp") << "the last file the filter lists";
+}
+
+// A picture that fails on the way takes the preview's recovery, as a click
+// on it would (the message, the filter reset, the folder read again); the
+// picture shown stays, and the step after it goes on from it.
+TEST_F(Stepping, AFailedPictureOnTheWayShowsTheMessageAndTheNextStepGoesOn) {
+    WriteFiles({"a.bmp"});
+    desktop.write("C:\\Pics\\broken.bmp", "not a picture");
+    desktop.write("C:\\Pics\\c.bmp", Solid(kColours[2]));
+    Open();
+    OpenOn("a.bmp");
+    Key(Qt::Key_Right);
+    EXPECT_EQ(desktop.messages.texts(),
+              QStringList{"This File Type is not supported yet in this version or the file is not accessible!"});
+    EXPECT_EQ(form->Combo1.Text(), "ALL Readable Format");
+    EXPECT_EQ(Centre(), kColours[0].rgb()) << "a.bmp stays: never an empty screen";
+    Key(Qt::Key_Right);
+    EXPECT_EQ(form->File1.FileName(), "c.bmp");
+    EXPECT_EQ(Centre(), kColours[2].rgb());
+    EXPECT_EQ(desktop.messages.shown.size(), 1u);
+}
+
+// The neighbours are prepared at the screen's size while a picture is shown:
+// a step to one shows it at once, with nothing to render; a step to one not
+// yet prepared keeps the picture shown until the new one arrives.
+TEST_F(Stepping, NeighboursArePreparedAheadAndAStepToOneShowsItAtOnce) {
+    WriteFiles({"a.bmp", "b.bmp", "c.bmp", "d.bmp", "e.bmp"});
+    Open();
+    OpenOn("b.bmp");
+    EXPECT_TRUE(full->Prepared("C:\\Pics\\a.bmp"));
+    EXPECT_TRUE(full->Prepared("C:\\Pics\\c.bmp"));
+    EXPECT_FALSE(full->Prepared("C:\\Pics\\d.bmp")) << "two at most";
+
+    desktop.work.Hold();
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Centre(), kColours[2].rgb()) << "c at once, while all other work waits";
+    EXPECT_FALSE(full->Prepared("C:\\Pics\\a.bmp")) << "no longer a neighbour: dropped";
+
+    Key(Qt::Key_Right);  // d is still being prepared
+    EXPECT_EQ(Centre(), kColours[2].rgb()) << "c stays until d can be drawn";
+    desktop.work.Release();
+    EXPECT_EQ(Centre(), kColours[3].rgb());
+    EXPECT_EQ(form->File1.FileName(), "d.bmp");
+    EXPECT_TRUE(full->Prepared("C:\\Pics\\c.bmp") && full->Prepared("C:\\Pics\\e.bmp"));
+}
+
+// `1` shows a picture pixel per screen pixel about the pointer, `+` and `-`
+// zoom by steps (back to the fit when they get there), `0` fits again;
+// dragging pans within the picture's bounds, and only a click closes.
+TEST_F(Stepping, ZoomLevelsAndPanBounds) {
+    desktop.write("C:\\Pics\\big.bmp", BmpOf(Checkerboard(1600, 1200)));
+    Open();
+    OpenOn("big.bmp");
+    const struct {
+        int key;
+        QRectF place;
+    } zooms[] = {
+        {Qt::Key_1, {-400, -300, 1600, 1200}},  // about the centre, where the pointer is taken to be
+        {Qt::Key_Plus, {-600, -450, 2000, 1500}},
+        {Qt::Key_Minus, {-400, -300, 1600, 1200}},
+        {Qt::Key_Minus, {-240, -180, 1280, 960}},
+        {Qt::Key_Minus, {-112, -84, 1024, 768}},
+        {Qt::Key_Minus, {-9.6, -7.2, 819.2, 614.4}},
+        {Qt::Key_Minus, {0, 0, 800, 600}},  // 0.41 is less than the fit's 0.5: fitted
+        {Qt::Key_Equal, {-100, -75, 1000, 750}},
+        {Qt::Key_0, {0, 0, 800, 600}},
+    };
+    for (const auto& zoom : zooms) {
+        Key(zoom.key);
+        const QRectF place = PixelPlace(viewer()->Image1);
+        EXPECT_NEAR(place.left(), zoom.place.left(), 0.01) << zoom.key;
+        EXPECT_NEAR(place.top(), zoom.place.top(), 0.01) << zoom.key;
+        EXPECT_NEAR(place.width(), zoom.place.width(), 0.01) << zoom.key;
+        EXPECT_NEAR(place.height(), zoom.place.height(), 0.01) << zoom.key;
+    }
+    EXPECT_EQ(viewer()->widget()->grab().toImage().pixel(400, 300) == qRgb(0, 0, 0), false);
+
+    Key(Qt::Key_1);
+    QWidget* image = viewer()->Image1.widget();
+    // Each point in the picture's own place at the time, as the mouse gives it.
+    const auto local = [&](QPoint inWindow) { return image->mapFrom(viewer()->widget(), inWindow); };
+    const auto drag = [&](QPoint by) {
+        const QPoint from(400, 300);
+        QTest::mousePress(image, Qt::LeftButton, {}, local(from));
+        QTest::mouseMove(image, local(from + by / 2));
+        QTest::mouseMove(image, local(from + by));
+        QTest::mouseRelease(image, Qt::LeftButton, {}, local(from + by));
+    };
+    const struct {
+        QPoint by;
+        QPointF topLeft;
+    } pans[] = {
+        {{100, 50}, {-300, -250}},
+        {{1000, 1000}, {0, 0}},          // the picture's corner stops at the screen's
+        {{-5000, -5000}, {-800, -600}},  // and the far corner at the far one
+    };
+    for (const auto& pan : pans) {
+        drag(pan.by);
+        ASSERT_NE(viewer(), nullptr) << "a drag does not close the viewer";
+        EXPECT_EQ(PixelPlace(viewer()->Image1).topLeft(), pan.topLeft) << pan.by.x();
+    }
+    Wheel(120, Qt::ControlModifier);
+    EXPECT_EQ(PixelPlace(viewer()->Image1).size(), QSizeF(2000, 1500)) << "Control and the wheel zoom in";
+    Wheel(-120, Qt::ControlModifier);
+    EXPECT_EQ(PixelPlace(viewer()->Image1).size(), QSizeF(1600, 1200));
+    EXPECT_EQ(form->File1.FileName(), "big.bmp") << "and do not step";
+    CloseBy(viewer()->Image1);
+    EXPECT_EQ(viewer(), nullptr) << "a click without a drag closes the viewer";
+}
+
+// A small picture fits at its own size; the zoom enlarges it smoothly, and
+// from 400 % its pixels are squares.
+TEST_F(Stepping, ASmallPictureFitsAtItsOwnSizeAndZoomsToSquarePixels) {
+    desktop.write("C:\\Pics\\icon.bmp", BmpOf(Checkerboard(40, 30)));
+    Open();
+    OpenOn("icon.bmp");
+    EXPECT_EQ(PixelPlace(viewer()->Image1), QRectF(380, 285, 40, 30));
+    Key(Qt::Key_Plus);
+    EXPECT_EQ(PixelPlace(viewer()->Image1), QRectF(375, 281.25, 50, 37.5)) << "centred: smaller than the screen";
+    EXPECT_FALSE(viewer()->Image1.SquarePixels());
+    for (int i = 0; i < 6; ++i) Key(Qt::Key_Plus);  // 1.25 ^ 7 = 4.77
+    EXPECT_TRUE(viewer()->Image1.SquarePixels());
+    const QImage shot = viewer()->widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect place = viewer()->Image1.widget()->geometry();
+    const QPoint inside = place.topLeft() + QPoint(1, 1);
+    EXPECT_EQ(shot.pixel(inside), shot.pixel(inside + QPoint(2, 2))) << "a square of one pixel's colour";
+    Key(Qt::Key_0);
+    EXPECT_EQ(PixelPlace(viewer()->Image1), QRectF(380, 285, 40, 30));
 }
 
 }  // namespace

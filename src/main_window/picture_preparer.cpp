@@ -5,8 +5,12 @@
 
 namespace main_window {
 
+// The new preparations start once the list is in place: a completion that
+// comes at once (work done on the spot) finds its entry, and may want
+// anew, which leaves behind any not started yet.
 void PicturePreparer::Want(const std::vector<Request>& wanted) {
     std::vector<std::unique_ptr<Wanted>> kept;
+    std::vector<Wanted*> fresh;
     for (const Request& request : wanted) {
         const auto same = std::find_if(wanted_.begin(), wanted_.end(), [&](const std::unique_ptr<Wanted>& w) {
             return w && w->request.path == request.path && w->request.shown == request.shown && Current(*w);
@@ -15,18 +19,23 @@ void PicturePreparer::Want(const std::vector<Request>& wanted) {
             kept.push_back(std::move(*same));
             continue;
         }
-        auto fresh = std::make_unique<Wanted>();
-        fresh->request = request;
-        fresh->stamp = platform::StampOf(request.shown.hostPath);
-        Wanted* preparing = fresh.get();
-        kept.push_back(std::move(fresh));
-        preparing->job = StartLoadingShownPicture(work_, request.shown, [this, preparing](ShownPicture shown) {
-            preparing->done = true;
-            preparing->shown = std::move(shown);
-            if (onReady) onReady(preparing->request.path);
-        });
+        kept.push_back(std::make_unique<Wanted>());
+        kept.back()->request = request;
+        kept.back()->stamp = platform::StampOf(request.shown.hostPath);
+        fresh.push_back(kept.back().get());
     }
     wanted_ = std::move(kept);  // what is left behind is abandoned
+    for (Wanted* preparing : fresh) {
+        const bool stillWanted = std::any_of(wanted_.begin(), wanted_.end(),
+                                             [&](const std::unique_ptr<Wanted>& w) { return w.get() == preparing; });
+        if (!stillWanted) continue;
+        preparing->job =
+            StartLoadingShownPicture(work_, preparing->request.shown, [this, preparing](ShownPicture shown) {
+                preparing->done = true;
+                preparing->shown = std::move(shown);
+                if (onReady) onReady(preparing->request.path);
+            });
+    }
 }
 
 const PicturePreparer::Wanted* PicturePreparer::Find(const QString& path) const {

@@ -174,7 +174,8 @@ void SlideShow::ShowEntry(int index) {
                    [&] { f.Image1.setVisible(false); },
                    [&] { f.Image1.setStretch(false); },
                    [&] {
-                       f.browse.setShown({path, LoadSlide(path)});
+                       main_window::ShownPicture slide = LoadSlide(path);
+                       f.browse.setShown({path, std::move(slide.picture), std::move(slide.drawing)});
                    },
                    [&] { f.Label8.setCaption(path); },
                    [&] { f.Label9.setCaption(name); },
@@ -185,7 +186,7 @@ void SlideShow::ShowEntry(int index) {
 }
 
 void SlideShow::Recover() {
-    form_.browse.setShown({QString(), form_.Picture4.Picture()});
+    form_.browse.setShown({QString(), form_.Picture4.Picture(), {}});
     form_.Label8.setCaption(kError);
     form_.Label9.setCaption(kError);
 }
@@ -231,10 +232,10 @@ void SlideShow::PrepareSlide(const QString& path) {
 
 // Every slide is loaded off the GUI thread: by the time it shows, its
 // preparation has finished, and a failure there is the slide's failure.
-platform::PicturePtr SlideShow::LoadSlide(const QString& path) {
+main_window::ShownPicture SlideShow::LoadSlide(const QString& path) {
     main_window::ShownPicture shown = preparer_.Take(path);
     if (shown.Failed()) throw platform::Error("The slide cannot be shown");
-    return std::move(shown.picture);
+    return shown;
 }
 
 void SlideShow::ShowNotRunning() { platform::MsgBox(form_.services, QStringLiteral("SlideShow is not running!")); }

@@ -53,7 +53,7 @@ private:
     void EndShow();
     void PrepareComing();
     void PrepareSlide(const QString& path);
-    platform::PicturePtr LoadSlide(const QString& path);
+    main_window::ShownPicture LoadSlide(const QString& path);
     void ShowNotRunning();
 
     main_window::Form1& form_;

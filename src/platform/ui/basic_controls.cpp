@@ -392,6 +392,12 @@ bool Image::SquarePixels() const {
     return natural.width() > 0 && Width() >= 4 * natural.width();
 }
 
+void Image::StandIn(const Image& other) {
+    setPicture(other.Picture());
+    ViewOf(*this).StandIn(ViewOf(other));
+    widget()->update();
+}
+
 void Image::RenderOffThread(WorkService& work) const { ViewOf(*this).RenderOn(work); }
 
 void Image::StartFrom(const Image& other) {

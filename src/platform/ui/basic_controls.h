@@ -67,6 +67,9 @@ public:
     // Until its own rendering is ready, draws the other image's rendering of
     // the same picture, scaled.
     void StartFrom(const Image& other);
+    // Shows the other image's picture from its rendering, scaled, without
+    // rendering it: its sharp drawing is on its way through setPicture.
+    void StandIn(const Image& other);
     // Device pixels per pixel where the control is shown.
     qreal DevicePixelRatio() const;
 

@@ -47,7 +47,8 @@ void PictureView::Draw(QPainter& painter, const PicturePtr& picture, const QRect
     const QRect needed =
         DevicePixels(visible.intersected(target).translated(-target.topLeft()), devicePixelRatio) & all;
     if (needed.isEmpty()) return;
-    if (pixels != size_ || !region_.contains(needed)) Request(pixels, WithMargin(needed, all), devicePixelRatio);
+    if (!standIn_ && (pixels != size_ || !region_.contains(needed)))
+        Request(pixels, WithMargin(needed, all), devicePixelRatio);
     const bool partCovers = !part_.image.isNull() && part_.whole == pixels && part_.region.contains(needed);
     const bool wholeSharp = whole_.whole == pixels && !whole_.image.isNull();
     if (!partCovers || wholeSharp) Paint(painter, whole_, target, pixels);
@@ -77,6 +78,12 @@ void PictureView::Forget() {
     region_ = QRect();
     whole_ = {};
     part_ = {};
+    standIn_ = false;
+}
+
+void PictureView::StandIn(const PictureView& other) {
+    StartFrom(other);
+    standIn_ = true;
 }
 
 void PictureView::StartFrom(const PictureView& other) {

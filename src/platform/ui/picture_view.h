@@ -35,6 +35,10 @@ public:
     // Starts from the other view's rendering of the same picture, drawn
     // scaled until this view's own arrives.
     void StartFrom(const PictureView& other);
+    // Shows the other view's drawing of its picture, scaled, and renders
+    // nothing itself until it is given another picture: the sharp one is
+    // being made elsewhere.
+    void StandIn(const PictureView& other);
     // Takes a drawing of the whole picture already made, at the size it will
     // be shown: the first paint needs no rendering.
     void StartWith(const PicturePtr& picture, QImage drawing, qreal devicePixelRatio);
@@ -58,6 +62,7 @@ private:
     QRect region_;   // and the part of it
     Drawing whole_;  // the last drawing of the whole picture
     Drawing part_;   // the last drawing of a part, when newer than the whole's
+    bool standIn_ = false;
     Job job_;
 };
 

@@ -2,6 +2,8 @@
 
 #include "platform/ui/form.h"
 
+#include <QPoint>
+
 #include <functional>
 
 namespace platform {
@@ -14,5 +16,24 @@ void CoverScreen(Form& form);
 // Runs `action` when Escape is pressed anywhere in the form, so that a
 // keyboard user is never shut in a window without a close box.
 void OnEscape(Form& form, std::function<void()> action);
+
+// What a viewer window does with the keyboard, the wheel and the mouse, in
+// the window's pixels.
+struct ViewerInput {
+    // A key pressed anywhere in the window; true when it was taken.
+    std::function<bool(int key)> key;
+    // The wheel turned by whole notches (positive away from the user), with
+    // Control held or not, the pointer at `at`.
+    std::function<void(int notches, bool control, QPoint at)> wheel;
+    // The left button dragged by `by` since the last move. A press and
+    // release that moved further than a click does is a drag: it raises no
+    // Click.
+    std::function<void(QPoint by)> drag;
+};
+
+// Sends the form's input to `input`. `pointer` then tells where the pointer
+// was last seen in the window, or the window's centre before it was seen.
+void TakeViewerInput(Form& form, ViewerInput input);
+QPoint LastPointer(const Form& form);
 
 }  // namespace platform
