@@ -1,7 +1,9 @@
 #include "platform/metafile/dc.h"
 
 #include <QFontMetricsF>
+#include <QRawFont>
 
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -15,6 +17,54 @@ constexpr std::int64_t kPointsPerGlyph = 32;  // a glyph's outline, as work
 // Finding the font for a face and style not asked for before takes the font
 // database some 100 microseconds, as long as a few thousand points take.
 constexpr std::int64_t kPointsPerFontMatch = 4096;
+
+// The characters the Symbol encoding stands for, from 0x20 on (0: none);
+// the published Symbol-to-Unicode table, with the extenders of brackets and
+// arrows given as their Unicode pieces.
+constexpr std::array<char16_t, 224> kSymbolCharacters = {
+    0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B, 0x0028, 0x0029, 0x2217, 0x002B, 0x002C, 0x2212,
+    0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037, 0x0038, 0x0039, 0x003A, 0x003B,
+    0x003C, 0x003D, 0x003E, 0x003F, 0x2245, 0x0391, 0x0392, 0x03A7, 0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399,
+    0x03D1, 0x039A, 0x039B, 0x039C, 0x039D, 0x039F, 0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9,
+    0x039E, 0x03A8, 0x0396, 0x005B, 0x2234, 0x005D, 0x22A5, 0x005F, 0x203E, 0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5,
+    0x03C6, 0x03B3, 0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF, 0x03C0, 0x03B8, 0x03C1, 0x03C3,
+    0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6, 0x007B, 0x007C, 0x007D, 0x223C, 0x0000, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,
+    0x0000, 0x0000, 0x20AC, 0x03D2, 0x2032, 0x2264, 0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194,
+    0x2190, 0x2191, 0x2192, 0x2193, 0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022, 0x00F7, 0x2260,
+    0x2261, 0x2248, 0x2026, 0x23D0, 0x23AF, 0x21B5, 0x2135, 0x2111, 0x211C, 0x2118, 0x2297, 0x2295, 0x2205, 0x2229,
+    0x222A, 0x2283, 0x2287, 0x2284, 0x2282, 0x2286, 0x2208, 0x2209, 0x2220, 0x2207, 0x00AE, 0x00A9, 0x2122, 0x220F,
+    0x221A, 0x22C5, 0x00AC, 0x2227, 0x2228, 0x21D4, 0x21D0, 0x21D1, 0x21D2, 0x21D3, 0x25CA, 0x2329, 0x00AE, 0x00A9,
+    0x2122, 0x2211, 0x239B, 0x239C, 0x239D, 0x23A1, 0x23A2, 0x23A3, 0x23A7, 0x23A8, 0x23A9, 0x23AA, 0x0000, 0x232A,
+    0x222B, 0x2320, 0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0x0000,
+};
+
+// Text in a symbol font's character set as it is drawn with `font`. A face
+// that keeps glyphs at U+F000 and up is given them there; one that has the
+// characters they stand for, those; a symbol font whose glyphs are mapped on
+// to the bytes themselves, the bytes. Else another font that has the
+// characters draws them. Such text comes as U+F000 + byte, or as the bytes
+// themselves in UTF-16.
+QString SymbolText(const QString& text, const QFont& font) {
+    const QRawFont face = QRawFont::fromFont(font);
+    QString shown = text;
+    for (QChar& c : shown) {
+        const char16_t code = c.unicode();
+        if (!((code >= 0x20 && code <= 0xFF) || (code >= 0xF020 && code <= 0xF0FF))) continue;
+        const auto byte = static_cast<char16_t>(code & 0xFF);
+        const auto atPrivate = static_cast<char16_t>(0xF000 + byte);
+        const char16_t standsFor = kSymbolCharacters[byte - 0x20];
+        if (face.supportsCharacter(QChar(atPrivate))) {
+            c = QChar(atPrivate);
+        } else if (standsFor == 0 || face.supportsCharacter(QChar(standsFor))) {
+            c = QChar(standsFor == 0 ? code : standsFor);
+        } else {
+            c = QChar(face.supportsCharacter(QChar(byte)) ? byte : standsFor);
+        }
+    }
+    return shown;
+}
 
 double Area(const QRect& r) { return double(r.width()) * r.height(); }
 
@@ -88,9 +138,10 @@ void Dc::text(const TextRun& run) {
     const QTransform toFrame = t * frame.inverted();
 
     const QFont font = MakeFont(state_.font, em);
+    const QString text = state_.font.charset == gdi::kSymbolCharset ? SymbolText(run.text, font) : run.text;
     const QFontMetricsF metrics(font, painter_.device());
     std::vector<QPointF> offsets;  // of each character from the first, in the frame
-    double width = metrics.horizontalAdvance(run.text);
+    double width = metrics.horizontalAdvance(text);
     if (!run.advances.empty()) {
         // Advances run along the baseline, and with a y part across it, turned with the font.
         const QPointF baseline(std::cos(angle), up * std::sin(angle));
@@ -122,10 +173,10 @@ void Dc::text(const TextRun& run) {
     painter_.setFont(font);
     painter_.setPen(state_.textColor);
     if (offsets.empty()) {
-        painter_.drawText(QPointF(x0, y0), run.text);
+        painter_.drawText(QPointF(x0, y0), text);
     } else {
-        for (qsizetype i = 0; i < run.text.size() && i < static_cast<qsizetype>(offsets.size()); ++i)
-            painter_.drawText(QPointF(x0, y0) + offsets[static_cast<std::size_t>(i)], QString(run.text[i]));
+        for (qsizetype i = 0; i < text.size() && i < static_cast<qsizetype>(offsets.size()); ++i)
+            painter_.drawText(QPointF(x0, y0) + offsets[static_cast<std::size_t>(i)], QString(text[i]));
     }
     painter_.restore();
 

@@ -153,6 +153,7 @@ inline constexpr std::uint32_t kAlphaBlend = 114;
 namespace metafile::gdi {
 
 // Character sets of fonts, which choose the code page of 8-bit text.
+inline constexpr int kAnsiCharset = 0;
 inline constexpr int kSymbolCharset = 2;
 inline constexpr int kShiftJisCharset = 128;
 inline constexpr int kHangulCharset = 129;

@@ -215,11 +215,10 @@ QByteArray FaceW(const char* name) {
 
 // One line of text at (10, 30) in a 30-pixel font of this character set,
 // 8-bit or UTF-16.
-QByteArray EmfText(int charset, const QByteArray& text, bool wide) {
+QByteArray EmfText(int charset, const QByteArray& text, bool wide, const char* face = "DejaVu Sans") {
     EmfWriter w;
-    w.record(
-         kEmfExtCreateFontIndirectW,
-         Fields().u32(1).i32s({-30, 0, 0, 0, 400}).u32(std::uint32_t(charset) << 24).u32(0).bytes(FaceW("DejaVu Sans")))
+    w.record(kEmfExtCreateFontIndirectW,
+             Fields().u32(1).i32s({-30, 0, 0, 0, 400}).u32(std::uint32_t(charset) << 24).u32(0).bytes(FaceW(face)))
         .select(1);
     const auto count = static_cast<std::uint32_t>(wide ? text.size() / 2 : text.size());
     w.record(wide ? kEmfExtTextOutW : kEmfExtTextOutA, Fields()
@@ -283,7 +282,7 @@ TEST(MetafileText, EightBitTextFollowsTheCodePageOfTheFontsCharacterSet) {
         {"Hangul", 129, "\xc7\xd1\xb1\xdb", QStringLiteral(u"한글")},
         {"Arabic", 178, "\xc7\xe1\xda", QStringLiteral(u"الع")},
         {"Thai", 222, "\xa1\xa2", QStringLiteral(u"กข")},
-        {"symbol", 2, "\x61\x62", QStringLiteral(u"\uF061\uF062")},
+        {"symbol", 2, "\x61\x62\xB6\xE5", QStringLiteral(u"αβ∂∑")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +293,22 @@ TEST(MetafileText, EightBitTextFollowsTheCodePageOfTheFontsCharacterSet) {
     }
     const QImage russian = Render(EmfText(204, codepages::Utf16(QStringLiteral(u"Привет")), true), {100, 100});
     EXPECT_EQ(Render(codepages::WmfText(204, "\xcf\xf0\xe8\xe2\xe5\xf2"), {100, 100}), russian) << "WMF";
+}
+
+// Symbol fonts' 8-bit text stands for Greek letters and mathematical signs:
+// whichever face it asks for (one with glyphs where symbol fonts keep them,
+// or one without), it draws them, not the missing-glyph boxes of a private
+// range no font covers.
+TEST(MetafileText, SymbolTextDrawsTheSignsItStandsFor) {
+    using codepages::EmfText;
+    for (const char* face : {"Symbol", "DejaVu Sans", "No Such Face"}) {
+        SCOPED_TRACE(face);
+        const QImage symbols = Render(EmfText(2, "\x61\x62\xB6\xE5", false, face), {100, 100});
+        const QImage boxes =
+            Render(EmfText(0, codepages::Utf16(QStringLiteral(u"\uE000\uE000\uE000\uE000")), true, face), {100, 100});
+        EXPECT_FALSE(InkBox(symbols).isEmpty());
+        EXPECT_NE(symbols, boxes);
+    }
 }
 
 namespace {

@@ -41,7 +41,8 @@ const char* CodePage(int charset) {
 QString DecodeText(Bytes bytes, int charset) {
     const Bytes text = bytes.first(std::find(bytes.begin(), bytes.end(), 0) - bytes.begin());
     if (charset == gdi::kSymbolCharset) {
-        // Symbol fonts have no code page: their glyphs sit where Unicode keeps them, at U+F000 and up.
+        // Symbol fonts have no code page: their glyphs sit at U+F000 and up,
+        // which drawing maps on to what they stand for where a face has none there.
         QString symbols;
         for (const std::uint8_t b : text) symbols.append(QChar(char16_t(0xF000 + b)));
         return symbols;

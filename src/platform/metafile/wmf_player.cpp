@@ -82,7 +82,9 @@ FontDef ReadFont(ByteReader& r) {
     font.strikeOut = r.u8() != 0;
     font.charset = r.u8();
     r.skip(4);
-    font.face = DecodeText(r.bytes(std::min<std::size_t>(32, r.remaining())), font.charset);
+    // A face's name is in a code page, even a symbol font's.
+    const int nameCharset = font.charset == gdi::kSymbolCharset ? gdi::kAnsiCharset : font.charset;
+    font.face = DecodeText(r.bytes(std::min<std::size_t>(32, r.remaining())), nameCharset);
     return font;
 }
 
