@@ -555,6 +555,11 @@ QImage Dc::patternTile(const std::optional<DibBits>& dib) {
     return PatternTile(dib, stop_);
 }
 
+QImage Dc::patternTile(const std::optional<Bitmap16>& bitmap) {
+    if (!bitmap || !budget_.take(1, double(bitmap->size.width()) * bitmap->size.height())) return {};
+    return bitmap->tile();
+}
+
 void Dc::setPixel(QPointF p, QColor color) {
     if (recording_ || !Drawable(transform()) || !budget_.take(1, 1)) return;
     applyClip();
@@ -790,13 +795,22 @@ QPen Dc::qpen() const {
     return pen;
 }
 
-QBrush Dc::qbrush(const BrushDef& brush) const {
+// A monochrome pattern takes the text and background colours of the moment,
+// its tile coloured afresh (and paid for) at each draw.
+QBrush Dc::qbrush(const BrushDef& brush) {
     switch (brush.style) {
     case gdi::kBsNull: return Qt::NoBrush;
     case gdi::kBsHatched: return QBrush(brush.color, HatchStyle(brush.hatch));
     case gdi::kBsPattern:
     case gdi::kBsDibPattern:
-    case gdi::kBsDibPatternPt: return brush.pattern.isNull() ? QBrush(Qt::gray) : QBrush(brush.pattern);
+    case gdi::kBsDibPatternPt: {
+        if (brush.pattern.isNull()) return QBrush(Qt::gray);
+        if (brush.pattern.format() != QImage::Format_Mono) return QBrush(brush.pattern);
+        if (!budget_.take(1, double(brush.pattern.width()) * brush.pattern.height())) return Qt::NoBrush;
+        QImage tile = brush.pattern;
+        tile.setColorTable({state_.textColor.rgb(), state_.bkColor.rgb()});
+        return QBrush(tile);
+    }
     default: return QBrush(brush.color);
     }
 }

@@ -138,6 +138,7 @@ public:
     // A pattern brush's tile, decoded as the brush is made; null once the
     // budget does not cover its pixels.
     QImage patternTile(const std::optional<DibBits>& dib);
+    QImage patternTile(const std::optional<Bitmap16>& bitmap);
 
     // Whether the work budget is spent: nothing more is drawn.
     bool spent() const { return budget_.spent(); }
@@ -164,7 +165,7 @@ private:
     void record(const QPainterPath& path, bool extendFigure);
     void fillRect(const QRectF& logical, const QBrush& brush, QPainter::CompositionMode mode);
     QPen qpen() const;
-    QBrush qbrush(const BrushDef& brush) const;
+    QBrush qbrush(const BrushDef& brush);
     std::int64_t fontMatchPoints(const FontDef& font);
     bool affordPathClip(const QPainterPath& target);
 

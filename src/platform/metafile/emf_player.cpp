@@ -230,7 +230,9 @@ void EmfPlayer::playObject(const Record& rec, ByteReader& r) {
     case emf::kCreateDibPatternBrushPt: {
         const std::uint32_t index = r.u32();
         r.u32();
-        BrushDef brush{gdi::kBsDibPatternPt, Qt::gray, 0, dc_.patternTile(RecordDib(rec, r))};
+        std::optional<DibBits> dib = RecordDib(rec, r);
+        if (dib && rec.type == emf::kCreateMonoBrush) dib->monochrome = dib->layout.bitCount == 1;
+        BrushDef brush{gdi::kBsDibPatternPt, Qt::gray, 0, dc_.patternTile(dib)};
         if (r.ok()) create(index, brush);
         break;
     }

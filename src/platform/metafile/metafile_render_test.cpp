@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -275,7 +276,92 @@ TEST(MetafileBrushes, HatchesAndPatternsShowBothColours) {
     EXPECT_TRUE(tiles.contains(0xFF0000) && tiles.contains(0x0000FF));
 }
 
+// The colours seen inside a 100 x 100 picture's middle.
+std::set<QRgb> ColoursInside(const QImage& image) {
+    std::set<QRgb> seen;
+    for (int y = 30; y < 70; ++y)
+        for (int x = 30; x < 70; ++x) seen.insert(image.pixel(x, y) & 0xFFFFFF);
+    return seen;
+}
+
+// A 2 x 2 checker of one bit a pixel: its info header alone (no colour
+// table), then its rows, bottom first.
+const QByteArray kCheckerInfo = Fields().u32(40).i32s({2, 2}).u16(1).u16(1).u32(0).u32(8).i32s({0, 0}).u32(0).u32(0);
+const QByteArray kCheckerBits = Fields().u32(0x40).u32(0x80);
+
+// An EMF monochrome or pattern brush record of that checker, the colour table given or not.
+metafile::testing::EmfWriter& CheckerBrush(metafile::testing::EmfWriter& w, std::uint32_t type,
+                                           const QByteArray& table) {
+    const QByteArray info = kCheckerInfo + table;
+    const auto infoSize = static_cast<std::uint32_t>(info.size());
+    return w.record(
+        type, Fields().u32(1).u32(0).u32(32).u32(infoSize).u32(32 + infoSize).u32(8).bytes(info).bytes(kCheckerBits));
+}
+
+// A WMF CreatePatternBrush record: a BITMAP16 of 8 x 8 pixels (bits of one
+// pixel, or 24 of blue, green and red), its four unused bytes and eighteen
+// reserved, then its rows top first in whole words.
+QByteArray Bitmap16Brush(int bitsPixel, const std::function<QRgb(int x, int y)>& colour) {
+    const int widthBytes = (8 * bitsPixel + 15) / 16 * 2;
+    Fields f;
+    f.u16(0).i16s({8, 8, widthBytes}).bytes(QByteArray(1, '\1')).bytes(QByteArray(1, static_cast<char>(bitsPixel)));
+    f.bytes(QByteArray(4 + 18, '\0'));
+    for (int y = 0; y < 8; ++y) {
+        QByteArray row(widthBytes, '\0');
+        for (int x = 0; x < 8; ++x) {
+            const QRgb c = colour(x, y);
+            if (bitsPixel == 1) {
+                if (c != qRgb(0, 0, 0)) row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
+            } else {
+                row[3 * x] = static_cast<char>(qBlue(c));
+                row[3 * x + 1] = static_cast<char>(qGreen(c));
+                row[3 * x + 2] = static_cast<char>(qRed(c));
+            }
+        }
+        f.bytes(row);
+    }
+    return f;
+}
+
 }  // namespace
+
+// A one-bit pattern without colours of its own (an EMF monochrome brush, a
+// DIB without a colour table, a WMF BITMAP16) paints its 0 bits in the text
+// colour and its 1 bits in the background colour of the moment, and a WMF
+// BITMAP16 of colours paints them.
+TEST(MetafileBrushes, MonochromePatternsTakeTheColoursOfTheMoment) {
+    using metafile::testing::Emf;
+    using metafile::testing::EmfWriter;
+    constexpr std::uint32_t kEmfSetTextColor = 24, kEmfSetBkColor = 25, kCreateMonoBrush = 93,
+                            kCreateDibPatternBrushPt = 94;
+    constexpr std::uint16_t kCreatePatternBrush = 0x01F9, kSetTextColor = 0x0209;
+    const std::set<QRgb> greenAndBlue{0x00FF00, 0x0000FF};
+    const auto emf = [&](std::uint32_t type, const QByteArray& table) {
+        EmfWriter w;
+        w.record(kEmfSetTextColor, Fields().color(Qt::red)).record(kEmfSetBkColor, Fields().color(Qt::yellow));
+        CheckerBrush(w, type, table).select(1);
+        // The colours as they are when the brush draws, not as it was made.
+        w.record(kEmfSetTextColor, Fields().color(Qt::green)).record(kEmfSetBkColor, Fields().color(Qt::blue));
+        return Emf(w.rect(0, 0, 100, 100));
+    };
+    const QByteArray blackAndWhite = Fields().u32(0).u32(0xFFFFFF);
+    EXPECT_EQ(ColoursInside(Render(emf(kCreateDibPatternBrushPt, {}), {100, 100})), greenAndBlue);
+    EXPECT_EQ(ColoursInside(Render(emf(kCreateMonoBrush, blackAndWhite), {100, 100})), greenAndBlue);
+    EXPECT_EQ(ColoursInside(Render(emf(kCreateDibPatternBrushPt, Fields().u32(0xFF0000).u32(0xFF)), {100, 100})),
+              (std::set<QRgb>{0x0000FF, 0xFF0000}))
+        << "a colour table of its own";
+
+    const auto checker = [](int x, int y) { return (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); };
+    WmfWriter mono;
+    mono.record(kCreatePatternBrush, Bitmap16Brush(1, checker)).select(0);
+    mono.record(kSetTextColor, Fields().color(Qt::green)).record(wmf::kSetBkColor, Fields().color(Qt::blue));
+    EXPECT_EQ(ColoursInside(Render(Wmf(mono.rect(0, 0, 100, 100)), {100, 100})), greenAndBlue);
+    WmfWriter coloured;
+    coloured.record(kCreatePatternBrush,
+                    Bitmap16Brush(24, [](int x, int) { return x < 4 ? qRgb(255, 0, 0) : qRgb(0, 0, 255); }));
+    const QImage image = Render(Wmf(coloured.select(0).rect(0, 0, 100, 100)), {100, 100});
+    EXPECT_EQ(ColoursInside(image), (std::set<QRgb>{0xFF0000, 0x0000FF}));
+}
 
 // Drawing with region objects: fill with a brush, frame inside the edges,
 // invert, and paint with the brush selected.

@@ -202,7 +202,9 @@ void WmfPlayer::playObject(const Record& rec, ByteReader& r) {
         create(brush);
         break;
     }
-    case wmf::kCreatePatternBrush: create(BrushDef{gdi::kBsPattern, Qt::gray, 0, {}}); break;
+    case wmf::kCreatePatternBrush:
+        create(BrushDef{gdi::kBsPattern, Qt::gray, 0, dc_.patternTile(ReadBitmap16(r.bytes(r.remaining())))});
+        break;
     case wmf::kCreateFontIndirect: create(ReadFont(r)); break;
     case wmf::kCreateRegion: {
         // A region refused still takes its slot, as the records after it count on.
