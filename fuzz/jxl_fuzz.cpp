@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
         const QByteArray bytes = fuzz::Bytes(data, size);
-        fuzz::RenderAsShown(*platform::LoadJxlPicture(platform::PictureSource::FromBytes(bytes), bytes));
+        fuzz::RenderAsShown(*platform::LoadJxlPicture(platform::PictureSource::FromBytes(bytes)));
     } catch (const platform::Error&) {}
     return 0;
 }

@@ -275,7 +275,9 @@ Seeds JxlSeeds() {
     return {{"plain.jxl", test_kinds::WriteJxl({Quarters()})},
             {"rotated.jxl", test_kinds::WriteJxl({Quarters()}, 8)},
             {"display-p3.jxl", test_kinds::WriteJxl({Quarters()}, 1, QColorSpace(QColorSpace::DisplayP3).iccProfile())},
-            {"two-frames.jxl", test_kinds::WriteJxl({Quarters(), Checkerboard().scaled(16, 8)})}};
+            {"two-frames.jxl", test_kinds::WriteJxl({Quarters(), Checkerboard().scaled(16, 8)})},
+            {"upsampled-layers.jxl",
+             test_kinds::WriteJxlLayers({Quarters().scaled(256, 128), Checkerboard().scaled(256, 128)}, 2, 8)}};
 }
 
 test_tiff::TiffDesign Tiff(int samples, int bits, int compression,

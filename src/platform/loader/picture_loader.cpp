@@ -36,19 +36,19 @@ PicturePtr LoadWholePicture(const PictureSource& source, const QByteArray& bytes
     case PictureKind::Gif: return LoadGifPicture(bytes);
     case PictureKind::Metafile: return LoadMetafile(bytes);
     case PictureKind::Webp: return LoadWebpPicture(source, bytes);
-    case PictureKind::Jxl: return LoadJxlPicture(source, bytes);
     case PictureKind::Bitmap:
     case PictureKind::Jpeg:
     case PictureKind::Png:
     case PictureKind::Tiff:
     case PictureKind::Heif:
+    case PictureKind::Jxl:
     case PictureKind::Unknown: break;
     }
     throw Error(kNotAPicture);
 }
 
-// A BMP, a JPEG, a PNG, a TIFF and a HEIF are known by their first bytes and
-// read from their source again at each render; the other kinds are read whole, within a
+// A BMP, a JPEG, a PNG, a TIFF, a HEIF and a JPEG XL are known by their first
+// bytes and read from their source at each render; the other kinds are read whole, within a
 // bound, once their first bytes say they may be one of them: a large file
 // of another kind (a video named as a photo) is never read.
 PicturePtr LoadFrom(const PictureSource& source, const std::stop_token& stop) {
@@ -62,6 +62,7 @@ PicturePtr LoadFrom(const PictureSource& source, const std::stop_token& stop) {
     case PictureKind::Png: return LoadPngPicture(source, reading);
     case PictureKind::Tiff: return LoadTiffPicture(source, reading);
     case PictureKind::Heif: return LoadHeifPicture(source, reading, stop);
+    case PictureKind::Jxl: return LoadJxlPicture(source);
     default: break;
     }
     if (kind == PictureKind::Unknown && !StartsLikeIcon(BytesOf(head))) throw Error(kNotAPicture);

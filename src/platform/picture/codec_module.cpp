@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -39,6 +40,16 @@ const codecs::Table& Codecs() {
     static const codecs::Table* const table = FindTable();
     if (!table) throw Error("The HEIF and JPEG XL decoders are missing: this picture cannot be read");
     return *table;
+}
+
+codecs::Input InputOf(PictureSource::Reading& reading, std::stop_token stop) {
+    return {reading.size(),
+            [&reading](std::int64_t offset, void* into, std::int64_t length) {
+                try {
+                    return reading.read(offset, into, length) == length;
+                } catch (const Error&) { return false; }
+            },
+            std::move(stop)};
 }
 
 codecs::Header Checked(codecs::Header header) {

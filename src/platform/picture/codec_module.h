@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/picture/codec_table.h"
+#include "platform/picture/picture_source.h"
 
 namespace platform {
 
@@ -10,6 +11,10 @@ namespace platform {
 // for where the program installs it beside the executable, then in the build
 // tree; raises Error when it cannot be opened.
 const codecs::Table& Codecs();
+
+// The reading as a decoder's input: a read that fails, or finds the file
+// cut short, gives false.
+codecs::Input InputOf(PictureSource::Reading& reading, std::stop_token stop);
 
 // A header that read; raises Error with the module's text otherwise.
 codecs::Header Checked(codecs::Header header);

@@ -25,7 +25,7 @@ Header HeifHeader(const Input& input, int maxSide);
 Decoded HeifDecode(const Input& input, QSize target, const HeifLimits& limits);
 Header AvifHeader(const Input& input);
 Decoded AvifDecode(const Input& input, QSize coded);
-Header JxlHeader(const QByteArray& bytes);
-Decoded JxlDecode(const QByteArray& bytes, const std::stop_token& stop);
+Header JxlHeader(const Input& input, std::int64_t maxBytes);
+Decoded JxlDecode(const Input& input, std::int64_t maxBytes);
 
 }  // namespace platform::codecs

@@ -65,9 +65,13 @@ struct Table {
     // The primary image (a sequence's first frame), as stored before any
     // turn, cropped; no frame may be coded larger than `coded`.
     Decoded (*avifDecode)(const Input& input, QSize coded);
-    Header (*jxlHeader)(const QByteArray& bytes);
-    // The first frame, as stored; the stop is seen between slices of input.
-    Decoded (*jxlDecode)(const QByteArray& bytes, const std::stop_token& stop);
+    // Read from the file as the decoder asks. A picture whose layers cost far
+    // more work than its bytes could carry, or that libjxl would need more
+    // than `maxBytes` to decode, is refused.
+    Header (*jxlHeader)(const Input& input, std::int64_t maxBytes);
+    // The first frame, as stored; the stop is seen between slices of the
+    // file and between the tasks of each stage.
+    Decoded (*jxlDecode)(const Input& input, std::int64_t maxBytes);
 };
 
 // The bytes of a picture of these sides at this many bytes a pixel, or the

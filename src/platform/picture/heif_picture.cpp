@@ -30,21 +30,6 @@ constexpr std::int64_t kBytesPerPart = 8 << 10;
 // most 128 pixels a side).
 constexpr std::int64_t kCodedPadding = 256;
 
-bool ReadFully(PictureSource::Reading& reading, std::int64_t offset, void* into, std::int64_t length) {
-    try {
-        return reading.read(offset, into, length) == length;
-    } catch (const Error&) { return false; }
-}
-
-// A decoder's view of a reading; it must not outlive the reading.
-codecs::Input InputOf(PictureSource::Reading& reading, const std::stop_token& stop) {
-    return {reading.size(),
-            [&reading](std::int64_t offset, void* into, std::int64_t length) {
-                return ReadFully(reading, offset, into, length);
-            },
-            stop};
-}
-
 enum class Library { Heif, Avif };
 
 // libheif cannot be told to stop, but it reads a grid's tiles as it

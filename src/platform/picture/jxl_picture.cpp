@@ -18,7 +18,8 @@ protected:
     // The stored pixels; the caller turns the scaled result.
     QImage decodeFor(QSize, const std::stop_token& stop) const override {
         const codecs::Table& codecs = Codecs();
-        return TaggedImage(codecs.jxlDecode(source_.open().readAll(), stop));
+        PictureSource::Reading reading = source_.open();
+        return TaggedImage(codecs.jxlDecode(InputOf(reading, stop), kMaxDecodedBytes));
     }
 
 private:
@@ -32,9 +33,10 @@ bool LooksLikeJxl(Bytes bytes) {
     return StartsWith(bytes, "\xFF\x0A") || StartsWith(bytes, "\0\0\0\x0CJXL \r\n\x87\n"sv);
 }
 
-PicturePtr LoadJxlPicture(const PictureSource& source, const QByteArray& bytes) {
-    const codecs::Header header = Checked(Codecs().jxlHeader(bytes));
-    CheckDecodedSize(header.stored);
+PicturePtr LoadJxlPicture(const PictureSource& source) {
+    const codecs::Table& codecs = Codecs();
+    PictureSource::Reading reading = source.open();
+    const codecs::Header header = Checked(codecs.jxlHeader(InputOf(reading, {}), kMaxDecodedBytes));
     return Upright(std::make_shared<JxlPicture>(source, header.stored), FromExifOrientation(header.orientation));
 }
 

@@ -4,17 +4,16 @@
 #include "platform/picture/picture_source.h"
 #include "platform/picture_type/picture.h"
 
-#include <QByteArray>
-
 namespace platform {
 
 // Whether these bytes start a JPEG XL codestream or container.
 bool LooksLikeJxl(Bytes bytes);
 
-// A JPEG XL picture through libjxl: its first frame, shown upright. Loading
-// reads the basic information only; libjxl decodes whole, so the picture is
-// held to the memory bound when loading, and each render reads the source and
-// decodes it again.
-PicturePtr LoadJxlPicture(const PictureSource& source, const QByteArray& bytes);
+// A JPEG XL picture through libjxl: its first frame, shown upright. The file
+// is read as libjxl asks for it, when loading (its header and the headers of
+// its layers) and at each render, never held whole. libjxl decodes whole, so
+// a picture it would need more memory for than the bound, or whose layers
+// cost far more work than its bytes justify, is refused when loading.
+PicturePtr LoadJxlPicture(const PictureSource& source);
 
 }  // namespace platform

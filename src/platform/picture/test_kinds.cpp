@@ -429,52 +429,80 @@ QByteArray WriteHeif(const QImage& image, const HeifDesign& design) {
 
 namespace {
 
-// Lossless when `distance` is 0.
-QByteArray EncodeJxl(const std::vector<QImage>& frames, int orientation, const QByteArray& iccProfile, float distance) {
+struct JxlDesign {
+    int orientation = 1;
+    QByteArray iccProfile;
+    float distance = 0;   // lossless when 0
+    bool layers = false;  // the frames are layers of one picture rather than an animation
+    int resampling = 1;   // coded at 1/resampling of their size each way, and upsampled
+};
+
+QByteArray EncodeJxl(const std::vector<QImage>& frames, const JxlDesign& design) {
     const JxlEncoderPtr encoder = JxlEncoderMake(nullptr);
     const QSize size = frames.front().size();
+    const bool alpha = frames.front().hasAlphaChannel();
     JxlBasicInfo info;
     JxlEncoderInitBasicInfo(&info);
     info.xsize = static_cast<uint32_t>(size.width());
     info.ysize = static_cast<uint32_t>(size.height());
     info.bits_per_sample = 8;
     info.num_color_channels = 3;
-    info.uses_original_profile = distance == 0 ? JXL_TRUE : JXL_FALSE;
-    info.orientation = static_cast<JxlOrientation>(orientation);
-    if (frames.size() > 1) {
+    if (alpha) {
+        info.alpha_bits = 8;
+        info.num_extra_channels = 1;
+    }
+    info.uses_original_profile = design.distance == 0 ? JXL_TRUE : JXL_FALSE;
+    info.orientation = static_cast<JxlOrientation>(design.orientation);
+    if (frames.size() > 1 && !design.layers) {
         info.have_animation = JXL_TRUE;
         info.animation.tps_numerator = 10;
         info.animation.tps_denominator = 1;
     }
     EXPECT_EQ(JxlEncoderSetBasicInfo(encoder.get(), &info), JXL_ENC_SUCCESS);
-    if (iccProfile.isEmpty()) {
+    if (design.iccProfile.isEmpty()) {
         JxlColorEncoding srgb;
         JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
         EXPECT_EQ(JxlEncoderSetColorEncoding(encoder.get(), &srgb), JXL_ENC_SUCCESS);
     } else {
-        EXPECT_EQ(JxlEncoderSetICCProfile(encoder.get(), reinterpret_cast<const uint8_t*>(iccProfile.constData()),
-                                          static_cast<size_t>(iccProfile.size())),
-                  JXL_ENC_SUCCESS);
+        EXPECT_EQ(
+            JxlEncoderSetICCProfile(encoder.get(), reinterpret_cast<const uint8_t*>(design.iccProfile.constData()),
+                                    static_cast<size_t>(design.iccProfile.size())),
+            JXL_ENC_SUCCESS);
     }
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder.get(), nullptr);
-    if (distance == 0) {
+    if (design.distance == 0) {
         EXPECT_EQ(JxlEncoderSetFrameLossless(settings, JXL_TRUE), JXL_ENC_SUCCESS);
     } else {
-        EXPECT_EQ(JxlEncoderSetFrameDistance(settings, distance), JXL_ENC_SUCCESS);
+        EXPECT_EQ(JxlEncoderSetFrameDistance(settings, design.distance), JXL_ENC_SUCCESS);
         // A fast effort: the default takes seconds over a smooth 24 MP picture.
         EXPECT_EQ(JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, 3), JXL_ENC_SUCCESS);
     }
+    if (design.resampling > 1) {
+        for (const JxlEncoderFrameSettingId id :
+             {JXL_ENC_FRAME_SETTING_RESAMPLING, JXL_ENC_FRAME_SETTING_EXTRA_CHANNEL_RESAMPLING})
+            EXPECT_EQ(JxlEncoderFrameSettingsSetOption(settings, id, design.resampling), JXL_ENC_SUCCESS);
+    }
+    const QImage::Format format = alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888;
     for (const QImage& frame : frames) {
-        if (info.have_animation) {
+        if (info.have_animation || design.layers) {
             JxlFrameHeader header;
             JxlEncoderInitFrameHeader(&header);
-            header.duration = 1;
+            header.duration = info.have_animation ? 1 : 0;
+            if (frame.size() != size) {
+                header.layer_info.have_crop = JXL_TRUE;
+                header.layer_info.crop_x0 = frame.offset().x();
+                header.layer_info.crop_y0 = frame.offset().y();
+                header.layer_info.xsize = static_cast<uint32_t>(frame.width());
+                header.layer_info.ysize = static_cast<uint32_t>(frame.height());
+            }
             JxlEncoderSetFrameHeader(settings, &header);
         }
-        const QImage rgb = frame.convertToFormat(QImage::Format_RGB888);
-        const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, static_cast<size_t>(rgb.bytesPerLine())};
-        EXPECT_EQ(JxlEncoderAddImageFrame(settings, &format, rgb.constBits(), static_cast<size_t>(rgb.sizeInBytes())),
-                  JXL_ENC_SUCCESS);
+        const QImage pixels = frame.convertToFormat(format);
+        const JxlPixelFormat layout{alpha ? 4u : 3u, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN,
+                                    static_cast<size_t>(pixels.bytesPerLine())};
+        EXPECT_EQ(
+            JxlEncoderAddImageFrame(settings, &layout, pixels.constBits(), static_cast<size_t>(pixels.sizeInBytes())),
+            JXL_ENC_SUCCESS);
     }
     JxlEncoderCloseInput(encoder.get());
     QByteArray out(4096, '\0');
@@ -497,10 +525,14 @@ QByteArray EncodeJxl(const std::vector<QImage>& frames, int orientation, const Q
 }  // namespace
 
 QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation, const QByteArray& iccProfile) {
-    return EncodeJxl(frames, orientation, iccProfile, 0);
+    return EncodeJxl(frames, {orientation, iccProfile});
 }
 
-QByteArray WriteLossyJxl(const QImage& image, float distance) { return EncodeJxl({image}, 1, {}, distance); }
+QByteArray WriteLossyJxl(const QImage& image, float distance) { return EncodeJxl({image}, {1, {}, distance}); }
+
+QByteArray WriteJxlLayers(const std::vector<QImage>& layers, float distance, int resampling) {
+    return EncodeJxl(layers, {1, {}, distance, true, resampling});
+}
 
 QByteArray HugeLosslessWebp() {
     QByteArray webp = LosslessWebp(test_bitmaps::Quadrants(QSize(16, 16)));

@@ -72,10 +72,16 @@ QByteArray WriteAvif(const std::vector<QImage>& frames, const AvifDesign& design
 // find); branded as a plain HEIF, libheif reads it instead of libavif.
 QByteArray AvifWithLargestCropBox(bool asHeif);
 
-// A lossless JPEG XL; more than one frame makes an animation.
+// A lossless JPEG XL; more than one frame makes an animation (alpha when the
+// first frame has it).
 QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation = 1, const QByteArray& iccProfile = {});
 // A lossy JPEG XL (VarDCT) at this distance (1 is visually lossless).
 QByteArray WriteLossyJxl(const QImage& image, float distance);
+
+// A JPEG XL of one picture made of these layers, the later drawn over the
+// earlier (one smaller than the first at its QImage::offset()), each coded at 1/resampling of its size each way (then
+// upsampled back). An alpha channel when the first layer has one.
+QByteArray WriteJxlLayers(const std::vector<QImage>& layers, float distance, int resampling = 1);
 
 // The first bytes of a JPEG XL codestream that states this size and nothing more.
 QByteArray JxlHeaderClaiming(int side);

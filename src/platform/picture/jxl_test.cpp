@@ -1,0 +1,136 @@
+// JPEG XL through libjxl: read from the file in slices as it decodes,
+// stopped between them and inside libjxl's stages, and held to the memory
+// and work bounds when loading.
+#include "platform/core/error.h"
+#include "platform/picture/jxl_picture.h"
+#include "platform/picture/picture_source.h"
+#include "platform/picture/test_kinds.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+#include <algorithm>
+#include <functional>
+#include <stop_token>
+#include <vector>
+
+namespace platform {
+namespace {
+
+QImage Noise(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) row[x] = (state = state * 1664525u + 1013904223u) >> 8;
+    }
+    return image;
+}
+
+QImage Flat(QSize size, QRgb colour, QImage::Format format = QImage::Format_RGB32) {
+    QImage image(size, format);
+    image.fill(QColor::fromRgba(colour));
+    return image;
+}
+
+// The reads of the source from the moment it is armed, and a stop requested at one of them.
+struct Reads {
+    std::stop_source stop;
+    bool armed = false;
+    int count = 0;
+    int stopAt = 0;  // 0: none
+    std::int64_t longest = 0;
+    std::int64_t last = 0;
+
+    void operator()(std::int64_t offset) {
+        if (!armed) return;
+        longest = std::max(longest, offset - last);
+        last = offset;
+        if (++count == stopAt) stop.request_stop();
+    }
+    void arm(int at = 0) {
+        *this = Reads{};
+        armed = true;
+        stopAt = at;
+    }
+};
+
+class JxlTest : public ::testing::Test {
+protected:
+    PicturePtr load(const QByteArray& bytes) {
+        source_ = PictureSource::Watched(bytes, std::ref(reads_));
+        return LoadJxlPicture(source_);
+    }
+    Reads reads_;
+    PictureSource source_ = PictureSource::FromBytes({});
+};
+
+TEST_F(JxlTest, TheFileIsReadInSlicesAsItDecodesNeverWhole) {
+    const QByteArray jxl = test_kinds::WriteLossyJxl(Noise(QSize(1024, 1024)), 0.5);
+    ASSERT_GT(jxl.size(), 400 * 1024);
+    reads_.arm();
+    const PicturePtr picture = load(jxl);
+    EXPECT_GT(reads_.count, 0);
+    EXPECT_LT(reads_.longest, jxl.size() / 4) << "the load read the file whole";
+    reads_.arm();
+    EXPECT_EQ(picture->render(QSize(256, 256), {}).size(), QSize(256, 256));
+    EXPECT_GT(reads_.count, 6);
+    EXPECT_LT(reads_.longest, jxl.size() / 4) << "the render read the file whole";
+}
+
+// Once the last slice is given, libjxl decodes the rest in one call: the stop
+// is seen there by our runner of its stages.
+TEST_F(JxlTest, AStopEndsTheDecodeBetweenSlicesAndAfterTheLast) {
+    const PicturePtr picture = load(test_kinds::WriteLossyJxl(Noise(QSize(1024, 1024)), 0.5));
+    reads_.arm();
+    ASSERT_FALSE(picture->render(QSize(128, 128), {}).isNull());
+    const int whole = reads_.count;
+    for (const int stopAt : {whole / 2, whole}) {
+        SCOPED_TRACE(stopAt);
+        reads_.arm(stopAt);
+        EXPECT_TRUE(picture->render(QSize(100, 100), reads_.stop.get_token()).isNull());
+        EXPECT_EQ(reads_.count, stopAt) << "read on after the stop";
+    }
+}
+
+// libjxl holds a picture of layers, or with alpha, whole in floating point
+// while it decodes (an 8 KB flat 8192 x 8192 picture with alpha took 2.2 GB),
+// and layers cost their whole size however few bytes code them.
+TEST_F(JxlTest, PicturesThatWouldCostFarMoreThanTheirBytesAreRefusedWhenLoading) {
+    const QRgb half = qRgba(0, 0, 200, 128);
+    const std::vector<QImage> bigLayers(12, Flat(QSize(2048, 2048), qRgb(10, 200, 30)));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool loads;
+    } cases[] = {
+        {"flat 2048 x 2048 with alpha",
+         test_kinds::WriteLossyJxl(Flat(QSize(2048, 2048), half, QImage::Format_ARGB32), 2), true},
+        {"flat 3072 x 3072 with alpha",
+         test_kinds::WriteLossyJxl(Flat(QSize(3072, 3072), half, QImage::Format_ARGB32), 2), false},
+        {"two layers of 2048 x 2048", test_kinds::WriteJxlLayers({bigLayers[0], bigLayers[1]}, 2, 8), true},
+        {"twelve upsampled layers of 2048 x 2048", test_kinds::WriteJxlLayers(bigLayers, 2, 8), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.loads) {
+            const QImage shown = load(c.bytes)->render(QSize(64, 64), {});
+            EXPECT_EQ(shown.size(), QSize(64, 64));
+        } else {
+            EXPECT_THROW(load(c.bytes), Error);
+        }
+    }
+}
+
+TEST_F(JxlTest, LayersAreDrawnOneOverTheOther) {
+    QImage over = Flat(QSize(32, 64), qRgb(0, 0, 255));
+    over.setOffset(QPoint(32, 0));
+    const QImage shown =
+        load(test_kinds::WriteJxlLayers({Flat(QSize(64, 64), qRgb(255, 0, 0)), over}, 0))->render(QSize(64, 64), {});
+    EXPECT_EQ(shown.pixel(8, 32), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(56, 32), qRgb(0, 0, 255));
+}
+
+}  // namespace
+}  // namespace platform
