@@ -15,6 +15,8 @@
 namespace platform {
 namespace {
 
+constexpr std::int64_t kBufferBytes = 64 * 1024;
+
 // O_NONBLOCK: a named pipe put in a picture's place must not stall the open.
 int OpenRegularFile(const QString& hostPath, struct stat& info) {
     const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -69,7 +71,9 @@ PictureSource::Reading::Reading(Reading&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       bytes_(std::move(other.bytes_)),
       beforeRead_(std::move(other.beforeRead_)),
-      size_(other.size_) {}
+      size_(other.size_),
+      buffer_(std::move(other.buffer_)),
+      bufferStart_(other.bufferStart_) {}
 
 PictureSource::Reading::~Reading() {
     if (fd_ >= 0) ::close(fd_);
@@ -78,14 +82,30 @@ PictureSource::Reading::~Reading() {
 std::int64_t PictureSource::Reading::read(std::int64_t offset, void* into, std::int64_t length) {
     if (beforeRead_) beforeRead_(offset);
     const std::int64_t wanted = std::clamp<std::int64_t>(size_ - offset, 0, length);
+    auto* const out = static_cast<char*>(into);
     if (fd_ < 0) {
-        std::copy_n(bytes_.constData() + offset, wanted, static_cast<char*>(into));
+        std::copy_n(bytes_.constData() + offset, wanted, out);
         return wanted;
     }
+    if (wanted == 0) return 0;
+    if (wanted >= kBufferBytes) return readFile(offset, out, wanted);
+    const auto buffered = static_cast<std::int64_t>(buffer_.size());
+    if (offset < bufferStart_ || offset + wanted > bufferStart_ + buffered) {
+        buffer_.resize(static_cast<std::size_t>(kBufferBytes));
+        bufferStart_ = offset;
+        buffer_.resize(static_cast<std::size_t>(readFile(offset, buffer_.data(), kBufferBytes)));
+    }
+    const std::int64_t got =
+        std::clamp<std::int64_t>(bufferStart_ + static_cast<std::int64_t>(buffer_.size()) - offset, 0, wanted);
+    std::copy_n(buffer_.data() + (offset - bufferStart_), got, out);
+    return got;
+}
+
+// Up to `length` bytes, fewer at the end of the file.
+std::int64_t PictureSource::Reading::readFile(std::int64_t offset, char* into, std::int64_t length) const {
     std::int64_t done = 0;
-    while (done < wanted) {
-        const ssize_t got =
-            ::pread(fd_, static_cast<char*>(into) + done, static_cast<size_t>(wanted - done), offset + done);
+    while (done < length) {
+        const ssize_t got = ::pread(fd_, into + done, static_cast<size_t>(length - done), offset + done);
         if (got == 0) break;  // cut short since it was measured
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw Error("The picture file cannot be read");

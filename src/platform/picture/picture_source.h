@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -42,7 +43,10 @@ private:
     timespec modified_{};
 };
 
-// One pass over the source's bytes. Not shared between threads.
+// One pass over the source's bytes. A file is read through a buffer of
+// 64 KiB, so that a library reading a byte at a time (libpng's EXIF, libheif's
+// colour profile) costs no more than one reading in blocks. Not shared
+// between threads.
 class PictureSource::Reading {
 public:
     Reading(Reading&& other) noexcept;
@@ -60,11 +64,14 @@ private:
     friend class PictureSource;
     Reading(int fd, QByteArray bytes, std::int64_t size, ReadWatch beforeRead = {})
         : fd_(fd), bytes_(std::move(bytes)), beforeRead_(std::move(beforeRead)), size_(size) {}
+    std::int64_t readFile(std::int64_t offset, char* into, std::int64_t length) const;
 
     int fd_ = -1;
     QByteArray bytes_;
     ReadWatch beforeRead_;
     std::int64_t size_ = 0;
+    std::vector<char> buffer_;  // the file's bytes from bufferStart_ on
+    std::int64_t bufferStart_ = 0;
 };
 
 }  // namespace platform
