@@ -3,8 +3,12 @@
 #include "artwork/artwork.h"
 #include "platform/desktop/single_instance.h"
 #include "platform/ui/form.h"
+#include "platform/work/qt_work.h"
 
 #include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-preview"));
@@ -26,8 +30,20 @@ int main(int argc, char** argv) {
     // Its pictures decode and go to the window system once the window has
     // shown, rather than while the user waits for it.
     platform::AfterFirstFrame([] { QApplication::setWindowIcon(artwork::Icon(artwork::Id::AppIcon)); });
-    app::Program program;
-    program.Start(commandLine.path);
-    session.onOpen = [&program](const QString& later) { program.Open(later); };
-    return QApplication::exec();
+    int code = 0;
+    {
+        app::Program program;
+        program.Start(commandLine.path);
+        session.onOpen = [&program](const QString& later) { program.Open(later); };
+        code = QApplication::exec();
+        session.onOpen = nullptr;
+    }
+    // Settings are written as they change, so nothing is lost when a decode
+    // that missed its stop is left running: it must not hold the exit, nor
+    // see the program's statics destroyed under it.
+    if (platform::QtWork::LeftWorkRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    }
+    return code;
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/control.h"
 
+#include "platform/core/event_guard.h"
 #include "platform/ui/pixels.h"
 
 #include <QComboBox>
@@ -23,10 +24,7 @@ QString PlainToolTip(const QString& text) {
 }
 
 void Event::RaiseFromUser() const {
-    try {
-        Raise();
-    } catch (const std::exception&) {  // nothing may escape into the toolkit's own event code
-    }
+    RunFromEventLoop("A user's action", [this] { Raise(); });
 }
 
 Control::Control(Container& parent, QString name, Place place, QWidget* widget, bool windowed)

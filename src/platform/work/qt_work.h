@@ -5,13 +5,15 @@
 #include <QObject>
 #include <QThreadPool>
 
-#include <atomic>
+#include <memory>
 
 namespace platform {
 
 // Work on a thread pool of the program's own; completions arrive through the
-// GUI thread's event loop. Going away, it waits only for the work already
-// running, which was asked to stop when its job was dropped.
+// GUI thread's event loop, and whatever they throw goes to the log. Going
+// away, it waits a moment for the work already running, which was asked to
+// stop when its job was dropped; work that has not stopped by then is left to
+// end with the process, whose exit it must not hold, and delivers nothing.
 class QtWork : public WorkService {
 public:
     QtWork();
@@ -19,13 +21,18 @@ public:
     QtWork(const QtWork&) = delete;
     QtWork& operator=(const QtWork&) = delete;
 
+    // Whether any service went away leaving work running: the process then
+    // ends without running its static destructors under that work.
+    static bool LeftWorkRunning();
+
 protected:
     void Post(Task task) override;
 
 private:
-    QObject receiver_;  // lives on the GUI thread, where completions run
-    std::atomic<int> running_ = 0;
-    QThreadPool pool_;
+    struct Delivery;
+    QObject receiver_;                    // lives on the GUI thread, where completions run
+    std::shared_ptr<Delivery> delivery_;  // shared with the work under way
+    std::unique_ptr<QThreadPool> pool_;
 };
 
 }  // namespace platform
