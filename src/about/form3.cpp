@@ -4,8 +4,6 @@
 #include "platform/core/error.h"
 #include "platform/ui/screen_window.h"
 
-#include <QWidget>
-
 #include <optional>
 
 namespace about {
@@ -72,7 +70,7 @@ void Form3::design() {
 
     // The designed box holds this text in three lines; a face a little smaller
     // than the dialog's keeps all of it in view.
-    QFont small = widget()->font();
+    QFont small = font();
     small.setPixelSize(small.pixelSize() - 1);
     Label5.setFont(small);
     Label1.setBackColor(QColor(224, 224, 224));

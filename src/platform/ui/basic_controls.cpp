@@ -365,7 +365,8 @@ Image::Image(Container& parent, QString name, Place place)
         return true;
     }();
     (void)factoryInstalled;
-    QObject::connect(static_cast<ImageWidget*>(widget()), &QAbstractButton::clicked, [this] { Click.RaiseFromUser(); });
+    QObject::connect(static_cast<ImageWidget*>(widget()), &QAbstractButton::clicked, context(),
+                     [this] { Click.RaiseFromUser(); });
 }
 
 void Image::setPicture(PicturePtr picture) {
@@ -459,7 +460,7 @@ CommandButton::CommandButton(Container& parent, QString name, Place place, const
     : Control(parent, std::move(name), place, new PushButton(caption), true) {
     auto* button = static_cast<QPushButton*>(widget());
     button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, [this] { Click.RaiseFromUser(); });
+    QObject::connect(button, &QPushButton::clicked, context(), [this] { Click.RaiseFromUser(); });
 }
 
 QString CommandButton::Caption() const { return static_cast<QPushButton*>(widget())->text(); }

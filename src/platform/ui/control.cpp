@@ -126,6 +126,8 @@ void Control::setForeColor(const QColor& color) {
     widget_->setAutoFillBackground(true);
 }
 
+QFont Control::font() const { return widget_->font(); }
+
 void Control::setFont(const QFont& font) { widget_->setFont(font); }
 
 void Control::setAccessibleName(const QString& name) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QObject>
 #include <QPoint>
 #include <QString>
 
@@ -92,6 +93,7 @@ public:
     // was designed on; whatever the design leaves alone follows the theme.
     void setBackColor(const QColor& color);
     void setForeColor(const QColor& color);
+    QFont font() const;
     void setFont(const QFont& font);
     void setAccessibleName(const QString& name);
 
@@ -102,11 +104,15 @@ protected:
     Control(QString name, QWidget* widget);
     virtual void placeChanged() {}
     void applyPlace();
+    // The context of the widget's signal connections, which end with the
+    // control: the widget tree outlives its controls.
+    QObject* context() { return &context_; }
 
 private:
     QString name_;
     Container* parent_ = nullptr;
     QWidget* widget_;
+    QObject context_;
     Place place_;
     bool visible_ = true;
     bool enabled_ = true;

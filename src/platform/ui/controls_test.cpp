@@ -17,6 +17,7 @@
 
 #include <QToolTip>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -32,6 +33,8 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
+
+#include <memory>
 
 namespace platform {
 namespace {
@@ -94,6 +97,27 @@ class Controls : public ::testing::Test {
 protected:
     testing::FakeDesktop desktop;
 };
+
+// A form's controls go before its widgets do: a widget's signal arriving
+// after its control has gone reaches nothing.
+TEST_F(Controls, AWidgetsSignalsEndWithItsControl) {
+    TestForm form(desktop);
+    int clicks = 0;
+    auto button = std::make_unique<CommandButton>(form, "Extra", Place{0, 0, 600, 300}, "X");
+    button->Click = [&] { ++clicks; };
+    auto* pushButton = static_cast<QPushButton*>(button->widget());
+    pushButton->click();
+    ASSERT_EQ(clicks, 1);
+    auto combo = std::make_unique<ComboBox>(form, "Extra2", Place{0, 400, 600, 300});
+    combo->AddItem("one");
+    combo->Click = [&] { ++clicks; };
+    auto* box = static_cast<QComboBox*>(combo->widget());
+    button.reset();
+    combo.reset();
+    pushButton->click();
+    emit box->activated(0);
+    EXPECT_EQ(clicks, 1);
+}
 
 TEST_F(Controls, ImageTakesNaturalSizeUnlessStretched) {
     TestForm form(desktop);

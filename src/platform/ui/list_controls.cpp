@@ -136,7 +136,7 @@ ComboBox::ComboBox(Container& parent, QString name, Place place)
     : Control(parent, std::move(name), place, new DropDownList, true) {
     auto* combo = static_cast<QComboBox*>(widget());
     combo->setEditable(false);
-    QObject::connect(combo, &QComboBox::activated, [this](int) { Click.RaiseFromUser(); });
+    QObject::connect(combo, &QComboBox::activated, context(), [this](int) { Click.RaiseFromUser(); });
 }
 
 void ComboBox::AddItem(const QString& item) { static_cast<QComboBox*>(widget())->addItem(item); }
@@ -161,7 +161,7 @@ DriveListBox::DriveListBox(Container& parent, QString name, Place place, DriveTa
     }
     drive_ = drives_.currentDrive();
     combo->setCurrentIndex(combo->findData(drive_));
-    QObject::connect(combo, &QComboBox::activated, [this, combo](int index) {
+    QObject::connect(combo, &QComboBox::activated, context(), [this, combo](int index) {
         const QString picked = combo->itemData(index).toString();
         if (picked == drive_) return;
         drive_ = picked;
@@ -200,7 +200,7 @@ DirListBox::DirListBox(Container& parent, QString name, Place place, FileSystem&
             } catch (const Error&) {}
         }
     };
-    QObject::connect(tree, &QTreeWidget::itemActivated, [open](QTreeWidgetItem* item, int) { open(item); });
+    QObject::connect(tree, &QTreeWidget::itemActivated, context(), [open](QTreeWidgetItem* item, int) { open(item); });
     path_ = files_.drives().currentDirectory();
     static_cast<FolderTree*>(tree)->onShow = [this] { showStart(); };
 }
@@ -270,7 +270,7 @@ FileListBox::FileListBox(Container& parent, QString name, Place place, FileSyste
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(multiSelect ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
     view->setAccessibleName(QStringLiteral("Files"));
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged,
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, context(),
                      [this](const QItemSelection& selected, const QItemSelection& deselected) {
                          if (listing_) return;
                          for (const QModelIndex& index : selected.indexes()) marks_[index.row()] = true;
@@ -280,11 +280,12 @@ FileListBox::FileListBox(Container& parent, QString name, Place place, FileSyste
                          Click.RaiseFromUser();
                      });
     // A click on the entry already selected changes no selection, yet it is a click.
-    QObject::connect(view, &QListView::clicked, [this](const QModelIndex&) {
+    QObject::connect(view, &QListView::clicked, context(), [this](const QModelIndex&) {
         const bool raised = std::exchange(clickRaised_, false);
         if (!raised && !multiSelect_ && !FileName().isEmpty()) Click.RaiseFromUser();
     });
-    QObject::connect(view, &QListView::doubleClicked, [this](const QModelIndex&) { DblClick.RaiseFromUser(); });
+    QObject::connect(view, &QListView::doubleClicked, context(),
+                     [this](const QModelIndex&) { DblClick.RaiseFromUser(); });
     path_ = files_.drives().currentDirectory();
     static_cast<FileView*>(view)->onShow = [this] { listStart(); };
 }

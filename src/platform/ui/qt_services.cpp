@@ -164,7 +164,7 @@ class QtTimerBackend : public TimerBackend {
 public:
     explicit QtTimerBackend(std::function<void()> onTick) {
         timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, std::move(onTick));
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, std::move(onTick));
     }
     void Start(int intervalMs) override { timer_.start(intervalMs); }
     void Stop() override { timer_.stop(); }
