@@ -13,12 +13,20 @@ sources=$(git ls-files '*.cpp' '*.h' | grep -v '^tests/layering/forbidden/')
 echo "clang-format: checking $(echo "$sources" | wc -l) files"
 clang-format --dry-run --Werror $sources
 
-# The compile commands of our own sources, without the files Qt's tools generate.
+# The compile commands of our own sources, the files the repository holds,
+# without the files Qt's tools generate into the build (wherever the clone lies).
 commands=$(mktemp -d)
 trap 'rm -rf "$commands"' EXIT
-python3 - "$build/compile_commands.json" "$commands/compile_commands.json" <<'PY'
-import json, sys
-entries = [e for e in json.load(open(sys.argv[1])) if "/build" not in e["file"] and "_autogen" not in e["file"]]
+git ls-files '*.cpp' >"$commands/sources"
+python3 - "$build/compile_commands.json" "$commands/compile_commands.json" "$commands/sources" <<'PY'
+import json, os, sys
+root = os.path.realpath(os.getcwd())
+ours = {os.path.join(root, line.strip()) for line in open(sys.argv[3]) if line.strip()}
+def path(entry):
+    return os.path.realpath(os.path.join(entry["directory"], entry["file"]))
+entries = [e for e in json.load(open(sys.argv[1])) if path(e) in ours]
+if not entries:
+    sys.exit(f"no compile commands of the repository's sources in {sys.argv[1]}")
 json.dump(entries, open(sys.argv[2], "w"))
 PY
 
