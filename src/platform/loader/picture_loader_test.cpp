@@ -178,6 +178,10 @@ TEST_F(LoaderTest, EveryKindCutInItsPixelDataShowsWhatItHolds) {
     ASSERT_EQ(gif.size(), QSize(150, 100));
     EXPECT_EQ(gif.pixel(75, 1), kRed);
     EXPECT_EQ(gif.pixel(75, 98), none);
+    const QImage icon = load("cut-in-its-image.ico", cut(WriteIcon(1, {IconDib(64, kRed)})))->render(QSize(64, 64), {});
+    ASSERT_EQ(icon.size(), QSize(64, 64));
+    EXPECT_EQ(icon.pixel(32, 62), kRed);
+    EXPECT_EQ(icon.pixel(32, 1), none);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QImage image = load(c.name, c.bytes)->render(detail.size(), {});
@@ -186,18 +190,6 @@ TEST_F(LoaderTest, EveryKindCutInItsPixelDataShowsWhatItHolds) {
         EXPECT_EQ(image.pixel(60, shown), c.whole.pixel(60, shown));
         EXPECT_EQ(image.pixel(60, missing), c.after);
     }
-}
-
-// Cut inside its image, an icon fails.
-TEST_F(LoaderTest, AnIconCutInItsImageFails) {
-    const auto cut = [](const QByteArray& bytes) { return bytes.left(bytes.size() * 2 / 3); };
-    const struct {
-        const char* name;
-        QByteArray bytes;
-    } cases[] = {
-        {"cut-in-its-image.ico", cut(WriteIcon(1, {IconDib(64, kRed)}))},
-    };
-    for (const auto& c : cases) { EXPECT_THROW(load(c.name, c.bytes)->render(QSize(40, 30), {}), Error) << c.name; }
 }
 
 // A placeable WMF of one inch by half an inch that draws nothing.

@@ -66,8 +66,20 @@ std::uint64_t PngLength(Bytes image, std::uint64_t limit) {
     return limit + 1;
 }
 
-// A DIB's header, colour table, colour rows and mask rows.
-std::uint64_t DibLength(Bytes image) {
+QByteArray AsBytes(Bytes bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+}
+
+// Where a DIB's parts lie: its header, colour table, colour rows and mask rows.
+struct DibParts {
+    std::uint64_t colourRows = 0;  // where its colour rows start
+    std::uint64_t colourStride = 0;
+    std::uint64_t maskStride = 0;
+    std::uint64_t height = 0;  // of the picture, without its mask
+    std::uint64_t length() const { return colourRows + (colourStride + maskStride) * height; }
+};
+
+std::optional<DibParts> DibPartsOf(Bytes image) {
     ByteReader r(image);
     const std::uint64_t headerSize = r.u32();
     const std::int64_t width = r.i32();
@@ -79,13 +91,41 @@ std::uint64_t DibLength(Bytes image) {
     const std::uint64_t coloursUsed = r.u32();
     if (!r.ok() || headerSize < 40 || width <= 0 || width > kMaxIconSide || height > kMaxIconSide || depth > 32 ||
         (compression != kBiRgb && compression != kBiBitfields))
-        return 0;
+        return std::nullopt;
     const std::uint64_t colours = depth <= 8 ? (coloursUsed != 0 ? coloursUsed : std::uint64_t{1} << depth) : 0;
     const std::uint64_t masks = compression == kBiBitfields && headerSize == 40 ? 12 : 0;
-    const auto rows = [&](std::uint64_t bits) {
-        return (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4 * height;
-    };
-    return headerSize + masks + 4 * colours + rows(depth) + rows(1);
+    const auto stride = [&](std::uint64_t bits) { return (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4; };
+    return DibParts{headerSize + masks + 4 * colours, stride(depth), stride(1), static_cast<std::uint64_t>(height)};
+}
+
+std::uint64_t DibLength(Bytes image) {
+    const std::optional<DibParts> parts = DibPartsOf(image);
+    return parts ? parts->length() : 0;
+}
+
+// A DIB entry cut short, made whole: the colour rows it lacks are zero and
+// masked out, so they are transparent, and the rows it holds stay, opaque
+// where their mask rows are gone too. Rows are stored bottom first, so the
+// top is what is missing. Empty when it holds no whole row.
+QByteArray PaddedDib(Bytes image) {
+    const std::optional<DibParts> parts = DibPartsOf(image);
+    if (!parts || image.size() >= parts->length()) return AsBytes(image);
+    const std::uint64_t rowsHeld = image.size() <= parts->colourRows
+                                       ? 0
+                                       : std::min(parts->height, (image.size() - parts->colourRows) /
+                                                                     std::max<std::uint64_t>(parts->colourStride, 1));
+    if (rowsHeld == 0) return {};
+    QByteArray whole = AsBytes(image);
+    const std::uint64_t maskStart = parts->colourRows + parts->colourStride * parts->height;
+    whole.resize(static_cast<qsizetype>(std::max<std::uint64_t>(maskStart, image.size())), '\0');
+    for (std::uint64_t row = 0; row < parts->height; ++row) {
+        const std::uint64_t at = maskStart + row * parts->maskStride;
+        if (at + parts->maskStride <= static_cast<std::uint64_t>(whole.size())) continue;  // the file's own
+        const char held = row < rowsHeld ? '\0' : '\xFF';
+        whole.resize(static_cast<qsizetype>(at), '\0');
+        whole.append(QByteArray(static_cast<qsizetype>(parts->maskStride), held));
+    }
+    return whole;
 }
 
 // Where a directory claims fewer bytes than its image takes (cursors written
@@ -101,11 +141,11 @@ std::optional<IconEntry> ReadEntry(Bytes bytes, int index, std::uint64_t dataSta
     ByteReader r(bytes, static_cast<std::uint64_t>(kDirectoryHeader + index * kDirectoryEntry + 8));
     const std::uint64_t claimed = r.u32();
     const std::uint64_t offset = r.u32();
-    if (!r.ok() || offset < dataStart || claimed == 0 || offset + claimed > bytes.size()) return std::nullopt;
+    if (!r.ok() || offset < dataStart || claimed == 0 || offset >= bytes.size()) return std::nullopt;
     IconEntry entry;
     entry.index = index;
     entry.offset = offset;
-    entry.claimed = claimed;
+    entry.claimed = std::min<std::uint64_t>(claimed, bytes.size() - offset);  // a file cut short holds less
     try {
         Measure(Slice(bytes, offset), entry);
     } catch (const Error&) { return std::nullopt; }
@@ -115,15 +155,13 @@ std::optional<IconEntry> ReadEntry(Bytes bytes, int index, std::uint64_t dataSta
 }
 
 // A file of this one entry, its length set right, for Qt's reader.
-QByteArray AsBytes(Bytes bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
-}
 
 QByteArray SingleEntryIcon(Bytes file, const IconEntry& entry, std::uint64_t length) {
     const Bytes directory =
         Slice(file, static_cast<std::uint64_t>(kDirectoryHeader + entry.index * kDirectoryEntry), 8);
     const Bytes data = Slice(file, entry.offset, length);
-    const QByteArray image = StartsWith(data, "\x89PNG\r\n\x1a\n") ? PngWithoutText(data) : AsBytes(data);
+    const QByteArray image = StartsWith(data, "\x89PNG\r\n\x1a\n") ? PngWithoutText(data) : PaddedDib(data);
+    if (image.isEmpty()) throw Error("The icon's image ends before its first row");
     QByteArray out = AsBytes(file.first(4));
     out.append("\1\0", 2);
     out += AsBytes(directory);
@@ -168,19 +206,17 @@ std::vector<IconEntry> RankIconEntries(std::vector<IconEntry> entries) {
     return entries;
 }
 
-// The images tried, and the chunks walked to measure them, cost no more than
-// the file's size: that pays for every image of an icon whose images lie
-// apart, but not for thousands of entries pointing at the same bytes.
+// Entries are tried from the best down, at most kMaxDecodeTries of them,
+// whatever bytes each claims: a corrupt entry claiming most of the file does
+// not stop the others being tried.
 PicturePtr LoadIconPicture(const QByteArray& bytes) {
     const Bytes file = BytesOf(bytes);
-    std::uint64_t budget = file.size();
     int tries = 0;
     for (const IconEntry& entry : RankIconEntries(ReadIconDirectory(file))) {
         if (entry.width * entry.height * 4 > kMaxDecodedBytes) continue;  // refused before decoding
-        const std::uint64_t length = ImageLength(file, entry, budget);
-        if (length > budget || ++tries > kMaxDecodeTries) break;
-        budget -= length;
+        if (++tries > kMaxDecodeTries) break;
         try {
+            const std::uint64_t length = ImageLength(file, entry, file.size());
             return std::make_shared<ImagePicture>(ReadWholeImage(SingleEntryIcon(file, entry, length), "ico"));
         } catch (const Error&) {
             continue;  // the next best entry may still decode

@@ -67,6 +67,34 @@ TEST(IconEntries, AnEntryThatDoesNotDecodeGivesWayToTheNextBest) {
     }
 }
 
+// However many bytes a broken entry claims, the others are still tried.
+TEST(IconEntries, ABrokenEntryClaimingMostOfTheFileGivesWayToTheNextBest) {
+    QByteArray icon = WriteIcon(1, {Broken(IconPng(64, kBlue)), IconDib(16, kRed)});
+    const auto offset = static_cast<std::int64_t>(ByteReader(BytesOf(icon), OffsetField(0)).u32());
+    icon = WithField(icon, LengthField(0), icon.size() - offset);
+    const QImage image = Shown(icon);
+    EXPECT_EQ(image.size(), QSize(16, 16));
+    EXPECT_EQ(image.pixel(0, 0), kRed);
+}
+
+// An entry cut short shows the rows it holds (a bitmap keeps its bottom row
+// first), the rest transparent, with its mask or without; one that holds no
+// row gives way to the next, or fails.
+TEST(IconEntries, AnEntryCutShortShowsTheRowsItHolds) {
+    for (const int bits : {32, 8}) {
+        SCOPED_TRACE(bits);
+        const QByteArray whole = WriteIcon(1, {IconDib(32, kRed, bits)});
+        const int rowBytes = 32 * bits / 8, maskBytes = 4 * 32;
+        const QImage image = Shown(whole.chopped(maskBytes + 16 * rowBytes));
+        ASSERT_EQ(image.size(), QSize(32, 32));
+        EXPECT_EQ(image.pixel(5, 31), kRed);
+        EXPECT_EQ(image.pixel(5, 16), kRed);
+        EXPECT_EQ(qAlpha(image.pixel(5, 15)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(5, 0)), 0);
+        EXPECT_THROW(LoadIconPicture(whole.chopped(maskBytes + 32 * rowBytes - rowBytes / 2)), Error);
+    }
+}
+
 TEST(IconEntries, AnIconFailsOnlyWhenNoEntryDecodes) {
     EXPECT_THROW(LoadIconPicture(WriteIcon(1, {Broken(IconDib(16, kRed)), Broken(IconPng(32, kBlue))})), Error);
 }
