@@ -78,6 +78,9 @@ public:
     Notice<> shownChanged;         // shown() changed
     Notice<> showChanged;          // showPhase() changed: started, paused, resumed, ended
     Notice<QString> slideShown;    // the show put up this slide (its path)
+    // A window asks the show to move by this many slides from the one shown
+    // (the show keeps within its slides).
+    Notice<int> showMoveAsked;
 
 private:
     void EnsureFolded();

@@ -30,6 +30,7 @@ FullScreen::FullScreen(main_window::Form1& form)
     form1_.Image3.Click = [this] { Image3_Click(); };
     selecting_ = form1_.browse.selectionChanged.Subscribe([this] { SelectionChanged(); });
     previewing_ = form1_.browse.shownChanged.Subscribe([this] { ShownChanged(); });
+    following_ = form1_.browse.slideShown.Subscribe([this](const QString& path) { SlideShown(path); });
     preparer_.onReady = [this](const QString& path) { Arrived(path); };
 }
 
@@ -95,6 +96,10 @@ void FullScreen::Run(Command command, QPoint at) {
 // viewer closes onto the last picture seen, previewed; a picture that fails
 // there takes the preview's recovery, and the next step goes on from it.
 void FullScreen::Step(Command command) {
+    if (ShowExists()) {
+        MoveShow(command);
+        return;
+    }
     const int count = form1_.File1.ListCount();
     if (count == 0) return;
     const std::optional<int> at = IndexOf(shown_);
@@ -115,6 +120,24 @@ void FullScreen::Step(Command command) {
     } catch (const platform::Error&) {}
 }
 
+// While a show exists the keys drive it, as its toolbar does: Space pauses
+// and plays, the other keys move it, and the viewer follows its slides.
+void FullScreen::MoveShow(Command command) {
+    constexpr int kFar = 1 << 30;
+    switch (command) {
+    case Command::NextOrPause: (form1_.Image7.Visible() ? form1_.Image7 : form1_.Image8).Click.Raise(); break;
+    case Command::Next: form1_.browse.showMoveAsked.Notify(1); break;
+    case Command::Previous: form1_.browse.showMoveAsked.Notify(-1); break;
+    case Command::First: form1_.browse.showMoveAsked.Notify(-kFar); break;
+    case Command::Last: form1_.browse.showMoveAsked.Notify(kFar); break;
+    default: break;
+    }
+}
+
+void FullScreen::SlideShown(const QString& path) {
+    if (form2_.Loaded() && path != shown_) Show(path);
+}
+
 // The picture shown stays until the new one can be drawn: at once when it
 // was prepared, else when its preparation or its preview arrives.
 void FullScreen::Show(const QString& path) {
@@ -124,6 +147,8 @@ void FullScreen::Show(const QString& path) {
     if (preparer_.Ready(path)) {
         const main_window::ShownPicture prepared = preparer_.Take(path);
         ShowPicture(prepared.picture, prepared.drawing);
+    } else if (Previewed() == path) {
+        ShowPreviewsPicture(preparer_.Preparing(path));  // a slide already up in the main window
     }
     PrepareAhead();
 }
@@ -215,7 +240,7 @@ void FullScreen::PrepareAhead() {
         if (const auto request = ScreenRequest(*path)) wanted.push_back(*request);
     };
     if (!form2_.Loaded()) {
-        want(Previewed());
+        if (!ShowExists()) want(Previewed());  // a slide is gone by the time the viewer would open
     } else {
         if (!showing_) want(shown_);
         const std::optional<int> at = IndexOf(shown_);
@@ -235,8 +260,10 @@ void FullScreen::Arrived(const QString& path) {
     if (!form2_.Loaded() || path != shown_ || showing_) return;
     if (!preparer_.Ready(path)) {
         // Failed: held as such, so it is not tried again; the preview's
-        // picture, if there is one, is drawn by the viewer itself.
-        if (shown_ == Previewed()) ShowPreviewsPicture(false);
+        // picture, if there is one, is drawn by the viewer itself, as is the
+        // error picture of a slide that failed.
+        const bool errorPicture = ShowExists() && Previewed().isEmpty() && form1_.browse.shown().picture;
+        if (shown_ == Previewed() || errorPicture) ShowPreviewsPicture(false);
         return;
     }
     const main_window::ShownPicture prepared = preparer_.Take(path);
@@ -277,20 +304,25 @@ void FullScreen::Closing() {
     preparer_.Drop();
 }
 
+bool FullScreen::ShowExists() const { return form1_.browse.showPhase() != browse::BrowseModel::ShowPhase::None; }
+
+const platform::FileListBox& FullScreen::Files() const { return ShowExists() ? form1_.File2 : form1_.File1; }
+
 QString FullScreen::Previewed() const { return form1_.browse.shown().path; }
 
 std::optional<int> FullScreen::IndexOf(const QString& path) const {
     if (path.isEmpty()) return std::nullopt;
-    for (int i = 0; i < form1_.File1.ListCount(); ++i) {
+    for (int i = 0; i < Files().ListCount(); ++i) {
         if (EntryPath(i) == path) return i;
     }
     return std::nullopt;
 }
 
 std::optional<QString> FullScreen::EntryPath(int index) const {
-    if (index < 0 || index >= form1_.File1.ListCount()) return std::nullopt;
+    const platform::FileListBox& files = Files();
+    if (index < 0 || index >= files.ListCount()) return std::nullopt;
     try {
-        return platform::JoinPath(form1_.File1.Path(), form1_.File1.List(index));
+        return platform::JoinPath(files.Path(), files.List(index));
     } catch (const platform::Error&) { return std::nullopt; }
 }
 

@@ -36,11 +36,15 @@ public:
     Form2* Viewer() const { return form2_.get(); }
     // Whether the picture for this path is ready to be shown at once.
     bool Prepared(const QString& path) const { return preparer_.Ready(path); }
+    // Whether the viewer's picture is the file it shows, drawn at the
+    // screen's size or drawing itself there (not a stand-in).
+    bool Drawn() const { return showing_; }
 
 private:
     QString PictureName() const;
     void Run(Command command, QPoint at);
     void Step(Command command);
+    void MoveShow(Command command);
     void Show(const QString& path);
     void ShowPicture(const platform::PicturePtr& picture, const QImage& drawing);
     void ShowPreviewsPicture(bool standingIn);
@@ -52,6 +56,10 @@ private:
     void SelectionChanged();
     void ShownChanged();
     void Closing();
+    void SlideShown(const QString& path);
+    bool ShowExists() const;
+    // The files stepped through: File1's, or while a show exists its slides.
+    const platform::FileListBox& Files() const;
     QString Previewed() const;
     std::optional<int> IndexOf(const QString& path) const;
     std::optional<QString> EntryPath(int index) const;
@@ -65,6 +73,7 @@ private:
     std::optional<Zoom> zoom_;  // while the picture is zoomed
     browse::Notice<>::Subscription selecting_;
     browse::Notice<>::Subscription previewing_;
+    browse::Notice<QString>::Subscription following_;
 };
 
 }  // namespace fullscreen

@@ -6,6 +6,7 @@
 #include "platform/core/resume.h"
 #include "platform/files/drive_table.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -34,6 +35,7 @@ SlideShow::SlideShow(main_window::Form1& form)
     form_.Image11.Click = [this] { Image11_Click(); };
     form_.Timer1.Tick = [this] { Timer1_Timer(); };
     form_.Image10.Click = [this] { Image10_Click(); };
+    moving_ = form_.browse.showMoveAsked.Subscribe([this](int by) { Move(by); });
 }
 
 SlideShow::~SlideShow() {
@@ -108,6 +110,17 @@ void SlideShow::Image11_Click() {
 }
 
 void SlideShow::Image10_Click() { form6_.Show(); }
+
+void SlideShow::Move(int by) {
+    if (form_.Label7.Caption() != kStarted || slideCount == 0) return;
+    const std::int64_t shown = slidePosition - 1;  // 0 before the first slide
+    const std::int64_t to = std::clamp<std::int64_t>(shown + by, 1, slideCount);
+    if (to == shown) return;
+    slidePosition = to;
+    late_.reset();
+    Timer1_Timer();
+    if (form_.Timer1.Enabled()) form_.Timer1.setInterval(form_.Timer1.Interval());
+}
 
 // The tick guards itself as a whole: a failing step puts the error picture up
 // and the tick goes on with the next step (a failing test counts as passed).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/notice.h"
 #include "main_window/picture_preparer.h"
 #include "platform/picture_type/picture.h"
 #include "platform/ui/form_instance.h"
@@ -35,6 +36,9 @@ public:
     void Image11_Click();  // Cancel
     void Timer1_Timer();
     void Image10_Click();  // the speed dialog
+    // The slide `by` away from the one shown comes now, within the show's
+    // slides; the next one a whole interval later. A paused show stays paused.
+    void Move(int by);
 
     State state() const { return ShowState(form_); }
     platform::FormInstance<Form6>& speedDialog() { return form6_; }
@@ -60,6 +64,7 @@ private:
     main_window::PicturePreparer preparer_;
     std::optional<int> late_;  // the entry a tick found still being prepared
     platform::FormInstance<Form6> form6_;
+    browse::Notice<int>::Subscription moving_;
 };
 
 }  // namespace slideshow
