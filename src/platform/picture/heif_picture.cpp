@@ -4,12 +4,14 @@
 #include "platform/picture/codec_module.h"
 #include "platform/picture/heif_boxes.h"
 #include "platform/picture/orientation.h"
+#include "platform/picture/row_shrinker.h"
 #include "platform/picture/scaled_picture.h"
 
 #include <algorithm>
 #include <climits>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -29,6 +31,25 @@ constexpr std::int64_t kBytesPerPart = 8 << 10;
 // More than any codec pads a picture by (HEVC and AV1 code whole blocks of at
 // most 128 pixels a side).
 constexpr std::int64_t kCodedPadding = 256;
+
+// The libraries decode whole: the picture is shrunk by whole factors row by
+// row as soon as it comes, so the full image is freed before the smooth
+// scale (which would first copy it whole into its own format). Its colour
+// description goes with it.
+QImage Shrunk(const QImage& decoded, QSize target) {
+    const QSize fits = ShrinkBoxes(decoded.size(), target).result;
+    if (fits == decoded.size()) return decoded;
+    const bool alpha = decoded.hasAlphaChannel();
+    RowShrinker shrinker(decoded.size(), target, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    QImage row(decoded.width(), 1, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    for (int y = 0; y < decoded.height(); ++y) {
+        row = decoded.copy(0, y, decoded.width(), 1).convertToFormat(row.format());
+        shrinker.addRow(reinterpret_cast<const QRgb*>(row.constScanLine(0)));
+    }
+    QImage shrunk = shrinker.result();
+    for (const QString& key : decoded.textKeys()) shrunk.setText(key, decoded.text(key));
+    return shrunk;
+}
 
 enum class Library { Heif, Avif };
 
@@ -50,7 +71,7 @@ protected:
         codecs::Decoded decoded =
             library_ == Library::Avif ? codecs.avifDecode(input, coded_) : codecs.heifDecode(input, target, limits_);
         if (stop.stop_requested()) return {};
-        return TaggedImage(std::move(decoded));
+        return Shrunk(TaggedImage(std::move(decoded)), target);
     }
 
 private:

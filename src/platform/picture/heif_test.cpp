@@ -142,6 +142,37 @@ TEST(HeifTest, AnOverlayWhoseCanvasExceedsTheBoundWithWhatLibheifHoldsIsRefused)
     EXPECT_NE(Refusal(test_kinds::HeifOfManyParts(1, 0, 2048, true)), "The picture is too large to draw at this size");
 }
 
+// The primary image's stated size (ispe) replaced, its thumbnail's kept.
+QByteArray WithPrimaryClaiming(QByteArray heif, QSize stored, QSize claimed) {
+    QByteArray sides, claimedSides;
+    for (const int side : {stored.width(), stored.height()})
+        sides += QByteArray::fromHex(QByteArray::number(side, 16).rightJustified(8, '0'));
+    for (const int side : {claimed.width(), claimed.height()})
+        claimedSides += QByteArray::fromHex(QByteArray::number(side, 16).rightJustified(8, '0'));
+    const qsizetype at = heif.indexOf("ispe" + QByteArray(4, '\0') + sides);
+    EXPECT_GT(at, 0);
+    return heif.replace(at + 8, 8, claimedSides);
+}
+
+// A picture too large for the memory bound (as a phone's 200 MP) previews
+// from a thumbnail that covers the size shown, and fails only at a size no
+// thumbnail covers.
+TEST(HeifTest, APictureBeyondTheBoundPreviewsFromItsThumbnail) {
+    QImage thumbnail(64, 32, QImage::Format_RGB32);
+    thumbnail.fill(kBlue);
+    test_kinds::HeifDesign design;
+    design.thumbnail = thumbnail;
+    const QByteArray heif = WithPrimaryClaiming(test_kinds::WriteHeif(Quadrants(QSize(256, 128)), design),
+                                                QSize(256, 128), QSize(20000, 10000));
+    const PicturePtr picture = Load(heif);
+    EXPECT_EQ(picture->naturalTwips(), QSizeF(20000 * 15, 10000 * 15));
+    EXPECT_TRUE(Near(picture->render(QSize(32, 16), {}).pixel(8, 4), kBlue, 16));
+    EXPECT_THROW(picture->render(QSize(128, 64), {}), Error);
+    EXPECT_EQ(Refusal(WithPrimaryClaiming(test_kinds::WriteHeif(Quadrants(QSize(256, 128))), QSize(256, 128),
+                                          QSize(20000, 10000))),
+              "The picture is too large to draw at this size");
+}
+
 // Colour stated by nclx code points: BT.2020 with PQ is tone-mapped (a grey
 // of 203 cd/m2 shows about white, not at half its level), Display P3 with PQ
 // is converted with PQ, not with sRGB's curve.
