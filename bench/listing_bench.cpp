@@ -3,19 +3,26 @@
 // for the parent, and the main window's start-up there up to its first
 // painted frame) beside the floor: a plain readdir, extension match and sort of the
 // same folder in the same process. Rounds are interleaved; medians print.
+// Then the watcher's figures, in a folder of 100,000 files made for them: the
+// GUI thread's time from files arriving on disk to the file list showing
+// them (one file, and 10,000 at once), beside one refresh of the folder.
 
 #include "bench/bench_window.h"
 #include "bench/modes.h"
+#include "platform/files/inotify_watcher.h"
 #include "platform/ui/testing/user_input.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QWidget>
 
 #include <dirent.h>
 
 #include <cstdio>
+#include <thread>
 
 namespace bench {
 
@@ -62,6 +69,87 @@ double StartUp(Services& services, const QString& folder, int& listed) {
     });
 }
 
+constexpr int kFolderFiles = 100000;
+constexpr int kBurst = 10000;
+constexpr int kBurstRounds = 3;
+
+QStringList Names(const QString& stem, int count) {
+    QStringList names;
+    for (int i = 0; i < count; ++i) names << QString("%1%2.jpg").arg(stem).arg(i, 6, 10, QChar('0'));
+    return names;
+}
+
+void Create(const QString& folder, const QStringList& names) {
+    for (const QString& name : names) QFile(folder + u'/' + name).open(QIODevice::WriteOnly);
+}
+
+void Delete(const QString& folder, const QStringList& names) {
+    for (const QString& name : names) QFile::remove(folder + u'/' + name);
+}
+
+// The time the GUI thread spends on events until the list holds `count`
+// entries: the watcher's reading, the merge and the list, not its gathering
+// wait nor the idle time between.
+double GuiTimeUntilListed(const main_window::Form1& form, int count) {
+    double busy = 0;
+    QElapsedTimer limit;
+    limit.start();
+    while (form.File1.ListCount() != count && limit.elapsed() < 60000) {
+        busy += Milliseconds([] { QCoreApplication::processEvents(); });
+        QThread::msleep(1);
+    }
+    return form.File1.ListCount() == count ? busy : -1;
+}
+
+void Following() {
+    QTemporaryDir scratch(QDir::currentPath() + "/quorvane-bench-XXXXXX");
+    const QString host = scratch.path();
+    Create(host, Names("p", kFolderFiles));
+    Services services;
+    const QString path = services.drives.fromHost(host);
+    if (path.isEmpty()) {
+        std::printf("watcher: failed, the scratch folder %s is on no drive\n", qPrintable(host));
+        return;
+    }
+    platform::InotifyWatcher watcher;
+    Window window(services);
+    main_window::Form1& form = window.form;
+    form.FollowFolder(watcher);
+    form.Dir1.setPath(path);
+    int batches = 0;
+    const auto follow = watcher.changed;
+    watcher.changed = [&](const std::vector<platform::FolderChange>& changes) {
+        ++batches;
+        follow(changes);
+    };
+    std::vector<double> refreshes, ones, bursts;
+    std::vector<int> burstBatches;
+    const QStringList one = Names("one", 1);
+    const QStringList burst = Names("burst", kBurst);
+    for (int round = 0; round < kRounds; ++round) {
+        refreshes.push_back(Milliseconds([&] { form.Dir1_Change(); }));
+        Create(host, one);
+        ones.push_back(GuiTimeUntilListed(form, kFolderFiles + 1));
+        Delete(host, one);
+        GuiTimeUntilListed(form, kFolderFiles);
+        if (round >= kBurstRounds) continue;
+        // Copied in by another program, as the window keeps reading the host's word of them.
+        batches = 0;
+        std::thread copier([&] { Create(host, burst); });
+        bursts.push_back(GuiTimeUntilListed(form, kFolderFiles + kBurst));
+        copier.join();
+        burstBatches.push_back(batches);
+        Delete(host, burst);
+        GuiTimeUntilListed(form, kFolderFiles);
+    }
+    const double refresh = Median(refreshes);
+    std::printf(
+        "watcher_files\trefresh_ms\tone_added_ms\tone_added_ratio\tburst_added_ms\tburst_added_ratio\t"
+        "burst_batches\n");
+    std::printf("%d\t%.2f\t%.2f\t%.3f\t%.2f\t%.3f\t%d\n", kFolderFiles, refresh, Median(ones), Median(ones) / refresh,
+                Median(bursts), Median(bursts) / refresh, *std::max_element(burstBatches.begin(), burstBatches.end()));
+}
+
 }  // namespace
 
 int Listing(const QStringList& folders) {
@@ -103,6 +191,7 @@ int Listing(const QStringList& folders) {
         }
         std::printf("\t%s\n", qPrintable(host));
     }
+    Following();
     std::printf("peak_memory_kib\t%ld\n", PeakMemoryKiB());
     return 0;
 }

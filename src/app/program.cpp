@@ -59,6 +59,7 @@ Program::Program()
       services_{drives_, files_, registry_, messages_, shell_, clock_, screen_, work_, kApplicationTitle},
       windows_(services_) {
     windows_.form1.FollowFolder(watcher_);
+    windows_.form1.FollowDrives(mounts_);
 }
 
 Program::~Program() = default;

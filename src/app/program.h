@@ -9,6 +9,7 @@
 #include "platform/files/drive_table.h"
 #include "platform/files/file_system.h"
 #include "platform/files/inotify_watcher.h"
+#include "platform/files/mount_table.h"
 #include "platform/registry/hive_registry.h"
 #include "platform/ui/qt_services.h"
 #include "platform/work/qt_work.h"
@@ -64,6 +65,7 @@ private:
     platform::QtWork work_;
     platform::Services services_;
     platform::InotifyWatcher watcher_;
+    platform::HostMounts mounts_;
     Windows windows_;
 };
 

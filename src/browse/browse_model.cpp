@@ -22,38 +22,47 @@ struct Keyed {
 
 bool Before(const Keyed& a, const Keyed& b) { return platform::InNameOrder(a.folded, a.name, b.folded, b.name); }
 
-}  // namespace
+// A few changes are looked up and put in place one by one, folding only the
+// names a search meets; more fold the whole listing once and merge in one
+// pass, so a burst costs about one pass over the listing.
+constexpr qsizetype kOneByOne = 64;
 
-void BrowseModel::setListing(Listing listing) {
-    listing_ = std::move(listing);
-    folded_.clear();  // folded when a change first needs it, so that a refresh pays nothing for it
-    listed.Notify();
-    setSelected({});
+std::vector<QString> Folded(const QStringList& names) {
+    std::vector<QString> folded;
+    folded.reserve(static_cast<std::size_t>(names.size()));
+    for (const QString& name : names) folded.push_back(name.toCaseFolded());
+    return folded;
 }
 
-// The names are folded once per listing, when the first change needs them.
-void BrowseModel::EnsureFolded() {
-    if (folded_.size() == static_cast<std::size_t>(listing_.names.size())) return;
-    folded_.clear();
-    folded_.reserve(static_cast<std::size_t>(listing_.names.size()));
-    for (const QString& name : listing_.names) folded_.push_back(name.toCaseFolded());
-}
-
-int BrowseModel::RowOf(const QString& name) {
-    EnsureFolded();
-    const Keyed key{name.toCaseFolded(), name};
+// Where the key is, or would go, in the sorted names; `folded` holds them
+// case-folded, or is empty to have them folded as the search meets them.
+int LowerBound(const QStringList& names, const std::vector<QString>& folded, const Keyed& key) {
     int low = 0;
-    int high = static_cast<int>(listing_.names.size());
+    int high = static_cast<int>(names.size());
     while (low < high) {
         const int middle = low + (high - low) / 2;
-        const Keyed entry{folded_[static_cast<std::size_t>(middle)], listing_.names[middle]};
+        const QString& name = names[middle];
+        const Keyed entry{folded.empty() ? name.toCaseFolded() : folded[static_cast<std::size_t>(middle)], name};
         if (Before(entry, key)) {
             low = middle + 1;
         } else {
             high = middle;
         }
     }
-    return low < listing_.names.size() && listing_.names[low] == name ? low : -1;
+    return low;
+}
+
+int RowOf(const QStringList& names, const std::vector<QString>& folded, const QString& name) {
+    const int row = LowerBound(names, folded, {name.toCaseFolded(), name});
+    return row < names.size() && names[row] == name ? row : -1;
+}
+
+}  // namespace
+
+void BrowseModel::setListing(Listing listing) {
+    listing_ = std::move(listing);
+    listed.Notify();
+    setSelected({});
 }
 
 // Only the last word on each name counts: a file written and renamed away
@@ -77,28 +86,32 @@ void BrowseModel::Follow(const std::vector<platform::FolderChange>& changes) {
         found->present = change.kind != Kind::Removed;
         found->written = found->written || change.kind != Kind::Removed;
     }
+    const std::vector<QString> folded = mentioned.size() > kOneByOne ? Folded(listing_.names) : std::vector<QString>();
     const platform::WildcardPattern pattern(listing_.pattern);
-    QStringList added, removed, written;
+    QStringList added, written;
+    std::vector<int> gone;
     for (const QString& name : mentioned) {
         const Fate fate = fates.value(name);
-        const bool isListed = RowOf(name) >= 0;
-        if (fate.present && !isListed && pattern.matches(name)) added.push_back(name);
-        if (!fate.present && isListed) removed.push_back(name);
-        if (fate.present && isListed && fate.written) written.push_back(name);
+        const int row = RowOf(listing_.names, folded, name);
+        if (fate.present && row < 0 && pattern.matches(name)) added.push_back(name);
+        if (!fate.present && row >= 0) gone.push_back(row);
+        if (fate.present && row >= 0 && fate.written) written.push_back(name);
     }
-    Merge(added, removed, written);
+    Merge(added, std::move(gone), folded);
+    for (const QString& name : written) rewritten.Notify(name);
 }
 
 void BrowseModel::Relist(const QStringList& names) {
-    EnsureFolded();
-    QStringList added, removed;
+    const std::vector<QString> folded = Folded(listing_.names);
     const QStringList& old = listing_.names;
+    QStringList added;
+    std::vector<int> gone;
     qsizetype i = 0;
     qsizetype j = 0;
     while (i < old.size() || j < names.size()) {
         const Keyed now = j < names.size() ? Keyed{names[j].toCaseFolded(), names[j]} : Keyed{};
-        if (j == names.size() || (i < old.size() && Before({folded_[static_cast<std::size_t>(i)], old[i]}, now))) {
-            removed.push_back(old[i++]);
+        if (j == names.size() || (i < old.size() && Before({folded[static_cast<std::size_t>(i)], old[i]}, now))) {
+            gone.push_back(static_cast<int>(i++));
         } else if (i == old.size() || old[i] != names[j]) {
             added.push_back(names[j++]);
         } else {
@@ -106,53 +119,54 @@ void BrowseModel::Relist(const QStringList& names) {
             ++j;
         }
     }
-    Merge(added, removed, {});
+    Merge(added, std::move(gone), folded);
 }
 
-// One pass over the listing, whatever the number of changes: a burst costs
-// about what one name costs, plus sorting the names it brings.
-void BrowseModel::Merge(const QStringList& added, const QStringList& removed, const QStringList& written) {
-    if (!added.isEmpty() || !removed.isEmpty()) {
-        std::vector<Keyed> incoming;
-        incoming.reserve(static_cast<std::size_t>(added.size()));
-        for (const QString& name : added) incoming.push_back({name.toCaseFolded(), name});
-        std::sort(incoming.begin(), incoming.end(), Before);
-        std::vector<int> gone;
-        for (const QString& name : removed) gone.push_back(RowOf(name));
-        std::sort(gone.begin(), gone.end());
-
+// `gone` are rows of the listing; `folded` is the listing case-folded, or
+// empty for a few changes, which are then made in place.
+void BrowseModel::Merge(const QStringList& added, std::vector<int> gone, const std::vector<QString>& folded) {
+    if (added.isEmpty() && gone.empty()) return;
+    std::vector<Keyed> incoming;
+    incoming.reserve(static_cast<std::size_t>(added.size()));
+    for (const QString& name : added) incoming.push_back({name.toCaseFolded(), name});
+    std::sort(incoming.begin(), incoming.end(), Before);
+    std::sort(gone.begin(), gone.end());
+    const int selectedRow = selected_.isEmpty() ? -1 : RowOf(listing_.names, folded, selected_);
+    ListingEdit edit;
+    edit.removed = gone;
+    if (folded.empty()) {
+        QStringList& names = listing_.names;
+        for (auto row = gone.rbegin(); row != gone.rend(); ++row) names.removeAt(*row);
+        // In ascending order each lands after the one before, whose row then stays.
+        for (const Keyed& name : incoming) {
+            const int row = LowerBound(names, {}, name);
+            names.insert(row, name.name);
+            edit.added.push_back(row);
+        }
+    } else {
         const QStringList& old = listing_.names;
         const auto count = static_cast<int>(old.size());
         QStringList names;
-        std::vector<QString> folded;
         names.reserve(old.size() + added.size());
-        folded.reserve(static_cast<std::size_t>(names.capacity()));
-        ListingEdit edit;
         auto next = incoming.begin();
         auto nextGone = gone.begin();
         for (int row = 0; row <= count; ++row) {
             while (next != incoming.end() &&
-                   (row == count || Before(*next, {folded_[static_cast<std::size_t>(row)], old[row]}))) {
+                   (row == count || Before(*next, {folded[static_cast<std::size_t>(row)], old[row]}))) {
                 edit.added.push_back(static_cast<int>(names.size()));
-                names.push_back(next->name);
-                folded.push_back(std::move(next->folded));
-                ++next;
+                names.push_back((next++)->name);
             }
             if (row == count) break;
             if (nextGone != gone.end() && *nextGone == row) {
-                edit.removed.push_back(row);
                 ++nextGone;
                 continue;
             }
             names.push_back(old[row]);
-            folded.push_back(folded_[static_cast<std::size_t>(row)]);
         }
         listing_.names = std::move(names);
-        folded_ = std::move(folded);
-        followed.Notify(edit);
-        if (removed.contains(selected_)) setSelected({});
     }
-    for (const QString& name : written) rewritten.Notify(name);
+    followed.Notify(edit);
+    if (selectedRow >= 0 && std::binary_search(gone.begin(), gone.end(), selectedRow)) setSelected({});
 }
 
 void BrowseModel::setSelected(const QString& name) {

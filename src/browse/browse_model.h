@@ -83,12 +83,9 @@ public:
     Notice<int> showMoveAsked;
 
 private:
-    void EnsureFolded();
-    int RowOf(const QString& name);  // -1 when not listed
-    void Merge(const QStringList& added, const QStringList& removed, const QStringList& written);
+    void Merge(const QStringList& added, std::vector<int> gone, const std::vector<QString>& folded);
 
     Listing listing_;
-    std::vector<QString> folded_;  // the names case-folded, for sorting in
     QString selected_;
     Shown shown_;
     ShowPhase phase_ = ShowPhase::None;

@@ -4,6 +4,7 @@
 #include "main_window/file_info.h"
 #include "main_window/shown_picture.h"
 #include "platform/files/folder_watcher.h"
+#include "platform/files/mount_table.h"
 #include "platform/picture/readable_kinds.h"
 #include "platform/ui/basic_controls.h"
 #include "platform/ui/form.h"
@@ -61,6 +62,11 @@ public:
     // old picture and labels stay until the new ones are in; a file that no
     // longer loads leaves the preview empty, quietly, since no user asked.
     void ReloadPreview();
+    // From now on the drive list follows the host's mounts (the table reports
+    // to this window from then on): media mounted appear, media unmounted
+    // leave, the letters listed never change, and the drive shown going away
+    // takes the path of a drive not ready (after the show, when one runs).
+    void FollowDrives(platform::MountTable& mounts);
     // A drawing of the previewed picture (here or in another window) failed,
     // as it does when its file changed since it was loaded: the file is
     // previewed again, once per picture clicked or written anew.
@@ -142,6 +148,8 @@ private:
     void FolderChanged(const std::vector<platform::FolderChange>& changes);
     void ListingFollowed(const browse::BrowseModel::ListingEdit& edit);
     void FileRewritten(const QString& name);
+    void MountsChanged();
+    void LeaveDriveGone();
     bool recoveringDrive_ = false;
     platform::Job previewLoad_;  // the clicked picture, loading
     browse::Notice<>::Subscription showsPicture_;
@@ -149,6 +157,8 @@ private:
     browse::Notice<QString>::Subscription reloads_;
     browse::Notice<>::Subscription movesWatch_;
     platform::FolderWatcher* watcher_ = nullptr;
+    platform::MountTable* mounts_ = nullptr;
+    browse::Notice<>::Subscription leavesDriveAfterShow_;
     bool reloadedForRender_ = false;  // once per picture previewed
 };
 

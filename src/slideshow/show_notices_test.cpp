@@ -1,6 +1,7 @@
 #include "browse/browse_model.h"
 #include "main_window/form1.h"
 #include "platform/files/testing/fake_folder_watcher.h"
+#include "platform/files/testing/fake_mount_table.h"
 #include "slideshow/slideshow_test_support.h"
 
 #include <QFile>
@@ -116,6 +117,28 @@ TEST_F(ShowNotices, WhileAShowRunsItsListStaysAsRunMadeIt) {
     Advance(1500);  // the end: the lists are read again
     EXPECT_EQ(form->File2.Entries(), QStringList({"a.bmp", "a2.bmp", "c.bmp"}));
     EXPECT_TRUE(desktop.messages.shown.empty());
+}
+
+// A show on a drive pulled out runs on, its slides failing as files gone
+// do; the drive not ready is told once the show is over.
+TEST_F(ShowNotices, ADrivePulledOutDuringAShowIsLeftWhenTheShowEnds) {
+    desktop.write("D:\\Scans\\page.bmp", main_window::testing::Bmp(4, 4));
+    StartIdle();
+    platform::testing::FakeMountTable mounts;
+    form->FollowDrives(mounts);
+    platform::testing::PickDrive(form->Drive1, "d:");
+    form->Dir1.setPath("D:\\Scans");
+    Click(form->Image9);
+    mounts.Offer({{"c:", desktop.host("c"), ""}});
+    EXPECT_TRUE(desktop.messages.shown.empty());
+    EXPECT_EQ(form->Drive1.Drive(), "d:");
+    Advance(1500);
+    EXPECT_EQ(form->Image1.Picture(), form->Picture4.Picture());
+    EXPECT_TRUE(desktop.messages.shown.empty());
+    Advance(1500);  // the end
+    ASSERT_EQ(desktop.messages.texts(), QStringList({"Device is not accessible or ready"}));
+    EXPECT_EQ(form->Drive1.Drive(), "c:");
+    EXPECT_EQ(form->Dir1.Path(), "C:\\Pics");
 }
 
 }  // namespace

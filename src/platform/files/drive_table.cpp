@@ -8,7 +8,8 @@
 #include <QDir>
 #include <QFile>
 
-#include <pwd.h>
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,11 +83,6 @@ bool Holds(const QString& root, const QString& hostPath) {
     return root == u"/" || hostPath == root || hostPath.startsWith(root + u'/');
 }
 
-QString UserName() {
-    const passwd* user = getpwuid(getuid());
-    return user != nullptr ? QFile::decodeName(user->pw_name) : qEnvironmentVariable("USER");
-}
-
 }  // namespace
 
 DriveTable::DriveTable(std::vector<DriveInfo> drives) : drives_(std::move(drives)) {
@@ -96,20 +92,51 @@ DriveTable::DriveTable(std::vector<DriveInfo> drives) : drives_(std::move(drives
         if (letter.isEmpty()) Fail("Not a drive letter: " + drive.letter);
         drive.letter = letter;
         drive.hostRoot = QDir::cleanPath(drive.hostRoot);
+        letters_.emplace(drive.hostRoot, letter);
         currentFolders_.emplace(letter, Compose(letter, {}));
     }
     currentDrive_ = drives_.front().letter;
 }
 
 DriveTable DriveTable::FromHost() {
-    const QString user = UserName();
-    DriveTable table(FindDrives(QStringLiteral("/"), {"/media/" + user, "/run/media/" + user, QStringLiteral("/mnt")}));
+    DriveTable table(HostDrives());
     const QString start = table.fromHost(QDir::currentPath());
     if (!start.isEmpty()) {
         table.currentDrive_ = DriveOfPath(start);
         table.currentFolders_[table.currentDrive_] = start;
     }
     return table;
+}
+
+bool DriveTable::Follow(const std::vector<DriveInfo>& offered) {
+    std::vector<DriveInfo> drives{drives_.front()};
+    for (DriveInfo drive : offered) {
+        drive.hostRoot = QDir::cleanPath(drive.hostRoot);
+        if (drive.hostRoot == drives_.front().hostRoot) continue;
+        drive.letter = letterFor(drive.hostRoot);
+        if (!drive.letter.isEmpty()) drives.push_back(std::move(drive));
+    }
+    std::sort(drives.begin() + 1, drives.end(),
+              [](const DriveInfo& a, const DriveInfo& b) { return a.letter < b.letter; });
+    if (drives == drives_) return false;
+    for (const DriveInfo& drive : drives) {
+        if (find(drive.letter) == nullptr)
+            currentFolders_[drive.letter] = Compose(drive.letter, {});  // back at its root
+    }
+    drives_ = std::move(drives);
+    return true;
+}
+
+QString DriveTable::letterFor(const QString& hostRoot) {
+    const auto given = letters_.find(hostRoot);
+    if (given != letters_.end()) return given->second;
+    for (char16_t letter = u'd'; letter <= u'z'; ++letter) {
+        const QString name = QString(QChar(letter)) + u':';
+        const bool taken =
+            std::any_of(letters_.begin(), letters_.end(), [&](const auto& root) { return root.second == name; });
+        if (!taken) return letters_.emplace(hostRoot, name).first->second;
+    }
+    return {};
 }
 
 const DriveInfo* DriveTable::find(const QString& drive) const {

@@ -11,6 +11,7 @@ struct DriveInfo {
     QString letter;    // "c:"
     QString hostRoot;  // "/" or "/media/ann/CARD"
     QString label;     // volume name shown beside the letter, may be ""
+    bool operator==(const DriveInfo&) const = default;
 };
 
 // Our stand-in for Windows drives: letters mapped to host folders, a current
@@ -27,6 +28,12 @@ public:
     static DriveTable FromHost();
 
     const std::vector<DriveInfo>& drives() const { return drives_; }
+    // Takes the drives the host offers now, the first drive kept first: a
+    // drive listed keeps its letter while the program runs, one that comes
+    // back gets its old letter again, a new one the first letter never given;
+    // drives no longer offered leave. Returns whether the drives changed.
+    bool Follow(const std::vector<DriveInfo>& offered);
+    bool knows(const QString& drive) const { return find(drive) != nullptr; }
     // A known drive whose host folder exists and can be read.
     bool isReady(const QString& drive) const;
 
@@ -54,11 +61,13 @@ public:
 
 private:
     const DriveInfo* find(const QString& drive) const;
+    QString letterFor(const QString& hostRoot);  // "" once every letter is given
     QString hostPathOf(const QString& path, bool exactName) const;
     // The drive of a path or letter; raises Error when it is unknown or not ready.
     const DriveInfo& readyDrive(const QString& drive) const;
 
     std::vector<DriveInfo> drives_;
+    std::map<QString, QString> letters_;  // every host root ever lettered, and its letter
     std::map<QString, QString> currentFolders_;
     QString currentDrive_;
 };

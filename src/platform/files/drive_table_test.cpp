@@ -179,6 +179,87 @@ TEST(FindDrives, StopsAtTheLastLetter) {
     EXPECT_EQ(drives.back().label, "m22");
 }
 
+// Letters are the user's names for the media: while the program runs a
+// letter never moves to another medium, and a medium that comes back gets
+// its letter again.
+TEST(DriveTableFollow, LettersListedNeverChange) {
+    test_support::TempDir host;
+    for (const char* folder : {"c", "usb", "card", "disk"}) host.mkdir(folder);
+    const auto drive = [&](const char* letter, const char* folder) {
+        return DriveInfo{letter, host.file(folder), folder};
+    };
+    DriveTable table({drive("c:", "c"), drive("d:", "usb")});
+    table.setCurrentFolder("D:\\");
+    const auto letters = [&] {
+        QStringList shown;
+        for (const DriveInfo& info : table.drives()) shown << info.letter + "=" + info.label;
+        return shown.join(' ').toStdString();
+    };
+    const struct {
+        const char* what;
+        std::vector<DriveInfo> offered;  // with the letters the host's scan gave
+        bool changed;
+        const char* after;
+    } cases[] = {
+        {"nothing new", {drive("c:", "c"), drive("d:", "usb")}, false, "c:=c d:=usb"},
+        {"a card before the stick in the scan",
+         {drive("c:", "c"), drive("d:", "card"), drive("e:", "usb")},
+         true,
+         "c:=c d:=usb e:=card"},
+        {"the stick pulled out", {drive("c:", "c"), drive("d:", "card")}, true, "c:=c e:=card"},
+        {"a disk while the stick is out",
+         {drive("c:", "c"), drive("d:", "card"), drive("e:", "disk")},
+         true,
+         "c:=c e:=card f:=disk"},
+        {"the stick back",
+         {drive("c:", "c"), drive("d:", "disk"), drive("e:", "usb"), drive("f:", "card")},
+         true,
+         "c:=c d:=usb e:=card f:=disk"},
+        {"all media gone; the first drive stays", {}, true, "c:=c"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(table.Follow(c.offered), c.changed) << c.what;
+        EXPECT_EQ(letters(), c.after) << c.what;
+    }
+    EXPECT_FALSE(table.knows("d:"));
+    EXPECT_THROW(table.toHost("D:\\"), Error);
+    EXPECT_EQ(table.currentDrive(), "c:");
+}
+
+TEST(DriveTableFollow, ADriveBackStartsAtItsRoot) {
+    test_support::TempDir host;
+    host.mkdir("c");
+    host.mkdir("usb/Pics");
+    const DriveInfo c{"c:", host.file("c"), ""};
+    const DriveInfo usb{"d:", host.file("usb"), "usb"};
+    DriveTable table({c, usb});
+    table.setCurrentFolder("D:\\Pics");
+    table.Follow({c});
+    table.Follow({c, usb});
+    EXPECT_EQ(table.currentFolder("d:"), "D:\\");
+    EXPECT_EQ(table.toHost("D:\\Pics"), host.file("usb/Pics"));
+}
+
+TEST(MountPoints, ReadsTheFifthFieldWithItsEscapesUndone) {
+    const QByteArray mountInfo =
+        "26 32 0:24 / /proc rw,relatime - proc proc rw\n"
+        "91 32 8:17 / /media/ann/MY\\040CARD rw,nosuid - vfat /dev/sdb1 rw\n"
+        "92 32 8:18 / /mnt/back\\134slash rw - ext4 /dev/sdb2 rw\n"
+        "\n";
+    EXPECT_EQ(MountPoints(mountInfo), QSet<QString>({"/proc", "/media/ann/MY CARD", "/mnt/back\\slash"}));
+}
+
+TEST(FindDrives, CountsOnlyTheFoldersItIsToldTo) {
+    test_support::TempDir host;
+    host.mkdir("mnt/mounted");
+    host.mkdir("mnt/left-behind");
+    const auto drives =
+        FindDrives("/", {host.file("mnt")}, [&](const QString& folder) { return folder == host.file("mnt/mounted"); });
+    ASSERT_EQ(drives.size(), 2u);
+    EXPECT_EQ(drives[1].letter, "d:");
+    EXPECT_EQ(drives[1].label, "mounted");
+}
+
 TEST(DriveTableFromHost, StartsInTheWorkingFolder) {
     test_support::TempDir work;
     work.mkdir("Start Here");

@@ -154,19 +154,25 @@ void ComboBox::setText(const QString& text) {
 DriveListBox::DriveListBox(Container& parent, QString name, Place place, DriveTable& drives)
     : Control(parent, std::move(name), place, new DropDownList, true), drives_(drives) {
     auto* combo = static_cast<QComboBox*>(widget());
-    for (const DriveInfo& drive : drives_.drives()) {
-        const QString text =
-            drive.label.isEmpty() ? drive.letter : drive.letter + QStringLiteral(" [") + drive.label + ']';
-        combo->addItem(DriveIcon(), text, drive.letter);
-    }
     drive_ = drives_.currentDrive();
-    combo->setCurrentIndex(combo->findData(drive_));
+    Refresh();
     QObject::connect(combo, &QComboBox::activated, context(), [this, combo](int index) {
         const QString picked = combo->itemData(index).toString();
         if (picked == drive_) return;
         drive_ = picked;
         Change.RaiseFromUser();
     });
+}
+
+void DriveListBox::Refresh() {
+    auto* combo = static_cast<QComboBox*>(widget());
+    combo->clear();
+    for (const DriveInfo& drive : drives_.drives()) {
+        const QString text =
+            drive.label.isEmpty() ? drive.letter : drive.letter + QStringLiteral(" [") + drive.label + ']';
+        combo->addItem(DriveIcon(), text, drive.letter);
+    }
+    combo->setCurrentIndex(combo->findData(drive_));
 }
 
 void DriveListBox::setDrive(const QString& path) {
@@ -372,34 +378,37 @@ void FileListBox::list(const QString& path) {
     Listed.Raise();
 }
 
-// Row by row while that is cheap: the view keeps its selection and current
-// entry itself. A burst replaces the entries, and the selection and marks
-// are put back by name.
+// Row by row while that is cheap: the view keeps its selection, current
+// entry and the entry at its top (by persistent index) itself. A burst
+// replaces the entries, and puts the selection, marks and place back by name.
 void FileListBox::Follow(const QStringList& names, const std::vector<int>& removed, const std::vector<int>& added) {
     if (!listed_) return;  // still to be read, and the read will see the change
     constexpr std::size_t kRowByRow = 64;
     Busy busy(listing_);
-    const ViewPlace place = viewPlace();
-    const QString selected = FileName();
+    auto* view = static_cast<QListView*>(widget());
     if (removed.size() + added.size() > kRowByRow) {
+        const ViewPlace place = viewPlace();
         replaceEntries(names);
-    } else {
-        for (auto row = removed.rbegin(); row != removed.rend(); ++row) {
-            model_->removeRows(*row, 1);
-            marks_.erase(marks_.begin() + *row);
-        }
-        for (const int row : added) {
-            model_->insertRows(row, 1);
-            model_->setData(model_->index(row), names.at(row));
-            marks_.insert(marks_.begin() + row, false);
-        }
-        names_ = names;
+        restore(place);
+        return;
     }
+    const QModelIndex topNow = view->indexAt(QPoint(1, 1));
+    const QPersistentModelIndex top(topNow.row() > 0 ? topNow : QModelIndex());
+    const QModelIndexList selected = view->selectionModel()->selectedIndexes();
+    const int selectedRow = multiSelect_ || selected.isEmpty() ? -1 : selected.first().row();
+    for (auto row = removed.rbegin(); row != removed.rend(); ++row) {
+        model_->removeRows(*row, 1);
+        marks_.erase(marks_.begin() + *row);
+    }
+    for (const int row : added) {
+        model_->insertRows(row, 1);
+        model_->setData(model_->index(row), names.at(row));
+        marks_.insert(marks_.begin() + row, false);
+    }
+    names_ = names;
     // The view selects the next entry in place of one removed; a file gone is not replaced.
-    if (!selected.isEmpty() && !removed.empty() && !names_.contains(selected)) {
-        static_cast<QListView*>(widget())->selectionModel()->clearSelection();
-    }
-    restore(place);
+    if (std::binary_search(removed.begin(), removed.end(), selectedRow)) view->selectionModel()->clearSelection();
+    if (top.isValid()) view->scrollTo(top, QAbstractItemView::PositionAtTop);
 }
 
 void FileListBox::replaceEntries(QStringList names) {

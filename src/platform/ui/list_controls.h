@@ -34,6 +34,9 @@ public:
     // Takes the drive of a path or drive name; raises Change when it differs
     // from the one shown. An unknown drive raises Error.
     void setDrive(const QString& path);
+    // Lists the drive table's drives again. The drive shown stays the drive,
+    // also when the table no longer holds it, until another is set.
+    void Refresh();
 
     Event Change;
 
