@@ -19,7 +19,9 @@
 #include "bench/modes.h"
 #include "platform/loader/picture_loader.h"
 #include "platform/picture/test_kinds.h"
+#include "platform/picture/test_profiles.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
@@ -27,7 +29,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <lcms2.h>
 #include <spng.h>
 #include <tiffio.h>
 
@@ -208,45 +209,8 @@ long SettledResidentKiB(const QString& argument) {
 // A wide-gamut RGB profile (Display P3's primaries, gamma 1.8) made of tables
 // both ways, as printers' and scanners' profiles are, which Qt cannot read.
 bool SaveTableProfile(const QString& path) {
-    const cmsCIExyY white{0.3127, 0.3290, 1};
-    const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 1.8);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE matrix = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHPROFILE table = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(table, 4.3);
-    cmsSetDeviceClass(table, cmsSigDisplayClass);
-    cmsSetColorSpace(table, cmsSigRgbData);
-    cmsSetPCS(table, cmsSigLabData);
-    cmsWriteTag(table, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    const auto sampled = [](cmsHPROFILE from, cmsUInt32Number fromType, cmsHPROFILE to, cmsUInt32Number toType) {
-        cmsHTRANSFORM transform = cmsCreateTransform(from, fromType, to, toType, INTENT_RELATIVE_COLORIMETRIC, 0);
-        cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 3, 3);
-        cmsStage* clut = cmsStageAllocCLut16bit(nullptr, 33, 3, 3, nullptr);
-        cmsStageSampleCLut16bit(
-            clut,
-            [](const cmsUInt16Number in[], cmsUInt16Number out[], void* cargo) -> cmsInt32Number {
-                cmsDoTransform(cargo, in, out, 1);
-                return 1;
-            },
-            transform, 0);
-        cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-        cmsPipelineInsertStage(pipeline, cmsAT_END, clut);
-        cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-        cmsDeleteTransform(transform);
-        return pipeline;
-    };
-    cmsPipeline* toLab = sampled(matrix, TYPE_RGB_16, lab, TYPE_Lab_16);
-    cmsPipeline* fromLab = sampled(lab, TYPE_Lab_16, matrix, TYPE_RGB_16);
-    cmsWriteTag(table, cmsSigAToB0Tag, toLab);
-    cmsWriteTag(table, cmsSigBToA0Tag, fromLab);
-    const bool saved = cmsSaveProfileToFile(table, QFile::encodeName(path).constData()) != 0;
-    cmsPipelineFree(toLab);
-    cmsPipelineFree(fromLab);
-    for (cmsHPROFILE profile : {matrix, lab, table}) cmsCloseProfile(profile);
-    cmsFreeToneCurve(gamma);
-    return saved;
+    const QColorSpace wide(QColorSpace::Primaries::DciP3D65, QColorSpace::TransferFunction::Gamma, 1.8F);
+    return Save(test_profiles::ProfileOfTables(wide.iccProfile(), 4.3), path);
 }
 
 // The largest difference of a channel between our full-size rendering of

@@ -1,5 +1,6 @@
-// HEIC, HEIF and AVIF files: our brand check and libheif's parse and decode, then the
-// thumbnail choice and the scaling.
+// HEIC, HEIF and AVIF files: our brand check and reading of the boxes,
+// libheif's or libavif's parse and decode, then the thumbnail choice, the
+// colour and the scaling.
 #include "fuzz_support.h"
 
 #include "platform/core/error.h"

@@ -3,6 +3,7 @@
 // descriptions win.
 #include "platform/picture/colour_space.h"
 #include "platform/picture/scaled_picture.h"
+#include "platform/picture/test_profiles.h"
 
 #include <QColorSpace>
 #include <QColorTransform>
@@ -34,41 +35,9 @@ QRgb QtConverted(QRgb colour, const QColorSpace& from) {
     return from.transformationToColorSpace(QColorSpace::SRgb).map(colour);
 }
 
-// An input profile whose only transform is a table (AToB0, PCS Lab) that
-// shows each colour with its red and green swapped.
+// A profile of tables that shows each colour with its red and green swapped.
 QByteArray SwappingTableProfile(double version) {
-    cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16, INTENT_RELATIVE_COLORIMETRIC, 0);
-    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 3, 3);
-    cmsStage* table = cmsStageAllocCLut16bit(nullptr, 17, 3, 3, nullptr);
-    cmsStageSampleCLut16bit(
-        table,
-        [](const cmsUInt16Number in[], cmsUInt16Number out[], void* transform) -> cmsInt32Number {
-            const cmsUInt16Number swapped[3] = {in[1], in[0], in[2]};
-            cmsDoTransform(transform, swapped, out, 1);
-            return 1;
-        },
-        toLab, 0);
-    // A profile of version 4 stores the table between curves, here the identity.
-    cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsPipelineInsertStage(pipeline, cmsAT_END, table);
-    cmsPipelineInsertStage(pipeline, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
-    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(profile, version);
-    cmsSetDeviceClass(profile, cmsSigInputClass);
-    cmsSetColorSpace(profile, cmsSigRgbData);
-    cmsSetPCS(profile, cmsSigLabData);
-    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
-    cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(static_cast<qsizetype>(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    for (cmsHPROFILE open : {profile, srgb, lab}) cmsCloseProfile(open);
-    cmsPipelineFree(pipeline);
-    cmsDeleteTransform(toLab);
-    return bytes;
+    return test_profiles::ProfileOfTables(QColorSpace(QColorSpace::SRgb).iccProfile(), version, true);
 }
 
 // A grey profile whose pixels are linear light.
