@@ -19,6 +19,9 @@ constexpr std::int64_t kMaxIconSide = 1 << 24;  // keeps areas far from overflow
 // the sizes and depths any icon holds, few enough that a directory of
 // thousands of broken entries fails at once.
 constexpr int kMaxDecodeTries = 32;
+// A bitmap entry cut short may lack this much, at most, beside what it holds.
+constexpr std::uint64_t kMissingBytesPerHeldByte = 16;
+constexpr std::uint64_t kFreeMissingBytes = std::uint64_t{16} << 20;
 
 int PngDepth(int bitDepth, int colourType) {
     switch (colourType) {
@@ -106,10 +109,13 @@ std::uint64_t DibLength(Bytes image) {
 // A DIB entry cut short, made whole: the colour rows it lacks are zero and
 // masked out, so they are transparent, and the rows it holds stay, opaque
 // where their mask rows are gone too. Rows are stored bottom first, so the
-// top is what is missing. Empty when it holds no whole row.
+// top is what is missing. Empty when it holds no whole row, or lacks so much
+// more than it holds (a bomb) that making it whole would cost far more than
+// its bytes.
 QByteArray PaddedDib(Bytes image) {
     const std::optional<DibParts> parts = DibPartsOf(image);
     if (!parts || image.size() >= parts->length()) return AsBytes(image);
+    if (parts->length() - image.size() > kMissingBytesPerHeldByte * image.size() + kFreeMissingBytes) return {};
     const std::uint64_t rowsHeld = image.size() <= parts->colourRows
                                        ? 0
                                        : std::min(parts->height, (image.size() - parts->colourRows) /
