@@ -16,10 +16,12 @@
 #include "platform/registry/hive_registry.h"
 #include "settings/registry2.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace bench {
 namespace {
@@ -191,6 +194,25 @@ QByteArray TiffOfManyStrips() {
     return test_tiff::WithTag(test_tiff::WriteTiff(design), 257, 4'000'000);  // ImageLength
 }
 
+QImage Flat(QSize size, QRgb colour, QImage::Format format) {
+    QImage image(size, format);
+    image.fill(QColor::fromRgba(colour));
+    return image;
+}
+
+// Flat layers cost libjxl their whole upsampled size however few bytes code them.
+QByteArray JxlOfUpsampledLayers(int count, int side) {
+    return test_kinds::WriteJxlLayers(
+        std::vector<QImage>(static_cast<std::size_t>(count),
+                            Flat(QSize(side, side), qRgb(10, 200, 30), QImage::Format_RGB32)),
+        2, 8);
+}
+
+// libjxl holds a picture with alpha whole in floating point while it decodes.
+QByteArray FlatJxlWithAlpha(int side) {
+    return test_kinds::WriteLossyJxl(Flat(QSize(side, side), qRgba(0, 0, 200, 128), QImage::Format_ARGB32), 2);
+}
+
 QByteArray DeepKeySettings() {
     QByteArray hive = "qp-hive 1\n[";
     for (int part = 0; part < 64000; ++part) hive += "k\\";
@@ -246,6 +268,10 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
         {"avif-crop-box-2147483647-a-side.avif", [] { return AvifWithLargestCropBox(false); }},
         {"heif-crop-box-2147483647-a-side.heif", [] { return AvifWithLargestCropBox(true); }},
         {"jxl-claiming-30000x30000.jxl", [] { return JxlHeaderClaiming(30000); }},
+        {"jxl-16-upsampled-layers-of-4096x4096.jxl", [] { return JxlOfUpsampledLayers(16, 4096); }},
+        {"jxl-flat-8192x8192-with-alpha.jxl", [] { return FlatJxlWithAlpha(8192); }},
+        {"jxl-flat-5400x5400.jxl",  // about the most a file of a few bytes may cost: one canvas at the bound
+         [] { return test_kinds::WriteLossyJxl(Flat(QSize(5400, 5400), qRgb(10, 200, 30), QImage::Format_RGB32), 2); }},
         {"webp-claiming-16384x16384.webp", HugeLosslessWebp},
         {"emf-a-letter-in-each-of-5000-fonts.emf", [] { return metafile::testing::EmfOfManyFonts(5000); }},
         {"emf-a-framed-region-of-100000-squares.emf", [] { return metafile::testing::EmfFramingARegionOf(100000); }},

@@ -25,17 +25,19 @@ constexpr JxlPixelFormat kRgba8 = {4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
 // with alpha took 2.2 GB). Its image planes are allocated outside any memory
 // manager, and an allocation it cannot get ends the process, so the bound is
 // applied before decoding, from these figures.
-constexpr std::int64_t kStreamedBytesPerPixel = 8;
+constexpr std::int64_t kStreamedBytesPerPixel = 9;
 constexpr std::int64_t kLosslessBytesPerPixel = 16;
 constexpr std::int64_t kCanvasBytesPerPixel = 36;
 constexpr std::int64_t kExtraChannelBytesPerPixel = 8;
 
 // The work of a decode, as pixels of layers rendered (an upsampled layer at
-// its upsampled size): whatever the file, a 24 MP photo's worth, and beyond
-// it what its bytes could carry. Layers cost the same however few bytes code
-// them, so 41 KB of flat upsampled layers would otherwise take 21 s.
-constexpr std::int64_t kFreeWorkPixels = std::int64_t{32} << 20;
-constexpr std::int64_t kWorkPixelsPerByte = 32;
+// its upsampled size): the picture's own canvas (which the memory bound
+// holds), 8 MP more whatever the file, and beyond that what its bytes could
+// carry (a smooth photo coded at 0.125 bit a pixel). Layers cost the same
+// however few bytes code them, so 2.7 KB of 16 flat upsampled layers of
+// 4096 x 4096 would otherwise take 2.6 s.
+constexpr std::int64_t kFreeWorkPixels = std::int64_t{8} << 20;
+constexpr std::int64_t kWorkPixelsPerByte = 64;
 // A frame costs its setup however small it is.
 constexpr std::int64_t kFrameWorkPixels = 64 * 1024;
 
@@ -238,7 +240,8 @@ Header JxlHeader(const Input& input, std::int64_t maxBytes) {
         JxlFeed feed(input, JXL_DEC_BASIC_INFO | JXL_DEC_FRAME, maxBytes);
         Check(JxlDecoderSetCoalescing(feed.decoder(), JXL_FALSE));
         const JxlBasicInfo info = ReadBasicInfo(feed);
-        const Layers layers = ReadLayers(feed, kFreeWorkPixels + input.size * kWorkPixelsPerByte);
+        const Layers layers =
+            ReadLayers(feed, BytesFor(info.xsize, info.ysize, 1) + kFreeWorkPixels + input.size * kWorkPixelsPerByte);
         const std::int64_t decodeBytes = DecodeBytes(info, layers);
         if (decodeBytes > maxBytes) throw Failure{"The JPEG XL picture is too large to decode"};
         return Header{QSize(static_cast<int>(info.xsize), static_cast<int>(info.ysize)),

@@ -107,9 +107,11 @@ TEST_F(JxlTest, PicturesThatWouldCostFarMoreThanTheirBytesAreRefusedWhenLoading)
     } cases[] = {
         {"flat 2048 x 2048 with alpha",
          test_kinds::WriteLossyJxl(Flat(QSize(2048, 2048), half, QImage::Format_ARGB32), 2), true},
-        {"flat 3072 x 3072 with alpha",
-         test_kinds::WriteLossyJxl(Flat(QSize(3072, 3072), half, QImage::Format_ARGB32), 2), false},
-        {"two layers of 2048 x 2048", test_kinds::WriteJxlLayers({bigLayers[0], bigLayers[1]}, 2, 8), true},
+        {"flat 2800 x 2800 with alpha",
+         test_kinds::WriteLossyJxl(Flat(QSize(2800, 2800), half, QImage::Format_ARGB32), 2), false},
+        {"two layers of 1024 x 1024",
+         test_kinds::WriteJxlLayers({bigLayers[0].copy(0, 0, 1024, 1024), bigLayers[1].copy(0, 0, 1024, 1024)}, 2, 8),
+         true},
         {"twelve upsampled layers of 2048 x 2048", test_kinds::WriteJxlLayers(bigLayers, 2, 8), false},
     };
     for (const auto& c : cases) {
