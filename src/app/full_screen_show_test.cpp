@@ -1,4 +1,5 @@
 #include "fullscreen/full_screen.h"
+#include "platform/core/memory.h"
 #include "slideshow/slideshow_test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,10 @@ QByteArray Solid(QColor colour) {
 
 class ShowInFullScreen : public slideshow::testing::ShowTest {
 protected:
+    ShowInFullScreen() {
+        platform::ReadMemoryFrom([] { return std::int64_t{8} << 30; });
+    }
+    ~ShowInFullScreen() override { platform::ReadMemoryFrom({}); }
     void SetUp() override {
         ShowTest::SetUp();
         for (int i = 0; i < 4; ++i) desktop.write(QString("C:\\Pics\\%1.bmp").arg(QChar('a' + i)), Solid(kColours[i]));

@@ -228,23 +228,21 @@ void FullScreen::Place(Form2& viewer) {
 }
 
 // Closed, the previewed file; open, the file shown while it is not yet drawn,
-// and its neighbours.
+// and its neighbours. While memory is short only the file shown is prepared:
+// the rest are guesses.
 void FullScreen::PrepareAhead() {
-    if (platform::MemoryIsShort()) {
-        preparer_.Drop();
-        return;
-    }
+    const bool guesses = !platform::MemoryIsShort();
     std::vector<main_window::PicturePreparer::Request> wanted;
     auto want = [&](const std::optional<QString>& path) {
         if (!path || path->isEmpty()) return;
         if (const auto request = ScreenRequest(*path)) wanted.push_back(*request);
     };
     if (!form2_.Loaded()) {
-        if (!ShowExists()) want(Previewed());  // a slide is gone by the time the viewer would open
+        if (guesses && !ShowExists()) want(Previewed());  // a slide is gone by the time the viewer would open
     } else {
         if (!showing_) want(shown_);
         const std::optional<int> at = IndexOf(shown_);
-        if (at) {
+        if (guesses && at) {
             want(EntryPath(*at + 1));
             want(EntryPath(*at - 1));
         }
@@ -253,10 +251,7 @@ void FullScreen::PrepareAhead() {
 }
 
 void FullScreen::Arrived(const QString& path) {
-    if (platform::MemoryIsShort()) {
-        preparer_.Drop();
-        return;
-    }
+    if (platform::MemoryIsShort()) PrepareAhead();  // what was guessed goes
     if (!form2_.Loaded() || path != shown_ || showing_) return;
     if (!preparer_.Ready(path)) {
         // Failed: held as such, so it is not tried again; the preview's

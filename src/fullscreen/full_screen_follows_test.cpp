@@ -1,6 +1,7 @@
 #include "fullscreen/full_screen.h"
 
 #include "main_window/form1_test_support.h"
+#include "platform/core/memory.h"
 #include "platform/files/testing/fake_folder_watcher.h"
 #include "platform/ui/testing/user_input.h"
 
@@ -20,6 +21,10 @@ using platform::testing::ClickFileEntry;
 // The viewer open on a previewed file that is then written anew.
 class ViewerFollows : public main_window::testing::MainWindowTest {
 protected:
+    ViewerFollows() {
+        platform::ReadMemoryFrom([] { return std::int64_t{8} << 30; });
+    }
+    ~ViewerFollows() override { platform::ReadMemoryFrom({}); }
     void SetUp() override {
         desktop.mkdir("C:\\Pics");
         desktop.drives.setCurrentFolder("C:\\Pics");

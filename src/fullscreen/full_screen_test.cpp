@@ -1,6 +1,7 @@
 #include "fullscreen/full_screen.h"
 
 #include "main_window/form1_test_support.h"
+#include "platform/core/memory.h"
 #include "platform/core/twips.h"
 #include "platform/ui/testing/user_input.h"
 
@@ -49,6 +50,10 @@ QRectF PixelPlace(const platform::Image& image) {
 
 class FullScreenView : public main_window::testing::MainWindowTest {
 protected:
+    FullScreenView() {
+        platform::ReadMemoryFrom([this] { return memory; });
+    }
+    ~FullScreenView() override { platform::ReadMemoryFrom({}); }
     void SetUp() override {
         desktop.mkdir("C:\\Pics");
         desktop.drives.setCurrentFolder("C:\\Pics");
@@ -65,6 +70,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    std::optional<std::int64_t> memory = std::int64_t{8} << 30;  // what the system has left
     std::unique_ptr<FullScreen> full;
 };
 
@@ -400,6 +406,26 @@ TEST_F(Stepping, NeighboursArePreparedAheadAndAStepToOneShowsItAtOnce) {
     EXPECT_EQ(Centre(), kColours[3].rgb());
     EXPECT_EQ(form->File1.FileName(), "d.bmp");
     EXPECT_TRUE(full->Prepared("C:\\Pics\\c.bmp") && full->Prepared("C:\\Pics\\e.bmp"));
+}
+
+// While memory is short nothing is drawn ahead on a guess: neither the
+// previewed file nor the neighbours; the file stepped to still is, and shows.
+TEST_F(Stepping, WhileMemoryIsShortOnlyTheFileSteppedToIsDrawnAhead) {
+    WriteFiles({"a.bmp", "b.bmp", "c.bmp"});
+    memory = std::int64_t{100} << 20;
+    Open();
+    Preview("b.bmp");
+    EXPECT_FALSE(full->Prepared("C:\\Pics\\b.bmp"));
+    Click(form->Image1);
+    ASSERT_NE(viewer(), nullptr);
+    EXPECT_EQ(Centre(), kColours[1].rgb()) << "drawn by the viewer itself";
+    EXPECT_FALSE(full->Prepared("C:\\Pics\\a.bmp") || full->Prepared("C:\\Pics\\c.bmp"));
+    Key(Qt::Key_Right);
+    EXPECT_EQ(Centre(), kColours[2].rgb());
+    EXPECT_FALSE(full->Prepared("C:\\Pics\\b.bmp"));
+    memory.reset();  // the system no longer says: nothing is taken as short
+    Key(Qt::Key_Left);
+    EXPECT_TRUE(full->Prepared("C:\\Pics\\a.bmp") && full->Prepared("C:\\Pics\\c.bmp"));
 }
 
 // `1` shows a picture pixel per screen pixel about the pointer, `+` and `-`

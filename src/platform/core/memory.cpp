@@ -1,8 +1,18 @@
 #include "platform/core/memory.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace platform {
+
+namespace {
+
+std::function<std::optional<std::int64_t>()>& MemorySource() {
+    static std::function<std::optional<std::int64_t>()> source;
+    return source;
+}
+
+}  // namespace
 
 std::optional<std::int64_t> AvailableMemory() {
     std::FILE* file = std::fopen("/proc/meminfo", "re");
@@ -21,8 +31,10 @@ std::optional<std::int64_t> AvailableMemory() {
 }
 
 bool MemoryIsShort() {
-    const std::optional<std::int64_t> available = AvailableMemory();
+    const std::optional<std::int64_t> available = MemorySource() ? MemorySource()() : AvailableMemory();
     return available && *available < kShortMemory;
 }
+
+void ReadMemoryFrom(std::function<std::optional<std::int64_t>()> available) { MemorySource() = std::move(available); }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace platform {
@@ -13,5 +14,9 @@ std::optional<std::int64_t> AvailableMemory();
 // left for what the user asks for next.
 inline constexpr std::int64_t kShortMemory = std::int64_t{512} << 20;
 bool MemoryIsShort();
+
+// Where MemoryIsShort() reads the memory available: AvailableMemory() unless
+// a test puts its own in its place (an empty one puts it back).
+void ReadMemoryFrom(std::function<std::optional<std::int64_t>()> available);
 
 }  // namespace platform
