@@ -118,7 +118,9 @@ void PictureView::Request(QSize whole, QRect region, qreal devicePixelRatio) {
                              [this, whole, region, devicePixelRatio](QImage image) {
                                  const bool taken = Take({std::move(image), whole, region}, devicePixelRatio);
                                  if (arrived_) arrived_();
-                                 if (!taken && failed_) failed_();
+                                 // A part fails for its size too (a metafile zoomed past the
+                                 // memory bound): only the whole picture's failure tells of its file.
+                                 if (!taken && failed_ && region == QRect(QPoint(), whole)) failed_();
                              });
 }
 

@@ -17,8 +17,8 @@ namespace platform {
 // rendering and draws what it has meanwhile (an earlier rendering of the same
 // picture, scaled), and `arrived` runs once the rendering can be painted.
 // Another picture, or Forget(), abandons the rendering under way. `failed`
-// runs when a rendering off the GUI thread fails (its file changed since the
-// picture was loaded).
+// runs when a rendering of the whole picture off the GUI thread fails (its
+// file changed since the picture was loaded).
 //
 // Where only part of the rectangle is visible (a zoomed picture larger than
 // its window), only that part is rendered, with a margin for small pans; the
