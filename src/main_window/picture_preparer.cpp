@@ -6,11 +6,10 @@
 namespace main_window {
 
 // The new preparations start once the list is in place: a completion that
-// comes at once (work done on the spot) finds its entry, and may want
-// anew, which leaves behind any not started yet.
+// comes at once (work done on the spot) finds its entry, and may want anew,
+// which then starts what it keeps and ends this call.
 void PicturePreparer::Want(const std::vector<Request>& wanted) {
     std::vector<std::unique_ptr<Wanted>> kept;
-    std::vector<Wanted*> fresh;
     for (const Request& request : wanted) {
         const auto same = std::find_if(wanted_.begin(), wanted_.end(), [&](const std::unique_ptr<Wanted>& w) {
             return w && w->request.path == request.path && w->request.shown == request.shown && Current(*w);
@@ -22,19 +21,21 @@ void PicturePreparer::Want(const std::vector<Request>& wanted) {
         kept.push_back(std::make_unique<Wanted>());
         kept.back()->request = request;
         kept.back()->stamp = platform::StampOf(request.shown.hostPath);
-        fresh.push_back(kept.back().get());
     }
     wanted_ = std::move(kept);  // what is left behind is abandoned
-    for (Wanted* preparing : fresh) {
-        const bool stillWanted = std::any_of(wanted_.begin(), wanted_.end(),
-                                             [&](const std::unique_ptr<Wanted>& w) { return w.get() == preparing; });
-        if (!stillWanted) continue;
-        preparing->job =
+    const int generation = ++generation_;
+    for (std::size_t i = 0; i < wanted_.size(); ++i) {
+        Wanted* preparing = wanted_[i].get();
+        if (preparing->started) continue;
+        preparing->started = true;
+        platform::Job job =
             StartLoadingShownPicture(work_, preparing->request.shown, [this, preparing](ShownPicture shown) {
                 preparing->done = true;
                 preparing->shown = std::move(shown);
                 if (onReady) onReady(preparing->request.path);
             });
+        if (generation_ != generation) return;  // wanted anew meanwhile: the entry may be gone
+        preparing->job = std::move(job);
     }
 }
 

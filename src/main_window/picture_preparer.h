@@ -50,6 +50,7 @@ private:
     struct Wanted {
         Request request;
         platform::FileStamp stamp;
+        bool started = false;
         bool done = false;
         ShownPicture shown;
         platform::Job job;
@@ -59,6 +60,7 @@ private:
 
     platform::WorkService& work_;
     std::vector<std::unique_ptr<Wanted>> wanted_;  // the completions point at them
+    int generation_ = 0;                           // of the last Want()
 };
 
 }  // namespace main_window
