@@ -88,7 +88,8 @@ private:
 };
 
 TEST_F(StartOnPath, ShowsWhatThePathNamesOrReportsItOnce) {
-    const QString notSupported = main_window::kNotSupported;
+    const QString notSupported =
+        main_window::kNotSupported + QStringLiteral("\nnotes.txt: not a kind of picture this program reads.");
     const struct {
         const char* what;
         std::function<QString(const StartOnPath&)> path;

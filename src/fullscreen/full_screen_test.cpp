@@ -375,7 +375,8 @@ TEST_F(Stepping, AFailedPictureOnTheWayShowsTheMessageAndTheNextStepGoesOn) {
     OpenOn("a.bmp");
     Key(Qt::Key_Right);
     EXPECT_EQ(desktop.messages.texts(),
-              QStringList{"This File Type is not supported yet in this version or the file is not accessible!"});
+              QStringList{"This File Type is not supported yet in this version or the file is not accessible!\n"
+                          "broken.bmp: not a kind of picture this program reads."});
     EXPECT_EQ(form->Combo1.Text(), "ALL Readable Format");
     EXPECT_EQ(Centre(), kColours[0].rgb()) << "a.bmp stays: never an empty screen";
     Key(Qt::Key_Right);

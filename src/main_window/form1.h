@@ -142,9 +142,10 @@ private:
     void placeValueColumn();
     std::array<platform::Control*, 10> toolbarControls();
     void ShowNoFile();
-    void LoadPreview(const QString& path, std::function<void()> failed);
-    void PreviewArrived(const QString& path, ShownPicture shown, const std::function<void()>& failed);
-    void PreviewFailed();
+    void LoadPreview(const QString& path, std::function<void(const platform::Error&)> failed);
+    void PreviewArrived(const QString& path, ShownPicture shown,
+                        const std::function<void(const platform::Error&)>& failed);
+    void PreviewFailed(const platform::Error& error);
     void FolderChanged(const std::vector<platform::FolderChange>& changes);
     void ListingFollowed(const browse::BrowseModel::ListingEdit& edit);
     void FileRewritten(const QString& name);

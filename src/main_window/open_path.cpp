@@ -35,7 +35,9 @@ void Click(Form1& form, const QString& name) {
         entry = EntryOf(form.File1, name);
     }
     if (!entry) {
-        platform::MsgBox(form.services, kNotSupported, platform::vbOKOnly, QStringLiteral("Quorvane Preview"));
+        const platform::Error notRead("Not in the list of pictures", platform::Cause::UnknownKind);
+        platform::MsgBox(form.services, kNotSupported + QLatin1Char('\n') + platform::CauseLine(name, notRead),
+                         platform::vbOKOnly, QStringLiteral("Quorvane Preview"));
         return;
     }
     form.File1.setListIndex(*entry);

@@ -27,11 +27,11 @@ void Form1::File1_Click() {
         Image1.setStretch(false);
         Image1.setVisible(false);
         ShowNoFile();
-        LoadPreview(path, [this] { PreviewFailed(); });
-    } catch (const platform::Error&) { PreviewFailed(); }
+        LoadPreview(path, [this](const platform::Error& error) { PreviewFailed(error); });
+    } catch (const platform::Error& error) { PreviewFailed(error); }
 }
 
-void Form1::LoadPreview(const QString& path, std::function<void()> failed) {
+void Form1::LoadPreview(const QString& path, std::function<void(const platform::Error&)> failed) {
     const ShownRequest request{services.drives.fileToHost(path), QSizeF(Picture1.ScaleWidth(), Picture1.ScaleHeight()),
                                Image1.DevicePixelRatio()};
     previewLoad_ =
@@ -44,7 +44,8 @@ void Form1::ReloadPreview() {
     if (File1.FileName().isEmpty()) return;
     AbandonPreview();
     try {
-        LoadPreview(platform::JoinPath(File1.Path(), File1.FileName()), [this] { ShowNoFile(); });
+        LoadPreview(platform::JoinPath(File1.Path(), File1.FileName()),
+                    [this](const platform::Error&) { ShowNoFile(); });
     } catch (const platform::Error&) { ShowNoFile(); }
 }
 
@@ -59,21 +60,26 @@ void Form1::ShowNoFile() {
 // A picture for a file that is no longer the one selected is dropped. One
 // that replaces an earlier picture of the same file (it was written anew)
 // takes its own natural size, as a clicked one does.
-void Form1::PreviewArrived(const QString& path, ShownPicture shown, const std::function<void()>& failed) {
+void Form1::PreviewArrived(const QString& path, ShownPicture shown,
+                           const std::function<void(const platform::Error&)>& failed) {
     if (platform::JoinPath(File1.Path(), File1.FileName()) != path) return;
     if (shown.Failed()) {
-        failed();
+        failed(shown.Failure());
         return;
     }
     try {
         Image1.setStretch(false);
         browse.setShown({path, std::move(shown.picture), std::move(shown.drawing)});
         for (const auto& step : FileInformationSteps(File1.FileName(), path)) step();
-    } catch (const platform::Error&) { failed(); }
+    } catch (const platform::Error& error) { failed(error); }
 }
 
-void Form1::PreviewFailed() {
-    platform::MsgBox(services, kNotSupported, platform::vbOKOnly, QStringLiteral("Quorvane Preview"));
+// The message names the file and why it failed under the usual text.
+void Form1::PreviewFailed(const platform::Error& error) {
+    const platform::Error explained =
+        services.files.Explained(platform::JoinPath(File1.Path(), File1.FileName()), error);
+    platform::MsgBox(services, kNotSupported + QLatin1Char('\n') + platform::CauseLine(File1.FileName(), explained),
+                     platform::vbOKOnly, QStringLiteral("Quorvane Preview"));
     Combo1.setText(kAllReadable);
     Dir1_Change();
 }

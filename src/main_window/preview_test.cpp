@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QWidget>
 
 #include <functional>
+
+#include <unistd.h>
 
 namespace main_window {
 namespace {
@@ -40,6 +43,9 @@ protected:
     void Show(const QString& name) { ClickFileEntry(form->File1, name); }
     const std::vector<platform::testing::RecordingMessageBox::Shown>& messages() { return desktop.messages.shown; }
 };
+
+// The preview's failure message: the usual text, and the file and the cause under it.
+QString Failure(const QString& line) { return kNotSupported + QLatin1Char('\n') + line; }
 
 TEST_F(Preview, FitsAndCentresAsDesigned) {
     const struct {
@@ -144,8 +150,7 @@ TEST_F(Preview, AFileThatIsNoPictureResetsTheWindow) {
         desktop.messages.shown.clear();
         Show(name);
         ASSERT_EQ(messages().size(), 1u) << name;
-        EXPECT_EQ(messages()[0].text,
-                  "This File Type is not supported yet in this version or the file is not accessible!");
+        EXPECT_EQ(messages()[0].text, Failure(QString(name) + ": not a kind of picture this program reads."));
         EXPECT_EQ(messages()[0].style, 0);
         EXPECT_EQ(messages()[0].title, "Quorvane Preview");
         EXPECT_EQ(form->Combo1.Text(), "ALL Readable Format");
@@ -190,43 +195,50 @@ QByteArray JpegScanWithUndefinedTables() {
 }
 
 // One rule for every kind: a file that ends before its picture does is
-// broken, and is known to be at load, before any label names it.
+// broken, and is known to be at load, before any label names it. The message
+// says so where the decoder can tell, else what the decoder said; a file too
+// short to show its kind is not a picture.
 TEST_F(Preview, TruncatedFilesOfEveryKindAreReported) {
     const QByteArray placeableWmf = QByteArray::fromHex("d7cdc69a0000000000002003e8034000");
     const QByteArray emfHeader = QByteArray::fromHex("010000006c000000");
     const struct {
         const char* name;
         QByteArray bytes;
+        const char* cause;  // the second line, after the name
     } cases[] = {
-        {"cut.bmp", testing::Bmp(16, 16).left(20)},
-        {"cut.dib", testing::Bmp(16, 16).mid(14, 20)},
-        {"cut.rle", testing::Bmp(16, 16).left(30)},
-        {"cut.jpg", Encoded("JPEG").left(20)},
-        {"cut.gif", Encoded("GIF").left(12)},
-        {"cut.ico", Encoded("ICO").left(10)},
-        {"cut.cur", Encoded("ICO").left(4)},
-        {"cut.wmf", placeableWmf},
-        {"cut.emf", emfHeader},
-        {"cut.png", Encoded("PNG").left(20)},
-        {"cut.webp", Encoded("WEBP").left(16)},
-        {"cut.tif", Encoded("TIFF").left(12)},
-        {"cut.heic", QByteArray("\0\0\0\x18"
-                                "ftypheic\0\0\0\0mif1heic",
-                                24)},
-        {"cut.avif", QByteArray("\0\0\0\x14"
-                                "ftypavif\0\0\0\0mif1",
-                                20)},
-        {"cut.jxl", QByteArray("\xFF\x0A\xFA", 3)},
-        {"jpeg-scan-with-undefined-tables.jpg", JpegScanWithUndefinedTables()},
+        {"cut.bmp", testing::Bmp(16, 16).left(20), "the file is cut short, it ends before its picture does."},
+        {"cut.dib", testing::Bmp(16, 16).mid(14, 20), "not a kind of picture this program reads."},
+        {"cut.rle", testing::Bmp(16, 16).left(30), "the file is cut short, it ends before its picture does."},
+        {"cut.jpg", Encoded("JPEG").left(20), "the file is cut short, it ends before its picture does."},
+        {"cut.gif", Encoded("GIF").left(12), "not a kind of picture this program reads."},
+        {"cut.ico", Encoded("ICO").left(10), "not a kind of picture this program reads."},
+        {"cut.cur", Encoded("ICO").left(4), "not a kind of picture this program reads."},
+        {"cut.wmf", placeableWmf, "The file is not a WMF metafile."},
+        {"cut.emf", emfHeader, "not a kind of picture this program reads."},
+        {"cut.png", Encoded("PNG").left(20), "The picture's header does not decode."},
+        {"cut.webp", Encoded("WEBP").left(16), "The picture's header does not decode."},
+        {"cut.tif", Encoded("TIFF").left(12), "The picture's header does not decode."},
+        {"cut.heic",
+         QByteArray("\0\0\0\x18"
+                    "ftypheic\0\0\0\0mif1heic",
+                    24),
+         "The HEIF picture does not decode."},
+        {"cut.avif",
+         QByteArray("\0\0\0\x14"
+                    "ftypavif\0\0\0\0mif1",
+                    20),
+         "The AVIF picture does not decode."},
+        {"cut.jxl", QByteArray("\xFF\x0A\xFA", 3), "The JPEG XL picture's header does not decode."},
+        {"jpeg-scan-with-undefined-tables.jpg", JpegScanWithUndefinedTables(),
+         "The JPEG does not decode: Huffman table 0x03 was not defined."},
     };
     for (const auto& c : cases) desktop.write(QString("C:\\Pics\\") + c.name, c.bytes);
     Start();
     for (const auto& c : cases) {
         desktop.messages.shown.clear();
         Show(c.name);
-        EXPECT_EQ(desktop.messages.texts(),
-                  QStringList{"This File Type is not supported yet in this version or the file is not accessible!"})
-            << c.name;
+        const QString shown = desktop.messages.texts().join(QLatin1Char('|'));
+        EXPECT_EQ(shown.toStdString(), Failure(QString(c.name) + ": " + c.cause).toStdString());
         EXPECT_EQ(form->Image1.Picture(), nullptr) << c.name;
         EXPECT_EQ(form->Caption(), "Quorvane Preview by Dervin") << c.name;
         EXPECT_EQ(form->Label4.Caption() + form->Label5.Caption() + form->Label6.Caption(), "") << c.name;
@@ -259,14 +271,51 @@ TEST_F(Preview, ARotatedPhotoMeasuresUpright) {
     EXPECT_FLOAT_EQ(form->Image1.Height(), 960);
 }
 
-TEST_F(Preview, AFileDeletedAfterListingIsReported) {
-    const QString path = desktop.write("C:\\Pics\\gone.bmp", testing::Bmp(8, 8));
+// What befalls a file after the list was read, and what the message then says under its usual text.
+TEST_F(Preview, AFailureNamesTheFileAndItsCause) {
+    const QByteArray hugeGif = test_bitmaps::WriteGifBlocks(QSize(20000, 20000), {qRgb(0, 0, 0)},
+                                                            {{QRect(0, 0, 1, 1), [](int, int) { return 0; }}});
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        std::function<void(const QString& hostPath)> after;  // once listed
+        const char* cause;
+        bool needsOwnerOnly;  // root reads whatever the mode bits say
+    } cases[] = {
+        {"gone.bmp", testing::Bmp(8, 8), [](const QString& path) { QFile::remove(path); },
+         "the file has been deleted or renamed since it was listed.", false},
+        {"locked.bmp", testing::Bmp(8, 8), [](const QString& path) { QFile::setPermissions(path, {}); },
+         "you have no permission to read it.", true},
+        {"huge.gif", hugeGif, [](const QString&) {},
+         "too large to read, 20000 x 20000 pixels, beyond the 256 MiB a picture may take to decode.", false},
+        {"notes.bmp", "a shopping list", [](const QString&) {}, "not a kind of picture this program reads.", false},
+    };
+    std::vector<QString> paths;
+    for (const auto& c : cases) paths.push_back(desktop.write(QString("C:\\Pics\\") + c.name, c.bytes));
     Start();
-    QFile::remove(path);
-    Show("gone.bmp");
-    EXPECT_EQ(desktop.messages.texts(),
-              QStringList{"This File Type is not supported yet in this version or the file is not accessible!"});
-    EXPECT_EQ(form->File1.ListCount(), 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        if (c.needsOwnerOnly && geteuid() == 0) continue;  // root reads a file of mode 0 all the same
+        c.after(paths[i]);
+        desktop.messages.shown.clear();
+        Show(c.name);
+        EXPECT_EQ(desktop.messages.texts().join(QLatin1Char('|')).toStdString(),
+                  Failure(QString(c.name) + ": " + c.cause).toStdString());
+        EXPECT_EQ(form->Image1.Picture(), nullptr);
+    }
+}
+
+// A removable drive pulled out after its folder was listed.
+TEST_F(Preview, APictureOnADriveThatIsGoneSaysSo) {
+    desktop.write("D:\\Stick\\a.bmp", testing::Bmp(8, 8));
+    desktop.drives.setCurrentDrive("d:");
+    desktop.drives.setCurrentFolder("D:\\Stick");
+    Start();
+    ASSERT_TRUE(QDir().rename(desktop.host("d"), desktop.host("d") + ".pulled"));
+    Show("a.bmp");
+    EXPECT_EQ(desktop.messages.texts().join(QLatin1Char('|')).toStdString(),
+              Failure("a.bmp: the drive it is on is gone (unplugged or disconnected).").toStdString());
 }
 
 TEST_F(Preview, ClickingTheSelectedFileAgainShowsItAfresh) {
@@ -387,8 +436,7 @@ TEST_F(SlowPreview, ABrokenPictureArrivingTakesTheRecoveryOnce) {
     EXPECT_TRUE(messages().empty()) << "not known before it arrives";
     ExpectNoFile("while broken.bmp loads");
     desktop.work.Release();
-    EXPECT_EQ(desktop.messages.texts(),
-              QStringList{"This File Type is not supported yet in this version or the file is not accessible!"});
+    EXPECT_EQ(desktop.messages.texts(), QStringList{Failure("broken.bmp: not a kind of picture this program reads.")});
     EXPECT_EQ(form->Combo1.Text(), "ALL Readable Format");
     EXPECT_EQ(form->File1.FileName(), "") << "the selection is gone";
     ExpectNoFile("after the recovery");

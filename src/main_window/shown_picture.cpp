@@ -42,8 +42,8 @@ ShownPicture LoadShownPicture(const ShownRequest& request, std::stop_token stop)
         const QSize pixels =
             ShownPixels(picture->naturalTwips(), request.boxTwips, request.devicePixelRatio, request.fit);
         QImage drawing = pixels.isEmpty() ? QImage() : picture->render(pixels, std::move(stop));
-        return {std::move(picture), std::move(drawing)};
-    } catch (const platform::Error&) { return {}; }
+        return {std::move(picture), std::move(drawing), std::nullopt};
+    } catch (const platform::Error& error) { return {nullptr, {}, error}; }
 }
 
 platform::Job StartLoadingShownPicture(platform::WorkService& work, const ShownRequest& request,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/error.h"
 #include "platform/picture_type/picture.h"
 #include "platform/work/work.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <stop_token>
 
 namespace main_window {
@@ -23,12 +25,15 @@ QSize ShownPixels(QSizeF naturalTwips, QSizeF boxTwips, qreal devicePixelRatio, 
 
 // What loading a picture to show it gave: the picture and its drawing at the
 // size it is shown, or none when it cannot be shown (the file is gone or
-// unreadable, the loader does not read its kind or its content). The empty
-// result, which is also what work that throws gives, is a failure.
+// unreadable, the loader does not read its kind or its content), with why.
+// The empty result, which is also what work that throws gives, is a failure.
 struct ShownPicture {
     platform::PicturePtr picture;
     QImage drawing;
+    std::optional<platform::Error> failure;
     bool Failed() const { return picture == nullptr; }
+    // Why it failed; work that threw something else says no more.
+    platform::Error Failure() const { return failure.value_or(platform::Error("The picture could not be loaded")); }
 };
 
 // What to load and how it is shown.

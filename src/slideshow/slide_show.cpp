@@ -2,6 +2,7 @@
 
 #include "main_window/form1.h"
 #include "platform/core/error.h"
+#include "platform/core/log.h"
 #include "platform/core/paths.h"
 #include "platform/core/resume.h"
 #include "platform/files/drive_table.h"
@@ -247,7 +248,11 @@ void SlideShow::PrepareSlide(const QString& path) {
 // preparation has finished, and a failure there is the slide's failure.
 main_window::ShownPicture SlideShow::LoadSlide(const QString& path) {
     main_window::ShownPicture shown = preparer_.Take(path);
-    if (shown.Failed()) throw platform::Error("The slide cannot be shown");
+    if (shown.Failed()) {
+        const platform::Error failure = shown.Failure();
+        qCInfo(platform::lcPicture).noquote() << "slide" << path << "cannot be shown:" << failure.what();
+        throw failure;
+    }
     return shown;
 }
 

@@ -149,7 +149,7 @@ public:
         // short: the rows after the end are transparent, and a stream that
         // ends in its first row has no picture.
         if (endCode || fileRow_ >= layout_.height - 1) return;
-        if (fileRow_ == 0) throw Error("The bitmap's file ends before its picture does");
+        if (fileRow_ == 0) throw Error("The bitmap's file ends before its picture does", Cause::CutShort);
         clearRowsAfter(x_ > 0 ? fileRow_ : fileRow_ - 1);  // a row begun but given nothing is after the end
     }
 
@@ -241,7 +241,7 @@ QImage DecodeDib(const DibLayout& header, Bytes pixels, QSize size, DibAlpha alp
     if (size.isEmpty() || size.width() > header.width || size.height() > header.height)
         throw Error("A bitmap cannot be decoded at this size");
     if (std::int64_t{size.width()} * size.height() * 4 > kMaxDecodedBytes)
-        throw Error("The picture is too large to decode");
+        throw TooLargeError(size.width(), size.height(), kMaxDecodedBytes);
     const DibLayout layout = WithAlpha(header, alpha);
     QImage image(size, FormatFor(layout, alpha));
     if (image.isNull()) throw Error("Out of memory decoding the picture");

@@ -36,9 +36,9 @@ InfoHeader ReadInfoHeader(Bytes dib) {
     ByteReader r(dib);
     InfoHeader h;
     h.size = r.u32();
-    if (!r.ok()) throw Error("The picture's data ends too early");
+    if (!r.ok()) throw Error("The picture's data ends too early", Cause::CutShort);
     if (!IsKnownHeaderSize(h.size)) throw Error("The bitmap's header is of an unknown kind");
-    if (dib.size() < h.size) throw Error("The picture's data ends too early");
+    if (dib.size() < h.size) throw Error("The picture's data ends too early", Cause::CutShort);
     if (h.core()) {
         h.width = r.u16();
         h.height = r.u16();
@@ -100,7 +100,7 @@ std::int64_t ReadMasks(Bytes dib, const InfoHeader& h, DibLayout& layout) {
         if (h.bitCount == 32 && h.size >= 56) {
             ByteReader r(dib, 52);
             layout.masks[3] = r.u32();
-            if (!r.ok()) throw Error("The picture's data ends too early");
+            if (!r.ok()) throw Error("The picture's data ends too early", Cause::CutShort);
         }
         return h.size;
     }
@@ -110,7 +110,7 @@ std::int64_t ReadMasks(Bytes dib, const InfoHeader& h, DibLayout& layout) {
     ByteReader r(dib, static_cast<std::size_t>(start));
     const quint32 red = r.u32(), green = r.u32(), blue = r.u32();
     layout.masks = {red, green, blue, alpha ? r.u32() : 0};
-    if (!r.ok()) throw Error("The picture's data ends too early");
+    if (!r.ok()) throw Error("The picture's data ends too early", Cause::CutShort);
     return inHeader ? h.size : start + (alpha ? 16 : 12);
 }
 
@@ -167,7 +167,7 @@ DibLayout ParseBitmapFile(Bytes file) {
     ByteReader r(file, 10);
     if (!StartsWith(file, "BM")) throw Error("Not a bitmap file");
     const std::int64_t declared = static_cast<std::int64_t>(r.u32()) - kFileHeaderSize;
-    if (!r.ok()) throw Error("The picture's data ends too early");
+    if (!r.ok()) throw Error("The picture's data ends too early", Cause::CutShort);
     DibLayout layout = ParseDib(Slice(file, kFileHeaderSize), declared);
     layout.pixelOffset += kFileHeaderSize;
     return layout;

@@ -2,6 +2,7 @@
 
 #include "platform/core/conversions.h"
 #include "platform/core/error.h"
+#include "platform/core/paths.h"
 #include "platform/files/host_copy.h"
 #include "platform/files/wildcard.h"
 
@@ -89,6 +90,15 @@ QStringList FileSystem::SubFolders(const QString& folder) const { return snapsho
 
 QStringList FileSystem::Files(const QString& folder, const QString& pattern) const {
     return snapshots_.Files(drives_.toHost(folder), pattern);
+}
+
+Error FileSystem::Explained(const QString& path, const Error& error) const {
+    if (error.cause() != Cause::Deleted && error.cause() != Cause::Other) return error;
+    bool ready = false;
+    try {
+        ready = drives_.isReady(DriveOfPath(drives_.absolute(path)));
+    } catch (const Error&) {}  // no such drive
+    return ready ? error : Error(error.what(), Cause::DriveGone);
 }
 
 QString FileSystem::AppPath() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/error.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/folder_snapshots.h"
 
@@ -44,6 +45,11 @@ public:
     // While the hold lives, SubFolders and Files read each folder only once
     // (see FolderSnapshots). Taken by a handler for its whole run.
     [[nodiscard]] FolderSnapshots::Hold ReadOnce() const { return FolderSnapshots::Hold(snapshots_); }
+
+    // The error as the user should hear of it: a file that seems deleted,
+    // or failed for a reason of its own, on a drive that is no longer there
+    // failed because the drive is gone.
+    Error Explained(const QString& path, const Error& error) const;
 
     // The folder that holds the program, as a Windows path.
     QString AppPath() const;

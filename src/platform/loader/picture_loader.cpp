@@ -44,7 +44,7 @@ PicturePtr LoadWholePicture(const PictureSource& source, const QByteArray& bytes
     case PictureKind::Jxl:
     case PictureKind::Unknown: break;
     }
-    throw Error(kNotAPicture);
+    throw Error(kNotAPicture, Cause::UnknownKind);
 }
 
 // A BMP, a JPEG, a PNG, a TIFF, a HEIF and a JPEG XL are known by their first
@@ -65,8 +65,12 @@ PicturePtr LoadFrom(const PictureSource& source, const std::stop_token& stop) {
     case PictureKind::Jxl: return LoadJxlPicture(source);
     default: break;
     }
-    if (kind == PictureKind::Unknown && !StartsLikeIcon(BytesOf(head))) throw Error(kNotAPicture);
-    if (source.size() > kMaxWholeFileBytes) throw Error("The picture file is too large");
+    if (kind == PictureKind::Unknown && !StartsLikeIcon(BytesOf(head))) throw Error(kNotAPicture, Cause::UnknownKind);
+    if (source.size() > kMaxWholeFileBytes) {
+        throw Error("a file of " + std::to_string(source.size() >> 20) + " MiB, beyond the " +
+                        std::to_string(kMaxWholeFileBytes >> 20) + " MiB this program reads of this kind",
+                    Cause::TooLarge);
+    }
     return LoadWholePicture(source, reading.readAll());
 }
 

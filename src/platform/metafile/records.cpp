@@ -111,7 +111,7 @@ WmfFile ParseWmf(Bytes file) {
         r.u16();
         const double left = r.i16(), top = r.i16(), right = r.i16(), bottom = r.i16();
         const std::uint16_t inch = r.u16();
-        if (!r.ok()) throw platform::Error("The WMF file is truncated.");
+        if (!r.ok()) throw platform::Error("The WMF file is truncated.", platform::Cause::CutShort);
         if (inch == 0 || right == left || bottom == top) throw platform::Error("The WMF file has no usable size.");
         bbox = QRectF(left, top, right - left, bottom - top);
         twipsPerUnit = kTwipsPerInch / inch;
@@ -160,7 +160,8 @@ EmfFile ParseEmf(Bytes file) {
     const std::uint32_t descriptionChars = r.u32(), descriptionAt = r.u32();
     r.seek(72);
     const double devX = r.i32(), devY = r.i32(), mmX = r.i32(), mmY = r.i32();
-    if (!r.ok() || headerSize < 88 || headerSize > file.size()) throw platform::Error("The EMF file is truncated.");
+    if (!r.ok() || headerSize < 88 || headerSize > file.size())
+        throw platform::Error("The EMF file is truncated.", platform::Cause::CutShort);
     EmfFile out;
     out.cutShort = CutShort(file, Format::Emf, statedSize, file.size());
     out.pixelsPerMm = QSizeF(96 / 25.4, 96 / 25.4);

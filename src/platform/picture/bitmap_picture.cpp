@@ -44,11 +44,11 @@ bool RowPresent(const DibLayout& layout, std::int64_t rowOffset, std::int64_t fi
 void CheckPixelsPresent(const DibLayout& layout, std::int64_t fileSize) {
     if (layout.encoding != DibEncoding::Plain) return;
     if (!RowPresent(layout, layout.pixelOffset, fileSize))
-        throw Error("The bitmap's file ends before its picture does");
+        throw Error("The bitmap's file ends before its picture does", Cause::CutShort);
     const std::int64_t present = fileSize - layout.pixelOffset;
     const std::int64_t missing = layout.stride() * layout.height - present;
     if (missing > kMissingBytesPerPresentByte * present + kFreeMissingBytes)
-        throw Error("The bitmap's file holds far too little of its picture");
+        throw Error("The bitmap's file holds far too little of its picture", Cause::CutShort);
 }
 
 QByteArray ReadAt(PictureSource::Reading& reading, std::int64_t offset, std::int64_t length) {

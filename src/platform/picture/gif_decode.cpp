@@ -32,7 +32,7 @@ constexpr std::int64_t kMinPixelBudget = std::int64_t{1} << 24;
 using Palette = Bytes;
 
 void Require(const ByteReader& in) {
-    if (!in.ok()) throw Error("The GIF's data ends too early");
+    if (!in.ok()) throw Error("The GIF's data ends too early", Cause::CutShort);
 }
 
 Palette ReadPalette(ByteReader& in, int flags) {

@@ -44,7 +44,7 @@ void Measure(Bytes image, IconEntry& entry) {
         entry.height = r.u32be();
         const int bitDepth = r.u8();
         entry.depth = PngDepth(bitDepth, r.u8());
-        if (!r.ok()) throw Error("The picture's data ends too early");
+        if (!r.ok()) throw Error("The picture's data ends too early", Cause::CutShort);
         return;
     }
     ByteReader r(image, 4);
@@ -52,7 +52,7 @@ void Measure(Bytes image, IconEntry& entry) {
     entry.height = r.i32() / 2;
     r.skip(2);
     entry.depth = r.u16();
-    if (!r.ok()) throw Error("The picture's data ends too early");
+    if (!r.ok()) throw Error("The picture's data ends too early", Cause::CutShort);
 }
 
 // The PNG's length to the end of its IEND chunk, 0 when its chunks run off
@@ -188,7 +188,7 @@ bool StartsLikeIcon(Bytes head) {
 }
 
 std::vector<IconEntry> ReadIconDirectory(Bytes bytes) {
-    if (bytes.size() < kDirectoryHeader) throw Error("The picture's data ends too early");
+    if (bytes.size() < kDirectoryHeader) throw Error("The picture's data ends too early", Cause::CutShort);
     if (!StartsLikeIcon(bytes)) throw Error("Not an icon or cursor file");
     const int count = ByteReader(bytes, 4).u16();
     const auto dataStart = static_cast<std::uint64_t>(kDirectoryHeader + count * kDirectoryEntry);

@@ -79,6 +79,7 @@ struct Session {
     bool headerRead = false;
     std::int64_t dataStart = 0;
     char failure[JMSG_LENGTH_MAX + 64] = {};
+    Cause cause = Cause::Other;
     bool stopped = false;
 
     // Work done, counted in blocks visited scan by scan.
@@ -96,8 +97,9 @@ struct Session {
     std::int64_t position() const { return offset - static_cast<std::int64_t>(source.bytes_in_buffer); }
 
     // Nothing with a destructor may live in the frames a long jump leaves.
-    [[noreturn]] void fail(const char* reason) {
+    [[noreturn]] void fail(const char* reason, Cause why = Cause::Other) {
         std::snprintf(failure, sizeof failure, "%s", reason);
+        cause = why;
         std::longjmp(jump, 1);
     }
 };
@@ -129,12 +131,14 @@ void TermSource(j_decompress_ptr) {}
 boolean FillInputBuffer(j_decompress_ptr info) {
     Session& s = Of(info);
     std::int64_t got = -1;
+    Cause unread = Cause::Other;
     try {
         got = s.reading.read(s.offset, s.buffer.data(), static_cast<std::int64_t>(s.buffer.size()));
-    } catch (const Error&) {}
-    if (got < 0) s.fail("The picture file cannot be read");
+    } catch (const Error& error) { unread = error.cause(); }
+    if (got < 0) s.fail("The picture file cannot be read", unread);
     if (got == 0) {
-        if (!s.headerRead || (info->input_scan_number <= 1 && info->input_iMCU_row == 0)) s.fail(kCutShort);
+        if (!s.headerRead || (info->input_scan_number <= 1 && info->input_iMCU_row == 0))
+            s.fail(kCutShort, Cause::CutShort);
         s.buffer[0] = 0xFF;
         s.buffer[1] = JPEG_EOI;
         got = 2;
@@ -345,7 +349,7 @@ std::int64_t JpegMemoryBound() {
 
 JpegHeader ReadJpegHeader(PictureSource::Reading& reading) {
     const auto session = std::make_unique<Session>(reading, nullptr);
-    if (setjmp(session->jump) != 0) throw Error(session->failure);
+    if (setjmp(session->jump) != 0) throw Error(session->failure, session->cause);
     Begin(*session);
     return HeaderOf(*session);
 }
@@ -355,14 +359,14 @@ void CheckJpegPlausible(const JpegHeader& header, std::int64_t memoryBound) {
         throw Error("The JPEG's data is far too short for its picture");
     if (header.wholeImageBytes <= kFreeCoefficientBytes) return;
     if (header.wholeImageBytes > memoryBound || header.wholeImageBytes > header.dataBytes * kMaxCoefficientsPerFileByte)
-        throw Error("The JPEG is too large to decode");
+        throw TooLargeError(header.pixels.width(), header.pixels.height(), memoryBound);
 }
 
 QImage DecodeJpeg(PictureSource::Reading& reading, QSize target, const std::stop_token& stop) {
     const auto session = std::make_unique<Session>(reading, &stop);
     if (setjmp(session->jump) != 0) {
         if (session->stopped) return {};
-        throw Error(session->failure);
+        throw Error(session->failure, session->cause);
     }
     Begin(*session);
     DecodeRows(*session, target);

@@ -20,7 +20,7 @@ constexpr std::int64_t kBufferBytes = 64 * 1024;
 // O_NONBLOCK: a named pipe put in a picture's place must not stall the open.
 int OpenRegularFile(const QString& hostPath, struct stat& info) {
     const int fd = ::open(QFile::encodeName(hostPath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) throw Error("The picture file cannot be opened");
+    if (fd < 0) throw ErrnoError("The picture file cannot be opened", errno, Access::Read);
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         throw Error("The picture file is not a file");
@@ -62,7 +62,7 @@ PictureSource::Reading PictureSource::open() const {
     const int fd = OpenRegularFile(hostPath_, info);
     if (info.st_size != size_ || !SameTime(info.st_mtim, modified_)) {
         ::close(fd);
-        throw Error("The picture file has changed since it was loaded");
+        throw Error("The picture file has changed since it was loaded", Cause::Changed);
     }
     return Reading(fd, {}, size_);
 }
@@ -108,7 +108,7 @@ std::int64_t PictureSource::Reading::readFile(std::int64_t offset, char* into, s
         const ssize_t got = ::pread(fd_, into + done, static_cast<size_t>(length - done), offset + done);
         if (got == 0) break;  // cut short since it was measured
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw Error("The picture file cannot be read");
+        if (got < 0) throw ErrnoError("The picture file cannot be read", errno, Access::Read);
         done += got;
     }
     return done;
@@ -117,7 +117,7 @@ std::int64_t PictureSource::Reading::readFile(std::int64_t offset, char* into, s
 QByteArray PictureSource::Reading::readAll() {
     if (fd_ < 0) return bytes_;
     QByteArray bytes(static_cast<qsizetype>(size_), Qt::Uninitialized);
-    if (read(0, bytes.data(), size_) != size_) throw Error("The picture file cannot be read");
+    if (read(0, bytes.data(), size_) != size_) throw Error("The picture file was cut short while read", Cause::Changed);
     return bytes;
 }
 

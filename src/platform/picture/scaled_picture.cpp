@@ -20,7 +20,7 @@ QImage::Format ShownFormat(const QImage& image) {
 }  // namespace
 
 void CheckDecodedSize(QSize pixels) {
-    if (!WithinTheBound(pixels)) throw Error("The picture is too large to draw at this size");
+    if (!WithinTheBound(pixels)) throw TooLargeError(pixels.width(), pixels.height(), kMaxDecodedBytes);
 }
 
 QSize SamplingSize(QSize source, QSize target) {

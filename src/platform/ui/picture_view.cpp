@@ -1,6 +1,7 @@
 #include "platform/ui/picture_view.h"
 
 #include "platform/core/error.h"
+#include "platform/core/log.h"
 
 #include <cmath>
 
@@ -11,7 +12,8 @@ namespace {
 QImage RenderNow(const Picture& picture, QSize whole, QRect region, std::stop_token stop) {
     try {
         return picture.renderRegion(whole, region, std::move(stop));
-    } catch (const Error&) {
+    } catch (const Error& error) {
+        qCInfo(lcPicture).noquote() << "cannot draw the picture at" << whole << ":" << error.what();
         return {};  // a picture that cannot draw at this size shows nothing
     }
 }
