@@ -13,8 +13,8 @@
 
 namespace copy::testing {
 
-// The dialog with its copies watched: each records its paths and the caption
-// the window had while the copy ran, then copies for real.
+// The dialog with its copies watched: each records its host paths and the
+// caption the window had while the copy ran, then copies for real.
 class WatchedForm7 : public Form7 {
 public:
     using Form7::Form7;
@@ -26,9 +26,13 @@ public:
     std::vector<Copy> copies;
 
 protected:
-    void FileCopy(const QString& source, const QString& destination) override {
-        copies.push_back({source, destination, Caption()});
-        Form7::FileCopy(source, destination);
+    FileCopyCall FileCopy() const override {
+        return [this, copy = Form7::FileCopy()](const QString& source, const QString& destination,
+                                                platform::Existing existing, const platform::CopyWatch& watch) {
+            // The tests' work runs on their own thread, so the dialog can be read here.
+            const_cast<WatchedForm7*>(this)->copies.push_back({source, destination, Caption()});
+            copy(source, destination, existing, watch);
+        };
     }
 };
 
@@ -61,6 +65,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     bool Exists(const QString& windowsPath) const { return QFile::exists(desktop.drives.toHost(windowsPath)); }
+    QString Host(const QString& windowsPath) const { return desktop.drives.toHost(windowsPath); }
 
     platform::FormInstance<WatchedForm7> dialogs{[this] { return std::make_unique<WatchedForm7>(*form); }};
 };

@@ -5,6 +5,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -33,7 +38,8 @@ void ExpectShown(const std::vector<Shown>& shown, const std::vector<Shown>& expe
 }
 
 const Shown kCompleted{"Process Completed!", 0, "Copy..."};
-const Shown kFailedBox{kFailed, 16, "Quorvane Preview 1.0"};
+// The failure message: the usual text, and the file and the cause under it.
+Shown FailedBox(const QString& line) { return {kFailed + "\n" + line, 16, "Quorvane Preview 1.0"}; }
 
 class Copying : public testing::CopyDialogTest {
 protected:
@@ -93,8 +99,8 @@ TEST_F(Copying, OkCopiesThePreviewedFileAndRemembersTheFolder) {
     EXPECT_EQ(CopyPath(), "D:\\Backup");
     EXPECT_TRUE(dialog().widget()->isVisible()) << "the dialog stays open";
     ASSERT_EQ(dialog().copies.size(), 1u);
-    EXPECT_EQ(dialog().copies[0].source, "C:\\Pics\\a.bmp");
-    EXPECT_EQ(dialog().copies[0].destination, "D:\\Backup\\a.bmp");
+    EXPECT_EQ(dialog().copies[0].source, Host("C:\\Pics\\a.bmp"));
+    EXPECT_EQ(dialog().copies[0].destination, Host("D:\\Backup\\a.bmp"));
 }
 
 TEST_F(Copying, EachOkReadsTheMainWindowAfreshAndCopiesAgain) {
@@ -142,7 +148,9 @@ TEST_F(Copying, AnErrorSlideCopiesFromTheCurrentFolderOrFails) {
         form->Label8.setCaption("error");
         form->Label9.setCaption("error");
         Click(dialog().Command1);
-        ExpectShown(desktop.messages.shown, {present ? kCompleted : kFailedBox});
+        ExpectShown(
+            desktop.messages.shown,
+            {present ? kCompleted : FailedBox("error: the file has been deleted or renamed since it was listed.")});
         EXPECT_EQ(Exists("D:\\Backup\\error"), present);
         EXPECT_EQ(dialog().Caption(), "Select the Destination Folder");
         EXPECT_EQ(CopyPath(), "D:\\Backup");
@@ -156,49 +164,137 @@ TEST_F(Copying, ACopyOntoItsOwnSourceFailsAndLeavesItWhole) {
     Preview("a.bmp");
     const QByteArray before = Bytes("C:\\Pics\\a.bmp");
     Click(dialog().Command1);
-    ExpectShown(desktop.messages.shown, {kFailedBox});
-    ASSERT_EQ(dialog().copies.size(), 1u);
-    EXPECT_EQ(dialog().copies[0].destination, "C:\\Pics\\a.bmp");
+    ExpectShown(desktop.messages.shown,
+                {FailedBox("a.bmp: the folder is the one it is in, and a file cannot replace itself.")});
+    EXPECT_TRUE(dialog().copies.empty()) << "refused before it starts";
+    EXPECT_TRUE(desktop.messages.asked.empty());
     EXPECT_EQ(Bytes("C:\\Pics\\a.bmp"), before);
     EXPECT_EQ(FilesIn("C:\\Pics"), QStringList({"a.bmp", "b.bmp"})) << "no partial file beside it";
     EXPECT_EQ(dialog().Caption(), "Select the Destination Folder");
     EXPECT_EQ(CopyPath(), "C:\\Pics");
 }
 
-// A file of the same name is replaced unless it is read-only; a name in
-// another case is another file and is never touched.
-TEST_F(Copying, AFileInTheWayIsReplacedOnlyWhenItIsTheSameNameAndWritable) {
+// A file of the same name that differs is replaced only when the user says
+// so; one that is the same needs no writing; a read-only one is refused; a
+// name in another case is another file and is never touched.
+TEST_F(Copying, AFileInTheWayIsReplacedOnlyWhenTheUserSaysSo) {
+    const QByteArray source = Bytes("C:\\Pics\\a.bmp");
     const struct {
-        const char* existing;
+        const char* what;
+        std::vector<std::pair<const char*, QByteArray>> inTheWay;
         mode_t mode;
-        bool copied;
+        const char* answer;  // "" when nothing is asked
+        std::vector<std::pair<const char*, QByteArray>> after;
+        std::optional<Shown> message;
     } cases[] = {
-        {"a.bmp", 0644, true},
-        {"a.bmp", 0444, false},
-        {"A.BMP", 0644, true},
-        {"A.bmp", 0444, true},
+        {"a different file, replaced", {{"a.bmp", "the old copy"}}, 0644, "&Replace", {{"a.bmp", source}}, kCompleted},
+        {"a different file, kept",
+         {{"a.bmp", "the old copy"}},
+         0644,
+         "&Cancel",
+         {{"a.bmp", "the old copy"}},
+         std::nullopt},
+        {"a different file, both kept with (2) taken",
+         {{"a.bmp", "the old copy"}, {"a (2).bmp", "another"}},
+         0644,
+         "&Keep both",
+         {{"a.bmp", "the old copy"}, {"a (2).bmp", "another"}, {"a (3).bmp", source}},
+         kCompleted},
+        {"the same file", {{"a.bmp", source}}, 0444, "", {{"a.bmp", source}}, kCompleted},
+        {"a read-only file",
+         {{"a.bmp", "the old copy"}},
+         0444,
+         "",
+         {{"a.bmp", "the old copy"}},
+         FailedBox("a.bmp: the file of that name in that folder is read-only.")},
+        {"a name in another case",
+         {{"A.BMP", "the old copy"}},
+         0444,
+         "",
+         {{"A.BMP", "the old copy"}, {"a.bmp", source}},
+         kCompleted},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.existing) + (c.mode == 0444 ? " read-only" : ""));
+        SCOPED_TRACE(c.what);
         desktop.messages.shown.clear();
+        desktop.messages.asked.clear();
         ASSERT_TRUE(QDir(desktop.drives.toHost("D:\\Backup")).removeRecursively());
-        const QString inTheWay = desktop.write(QString("D:\\Backup\\") + c.existing, "the old copy");
-        ASSERT_EQ(chmod(inTheWay.toLocal8Bit().constData(), c.mode), 0);
-        OpenOnBackupWithPreview();
-        Click(dialog().Command1);
-        ExpectShown(desktop.messages.shown, {c.copied ? kCompleted : kFailedBox});
-        const bool sameName = QString(c.existing) == "a.bmp";
-        EXPECT_EQ(Bytes(QString("D:\\Backup\\") + c.existing),
-                  sameName && c.copied ? Bytes("C:\\Pics\\a.bmp") : QByteArray("the old copy"));
-        EXPECT_EQ(QFileInfo(inTheWay).permissions() & QFile::WriteOwner, (c.mode & 0200) != 0 ? QFile::WriteOwner : 0);
-        if (!sameName) {
-            EXPECT_EQ(FilesIn("D:\\Backup"), QStringList({c.existing, "a.bmp"}));
-            EXPECT_EQ(Bytes("D:\\Backup\\a.bmp"), Bytes("C:\\Pics\\a.bmp"));
+        desktop.mkdir("D:\\Backup");
+        for (const auto& [name, bytes] : c.inTheWay) {
+            const QString path = desktop.write(QString("D:\\Backup\\") + name, bytes);
+            ASSERT_EQ(chmod(path.toLocal8Bit().constData(), c.mode), 0);
         }
+        OpenOnBackupWithPreview();
+        if (*c.answer != '\0') desktop.messages.AnswerNext(c.answer);
+        Click(dialog().Command1);
+        ASSERT_EQ(desktop.messages.asked.size(), *c.answer != '\0' ? 1u : 0u);
+        if (!desktop.messages.asked.empty()) {
+            const auto& asked = desktop.messages.asked[0];
+            EXPECT_EQ(asked.answers, QStringList({"&Replace", "&Keep both", "&Cancel"}));
+            for (const QString& fact :
+                 {QStringLiteral("\"a.bmp\""), QLocale().formattedDataSize(12),
+                  QLocale().formattedDataSize(source.size()), desktop.files.FileDateTime("D:\\Backup\\a.bmp"),
+                  desktop.files.FileDateTime("C:\\Pics\\a.bmp")}) {
+                EXPECT_TRUE(asked.text.contains(fact)) << fact.toStdString() << " in " << asked.text.toStdString();
+            }
+        }
+        ExpectShown(desktop.messages.shown, c.message ? std::vector<Shown>{*c.message} : std::vector<Shown>{});
+        QStringList names;
+        for (const auto& [name, bytes] : c.after) {
+            names << name;
+            EXPECT_EQ(Bytes(QString("D:\\Backup\\") + name), bytes) << name;
+        }
+        names.sort();
+        EXPECT_EQ(FilesIn("D:\\Backup"), names);
         EXPECT_EQ(dialog().Caption(), "Select the Destination Folder");
+        EXPECT_EQ(CopyPath(), "D:\\Backup");
+        EXPECT_TRUE(dialog().widget()->isVisible());
         dialogs.Unload();
         QCoreApplication::processEvents();
     }
+}
+
+// The copy runs on the work service, the dialog live meanwhile: after half a
+// second it shows how far it is, and Cancel then calls it off, leaving the
+// file in the way as it was, no temporary file, and the dialog open.
+TEST_F(Copying, ALongCopyShowsItsProgressAndCancelCallsItOff) {
+    const QByteArray big = main_window::testing::Bmp(4, 4, 3 * 1024 * 1024);
+    desktop.write("C:\\Pics\\big.bmp", big);
+    desktop.write("D:\\Backup\\big.bmp", "the old copy");
+    SetSetting("CopyPath", "D:\\Backup");
+    Open();
+    Preview("big.bmp");
+    desktop.work.Hold();
+    desktop.messages.AnswerNext("&Replace");
+    Click(dialog().Command1);
+    EXPECT_EQ(dialog().Caption(), "Copying...");
+    ASSERT_TRUE(desktop.work.FinishOne()) << "the look at the destination";
+    ASSERT_EQ(desktop.messages.asked.size(), 1u);
+    ASSERT_EQ(desktop.work.Waiting(), 1) << "the copy";
+    desktop.clock.Advance(400);
+    EXPECT_FALSE(dialog().Label2.widget()->isVisible()) << "not before half a second";
+    desktop.clock.Advance(200);
+    EXPECT_TRUE(dialog().Label2.widget()->isVisible());
+    EXPECT_EQ(dialog().Label2.Caption(),
+              QString("%1 of %2 copied").arg(QLocale().formattedDataSize(0), QLocale().formattedDataSize(big.size())));
+    Click(dialog().Command1);
+    EXPECT_EQ(desktop.work.Waiting(), 1) << "OK waits for the copy to end";
+
+    Click(dialog().Command2);
+    EXPECT_TRUE(dialogs.Loaded()) << "Cancel called the copy off, not the dialog";
+    EXPECT_EQ(desktop.work.StopsRequested(), 1);
+    EXPECT_EQ(dialog().Caption(), "Select the Destination Folder");
+    EXPECT_FALSE(dialog().Label2.widget()->isVisible());
+    desktop.work.Release();  // the copy sees its stop
+    EXPECT_TRUE(desktop.messages.shown.empty());
+    EXPECT_EQ(Bytes("D:\\Backup\\big.bmp"), "the old copy");
+    EXPECT_EQ(FilesIn("D:\\Backup"), QStringList{"big.bmp"}) << "no temporary file";
+    EXPECT_EQ(Bytes("C:\\Pics\\big.bmp"), big);
+
+    Click(dialog().Command1);  // a new copy, answered afresh
+    EXPECT_EQ(desktop.messages.asked.size(), 2u);
+    EXPECT_EQ(Bytes("D:\\Backup\\big.bmp"), "the old copy") << "cancelled at the question";
+    EXPECT_TRUE(desktop.messages.shown.empty());
 }
 
 // The previewed file was deleted and one of its name in another case took
@@ -209,7 +305,8 @@ TEST_F(Copying, APreviewedFileThatIsGoneFailsTheCopyEvenWithItsNameInAnotherCase
     ASSERT_TRUE(QFile::remove(desktop.drives.toHost("C:\\Pics\\Pic.bmp")));
     desktop.write("C:\\Pics\\pic.BMP", main_window::testing::Bmp(7, 7));
     Click(dialog().Command1);
-    ExpectShown(desktop.messages.shown, {kFailedBox});
+    ExpectShown(desktop.messages.shown,
+                {FailedBox("Pic.bmp: the file has been deleted or renamed since it was listed.")});
     EXPECT_TRUE(FilesIn("D:\\Backup").isEmpty());
     EXPECT_EQ(dialog().Caption(), "Select the Destination Folder");
 }
@@ -221,7 +318,7 @@ TEST_F(Copying, ADriveRootIsJoinedWithoutADoubledSeparator) {
     Preview("a.bmp");
     Click(dialog().Command1);
     ASSERT_EQ(dialog().copies.size(), 1u);
-    EXPECT_EQ(dialog().copies[0].destination, "D:\\a.bmp");
+    EXPECT_EQ(dialog().copies[0].destination, desktop.host("d") + "/a.bmp");
     EXPECT_EQ(Bytes("D:\\a.bmp"), Bytes("C:\\Pics\\a.bmp"));
     EXPECT_EQ(CopyPath(), "D:\\");
 }
@@ -235,10 +332,10 @@ TEST_F(Copying, TheCaptionReadsCopyingOnlyWhileACopyRuns) {
     OpenFolder(dialog().Dir1, "D:\\Backup");
     desktop.messages.WhileNextIsOpen([&] { EXPECT_EQ(dialog().Caption(), "Select the Destination Folder"); });
     Click(dialog().Command1);
-    ExpectShown(desktop.messages.shown, {kFailedBox, kCompleted});
-    ASSERT_EQ(dialog().copies.size(), 2u);
+    ExpectShown(desktop.messages.shown,
+                {FailedBox("a.bmp: the folder is the one it is in, and a file cannot replace itself."), kCompleted});
+    ASSERT_EQ(dialog().copies.size(), 1u);
     EXPECT_EQ(dialog().copies[0].captionDuring, "Copying...");
-    EXPECT_EQ(dialog().copies[1].captionDuring, "Copying...");
     EXPECT_EQ(dialog().Caption(), "Select the Destination Folder");
     EXPECT_EQ(dialog().Label3.Caption(), "Select the Destination Folder");
 }
@@ -310,8 +407,9 @@ TEST_F(FullDisk, AFullDestinationFailsAndKeepsTheOldFileWhole) {
     SetSetting("CopyPath", "D:\\Full");
     Open();
     Preview("big.bmp");
+    desktop.messages.AnswerNext("&Replace");
     Click(dialog().Command1);
-    ExpectShown(desktop.messages.shown, {kFailedBox});
+    ExpectShown(desktop.messages.shown, {FailedBox("big.bmp: the disk is full.")});
     EXPECT_EQ(Bytes("D:\\Full\\big.bmp"), "the old copy");
     EXPECT_EQ(FilesIn("D:\\Full"), QStringList{"big.bmp"}) << "no partial file";
     EXPECT_EQ(dialog().Caption(), "Select the Destination Folder");

@@ -1,6 +1,8 @@
 #include "platform/core/posix_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +10,8 @@
 namespace platform {
 
 namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 bool SyncFolder(const QByteArray& folder) {
     UniqueFd fd = OpenFile(folder, O_RDONLY | O_DIRECTORY);
@@ -48,9 +52,42 @@ QByteArray FolderOf(const QByteArray& path) {
     return end == 0 ? QByteArrayLiteral("/") : path.left(end);
 }
 
-bool ReplaceWithFile(UniqueFd& temporary, const QByteArray& temporaryPath, const QByteArray& target) {
-    return RetryOnInterrupt([&] { return fsync(temporary.get()); }) == 0 && temporary.reset() == 0 &&
-           std::rename(temporaryPath.constData(), target.constData()) == 0 && SyncFolder(FolderOf(target));
+bool HoldCreated(int fd, const QByteArray& path) {
+    struct stat held {};
+    struct stat named {};
+    return RetryOnInterrupt([&] { return flock(fd, LOCK_EX); }) == 0 && fstat(fd, &held) == 0 &&
+           lstat(path.constData(), &named) == 0 && SameFile(held, named);
+}
+
+bool RemoveIfUnheld(int folder, const char* name) {
+    const UniqueFd fd(RetryOnInterrupt(
+        [&] { return openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); }));
+    struct stat held {};
+    if (!fd.valid() || fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != geteuid()) return false;
+    if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return false;  // its writer is alive
+    // Still the file that was locked, not one a writer made since.
+    struct stat named {};
+    return fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(held, named) &&
+           unlinkat(folder, name, 0) == 0;
+}
+
+namespace {
+
+// A rename that never replaces; file systems without the flag get a link
+// and an unlink, which fail the same way on a name that is taken.
+bool RenameWithoutReplacing(const QByteArray& from, const QByteArray& to) {
+    if (renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL) return false;
+    return link(from.constData(), to.constData()) == 0 && unlink(from.constData()) == 0;
+}
+
+}  // namespace
+
+bool PlaceFile(UniqueFd& temporary, const QByteArray& temporaryPath, const QByteArray& target, bool replace) {
+    if (RetryOnInterrupt([&] { return fsync(temporary.get()); }) != 0) return false;
+    const bool placed = replace ? std::rename(temporaryPath.constData(), target.constData()) == 0
+                                : RenameWithoutReplacing(temporaryPath, target);
+    return placed && temporary.reset() == 0 && SyncFolder(FolderOf(target));
 }
 
 }  // namespace platform

@@ -61,11 +61,29 @@ bool WriteAll(int fd, const char* data, std::size_t size);
 // doubled before the name is dropped ("a//b" -> "a").
 QByteArray FolderOf(const QByteArray& path);
 
+// Temporary files that are written under a name (where the file system has
+// no unnamed ones, and the settings') are held by an exclusive flock while
+// their writer lives, so a file of that name that no process holds was left
+// by a writer that died, and is removed at once.
+//
+// Takes the lock on a file just created at `path` and checks that the name
+// still leads to it: a sweep may have taken the file away before the lock
+// was taken. False (the caller creates it again) when it did.
+bool HoldCreated(int fd, const QByteArray& path);
+// Removes the plain file `name` in the folder `folder` (a descriptor) when
+// no process holds it and it belongs to this user; true when it did.
+bool RemoveIfUnheld(int folder, const char* name);
+
 // Puts a complete temporary file in the place of `target`: flushes it to
-// disk, closes it, renames it over the target, and flushes the folder so the
-// rename too survives a crash. Either the target is the new file or (on a
-// failure before the rename) it is untouched, and the temporary file is then
-// still there for the caller to remove.
-bool ReplaceWithFile(UniqueFd& temporary, const QByteArray& temporaryPath, const QByteArray& target);
+// disk, renames it over the target, closes it (it stays held until it is in
+// place), and flushes the folder so the rename too survives a crash. Either
+// the target is the new file or (on a failure before the rename) it is
+// untouched, and the temporary file is then still there for the caller to
+// remove. With `replace` false an existing target is never replaced: the
+// call fails with EEXIST.
+bool PlaceFile(UniqueFd& temporary, const QByteArray& temporaryPath, const QByteArray& target, bool replace);
+inline bool ReplaceWithFile(UniqueFd& temporary, const QByteArray& temporaryPath, const QByteArray& target) {
+    return PlaceFile(temporary, temporaryPath, target, true);
+}
 
 }  // namespace platform

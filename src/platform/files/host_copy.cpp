@@ -8,15 +8,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,33 +27,74 @@ namespace {
 
 constexpr std::size_t kChunkSize = 1 << 20;
 constexpr char kHiddenPrefix[] = ".qpcopy.";
-// A hidden copy untouched for this long belongs to a copy that died: a live
-// one writes to it at least once per chunk.
-constexpr auto kStaleAfter = std::chrono::minutes(10);
+// A sweep may take a hidden file in the moment between its creation and its
+// lock; so many fresh tries in a row mean something else is wrong.
+constexpr int kCreateTries = 8;
 
-[[noreturn]] void FailErrno(const std::string& what) { throw Error(what + ": " + std::strerror(errno)); }
+[[noreturn]] void Fail(const std::string& what, Access access) { throw ErrnoError(what, errno, access); }
+
+void CheckStop(const std::stop_token& stop) {
+    if (stop.stop_requested()) throw Error("The copy was cancelled", Cause::Cancelled);
+}
+
+FileFacts FactsOf(const struct stat& info) {
+    return {info.st_size, QDateTime::fromSecsSinceEpoch(info.st_mtim.tv_sec)};
+}
 
 // O_NONBLOCK keeps a named pipe given as source from blocking the open; it
 // changes nothing for the regular file that is required afterwards.
 UniqueFd OpenSource(const QByteArray& source, struct stat& info) {
     UniqueFd fd = OpenFile(source, O_RDONLY | O_NOCTTY | O_NONBLOCK);
-    if (!fd.valid()) FailErrno("Cannot open " + source.toStdString());
-    if (fstat(fd.get(), &info) != 0) FailErrno("Cannot read " + source.toStdString());
+    if (!fd.valid()) Fail("Cannot open " + source.toStdString(), Access::Read);
+    if (fstat(fd.get(), &info) != 0) Fail("Cannot read " + source.toStdString(), Access::Read);
     if (!S_ISREG(info.st_mode)) throw Error("Not a file: " + source.toStdString());
     return fd;
 }
 
-void CheckDestination(const struct stat& source, const QByteArray& destination) {
-    struct stat info {};
-    if (stat(destination.constData(), &info) != 0) return;
+// A read-only file is usually read-only on purpose: its owner is refused
+// whatever else would let the write through (root's rights, the group's
+// write bit), as is anyone the mode bits do not let write.
+bool ReadOnly(const QByteArray& path, const struct stat& info) {
+    if (info.st_uid == geteuid()) return (info.st_mode & S_IWUSR) == 0;
+    return (info.st_mode & 0222) == 0 || faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0;
+}
+
+// The file in the way, if any, unless it is the source itself or a folder.
+bool Destination(const struct stat& source, const QByteArray& destination, struct stat& info) {
+    if (stat(destination.constData(), &info) != 0) return false;
     if (info.st_dev == source.st_dev && info.st_ino == source.st_ino) {
-        throw Error("Cannot copy a file onto itself: " + destination.toStdString());
+        throw Error("Cannot copy a file onto itself: " + destination.toStdString(), Cause::SameFile);
     }
     if (S_ISDIR(info.st_mode)) throw Error("A folder is in the way: " + destination.toStdString());
-    // A read-only file is usually read-only on purpose. The mode bits decide
-    // even for root, whom access() would let through.
-    if ((info.st_mode & 0222) == 0 || faccessat(AT_FDCWD, destination.constData(), W_OK, AT_EACCESS) != 0) {
-        throw Error("The file in the way is read-only: " + destination.toStdString());
+    return true;
+}
+
+void RefuseReadOnly(const QByteArray& destination, const struct stat& info) {
+    if (ReadOnly(destination, info)) {
+        throw Error("The file in the way is read-only: " + destination.toStdString(), Cause::ReadOnlyTarget);
+    }
+}
+
+// Reads up to a buffer's worth, whole unless the file ends.
+std::size_t ReadPiece(int fd, std::vector<char>& buffer) {
+    std::size_t got = 0;
+    while (got < buffer.size()) {
+        const ssize_t n = RetryOnInterrupt([&] { return read(fd, buffer.data() + got, buffer.size() - got); });
+        if (n < 0) Fail("Cannot read the file", Access::Read);
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+bool SameBytes(int a, int b, const std::stop_token& stop) {
+    std::vector<char> left(kChunkSize);
+    std::vector<char> right(kChunkSize);
+    for (;;) {
+        CheckStop(stop);
+        const std::size_t got = ReadPiece(a, left);
+        if (ReadPiece(b, right) != got || std::memcmp(left.data(), right.data(), got) != 0) return false;
+        if (got == 0) return true;
     }
 }
 
@@ -76,45 +116,52 @@ bool IsHiddenCopyName(std::string_view name) {
     return AllOf(rest.substr(0, dot), std::isdigit) && AllOf(rest.substr(dot + 1), std::isdigit);
 }
 
-// Removes hidden copies of ours that a killed copy left in the folder. Only
-// plain files of this user, unchanged for a while, are taken; anything else
-// is left, and a folder that cannot be read is no reason to fail the copy.
-void RemoveStaleCopies(const QByteArray& folder) {
+// Removes hidden copies of ours that a killed copy left in the folder: a
+// live copy holds its file locked, so one nobody holds is a leftover. Only
+// plain files of this user are taken; anything else is left, and a folder
+// that cannot be read is no reason to fail the copy.
+void RemoveLeftoverCopies(const QByteArray& folder) {
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.constData()), closedir);
     if (!dir) return;
-    const std::time_t staleBefore = std::time(nullptr) - std::chrono::seconds(kStaleAfter).count();
     while (const dirent* entry = readdir(dir.get())) {
-        if (!IsHiddenCopyName(entry->d_name)) continue;
-        struct stat info {};
-        if (fstatat(dirfd(dir.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_mtime < staleBefore) {
-            unlinkat(dirfd(dir.get()), entry->d_name, 0);
-        }
+        if (IsHiddenCopyName(entry->d_name)) RemoveIfUnheld(dirfd(dir.get()), entry->d_name);
     }
-}
-
-// An unnamed file in the folder where the file system offers them, else a
-// hidden one, whose name goes to `path`.
-int OpenTemporary(const QByteArray& folder, const CopyCalls& calls, QByteArray& path) {
-    const int fd = RetryOnInterrupt([&] { return calls.openUnnamed(folder.constData()); });
-    if (fd >= 0) return fd;
-    path = folder + '/' + kHiddenPrefix + "XXXXXX";
-    return mkostemp(path.data(), O_CLOEXEC);
 }
 
 int OpenUnnamed(const char* folder) { return open(folder, O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600); }
 
+// "NAME (n).EXT" for "NAME.EXT"; a name whose only dot leads it has no extension.
+QByteArray Numbered(const QByteArray& path, int n) {
+    const qsizetype slash = path.lastIndexOf('/');
+    const qsizetype dot = path.lastIndexOf('.');
+    const qsizetype split = dot > slash + 1 ? dot : path.size();
+    return path.left(split) + " (" + QByteArray::number(n) + ')' + path.mid(split);
+}
+
 // The copy, written beside the destination. Unnamed until it is complete, a
 // copy killed on the way leaves nothing behind; a hidden one (where the file
-// system has no unnamed files) is removed unless renamed into place.
+// system has no unnamed files) is held locked while written and removed
+// unless renamed into place.
 class TempFile {
 public:
     TempFile(const QByteArray& destination, const CopyCalls& calls)
-        : folder_(FolderOf(destination)), fd_(OpenTemporary(folder_, calls, path_)) {
-        if (!fd_.valid()) FailErrno("Cannot create a file in " + folder_.toStdString());
+        : folder_(FolderOf(destination)),
+          fd_(RetryOnInterrupt([&] { return calls.openUnnamed(folder_.constData()); })) {
+        if (fd_.valid()) {
+            flock(fd_.get(), LOCK_EX);  // its hidden name, given at the end, is held as well
+            return;
+        }
+        for (int tries = 0; tries < kCreateTries; ++tries) {
+            path_ = folder_ + '/' + kHiddenPrefix + "XXXXXX";
+            fd_ = UniqueFd(mkostemp(path_.data(), O_CLOEXEC));
+            if (!fd_.valid()) break;
+            if (HoldCreated(fd_.get(), path_)) return;
+            fd_.reset();  // swept before it was held: it is gone
+        }
+        path_.clear();
+        Fail("Cannot create a file in " + folder_.toStdString(), Access::Write);
     }
     ~TempFile() {
-        fd_.reset();
         if (!path_.isEmpty()) unlink(path_.constData());
     }
     TempFile(const TempFile&) = delete;
@@ -122,10 +169,25 @@ public:
 
     int fd() const { return fd_.get(); }
 
-    void commit(const QByteArray& destination) {
+    // Puts the copy in place and returns where it went.
+    QByteArray commit(const QByteArray& destination, Existing existing) {
+        // Flushed while still unnamed, so a hidden name lives only for the rename.
+        if (RetryOnInterrupt([&] { return fsync(fd_.get()); }) != 0) Fail("Cannot write the copy", Access::Write);
         if (path_.isEmpty()) name();
-        if (!ReplaceWithFile(fd_, path_, destination)) FailErrno("Cannot replace " + destination.toStdString());
-        path_.clear();
+        if (existing == Existing::Replace) {
+            if (!PlaceFile(fd_, path_, destination, true))
+                Fail("Cannot replace " + destination.toStdString(), Access::Write);
+            path_.clear();
+            return destination;
+        }
+        for (int n = 1;; ++n) {
+            const QByteArray candidate = n == 1 ? destination : Numbered(destination, n);
+            if (PlaceFile(fd_, path_, candidate, false)) {
+                path_.clear();
+                return candidate;
+            }
+            if (errno != EEXIST) Fail("Cannot write " + candidate.toStdString(), Access::Write);
+        }
     }
 
 private:
@@ -139,7 +201,7 @@ private:
                 path_ = candidate;
                 return;
             }
-            if (errno != EEXIST) FailErrno("Cannot write the copy in " + folder_.toStdString());
+            if (errno != EEXIST) Fail("Cannot write the copy in " + folder_.toStdString(), Access::Write);
         }
     }
 
@@ -148,13 +210,16 @@ private:
     UniqueFd fd_;
 };
 
-void CopyContents(int from, int to) {
+void CopyContents(int from, int to, std::int64_t total, const CopyWatch& watch) {
     std::vector<char> buffer(kChunkSize);
+    std::int64_t done = 0;
     for (;;) {
-        const ssize_t got = RetryOnInterrupt([&] { return read(from, buffer.data(), buffer.size()); });
-        if (got < 0) FailErrno("Cannot read the source");
+        CheckStop(watch.stop);
+        const std::size_t got = ReadPiece(from, buffer);
         if (got == 0) return;
-        if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got))) FailErrno("Cannot write the copy");
+        if (!WriteAll(to, buffer.data(), got)) Fail("Cannot write the copy", Access::Write);
+        done += static_cast<std::int64_t>(got);
+        if (watch.progress) watch.progress(done, std::max(done, total));
     }
 }
 
@@ -163,7 +228,7 @@ void CopyContents(int from, int to) {
 void KeepAttributes(int fd, const struct stat& source, const CopyCalls& calls) {
     calls.setMode(fd, source.st_mode & 0777);
     const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
-    if (futimens(fd, times) != 0) FailErrno("Cannot set the copy's date");
+    if (futimens(fd, times) != 0) Fail("Cannot set the copy's date", Access::Write);
 }
 
 }  // namespace
@@ -173,17 +238,38 @@ const CopyCalls& HostCopyCalls() {
     return calls;
 }
 
-void CopyHostFile(const QString& source, const QString& destination, const CopyCalls& calls) {
+CopyCheck CheckHostCopy(const QString& source, const QString& destination, const std::stop_token& stop) {
+    const QByteArray to = QFile::encodeName(destination);
+    struct stat info {};
+    const UniqueFd input = OpenSource(QFile::encodeName(source), info);
+    CopyCheck check;
+    check.source = FactsOf(info);
+    struct stat target {};
+    check.exists = Destination(info, to, target);
+    if (!check.exists) return check;
+    check.target = FactsOf(target);
+    if (target.st_size == info.st_size) {
+        const UniqueFd other = OpenFile(to, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        check.identical = other.valid() && SameBytes(input.get(), other.get(), stop);
+    }
+    if (!check.identical) RefuseReadOnly(to, target);  // one that needs no writing may be read-only
+    return check;
+}
+
+QString CopyHostFile(const QString& source, const QString& destination, Existing existing, const CopyWatch& watch,
+                     const CopyCalls& calls) {
     const QByteArray from = QFile::encodeName(source);
     const QByteArray to = QFile::encodeName(destination);
     struct stat info {};
     const UniqueFd input = OpenSource(from, info);
-    CheckDestination(info, to);
-    RemoveStaleCopies(FolderOf(to));
+    struct stat target {};
+    if (existing == Existing::Replace && Destination(info, to, target)) RefuseReadOnly(to, target);
+    RemoveLeftoverCopies(FolderOf(to));
     TempFile output(to, calls);
-    CopyContents(input.get(), output.fd());
+    CopyContents(input.get(), output.fd(), info.st_size, watch);
     KeepAttributes(output.fd(), info, calls);
-    output.commit(to);
+    CheckStop(watch.stop);
+    return QFile::decodeName(output.commit(to, existing));
 }
 
 }  // namespace platform

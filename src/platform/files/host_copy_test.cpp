@@ -1,6 +1,7 @@
 #include "platform/files/file_system.h"
 
 #include "platform/core/error.h"
+#include "platform/core/posix_file.h"
 #include "platform/files/host_copy.h"
 #include "platform/files/test_printing.h"
 #include "test_support/temp_dir.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +24,8 @@
 #include <csignal>
 #include <ctime>
 #include <functional>
+#include <stop_token>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -144,7 +148,7 @@ TEST_F(FileCopyTest, AReadOnlyFileInTheWayStaysAndAWritableOneIsReplaced) {
         {"owner-only.bmp", 0400, false},
         {"all-read.bmp", 0444, false},
         {"writable.bmp", 0644, true},
-        {"group-writable.bmp", 0464, true},
+        {"group-writable.bmp", 0464, false},  // its owner may not write it, root or not
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -281,14 +285,11 @@ constexpr CopyCalls kFatLike{NoUnnamedFiles, NoModes};
 
 class PlainFileSystemCopyTest : public FileCopyTest {
 protected:
-    void copy(const char* name) const { CopyHostFile(source_, c_.file(QString("Dest/") + name), kFatLike); }
-    // A hidden file as a copy killed mid-way leaves it, last changed `age` ago.
-    QString plant(const QString& name, std::time_t age) const {
-        const QString path = c_.write("Dest/" + name, "partial copy");
-        const struct timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - age, 0}};
-        EXPECT_EQ(utimensat(AT_FDCWD, Raw(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
-        return path;
+    void copy(const char* name) const {
+        CopyHostFile(source_, c_.file(QString("Dest/") + name), Existing::Replace, {}, kFatLike);
     }
+    // A hidden file as a copy killed mid-way leaves it.
+    QString plant(const QString& name) const { return c_.write("Dest/" + name, "partial copy"); }
 };
 
 TEST_F(PlainFileSystemCopyTest, TheCopySucceedsWithoutTheModeAndLeavesNothingHidden) {
@@ -310,23 +311,185 @@ TEST_F(PlainFileSystemCopyTest, AFailedCopyLeavesNoHiddenFile) {
     expectNoLeftovers();
 }
 
-// What a killed copy left is ours by its name, its owner and its age; the
-// next copy into the folder takes it away and leaves everything else.
-TEST_F(PlainFileSystemCopyTest, TheNextCopyRemovesStaleHiddenCopiesOfOursOnly) {
-    constexpr std::time_t kHour = 3600;
-    const QString stale[] = {plant(".qpcopy.Ab3xZ9", kHour), plant(".qpcopy.4242.0", kHour)};
+// What a killed copy left is ours by its name and its owner, and no process
+// holds it; the next copy into the folder takes it away at once and leaves
+// everything else, a copy still writing its own included.
+TEST_F(PlainFileSystemCopyTest, TheNextCopyRemovesLeftoverHiddenCopiesOfOursOnly) {
+    const QString leftovers[] = {plant(".qpcopy.Ab3xZ9"), plant(".qpcopy.4242.0")};
     const QString kept[] = {
-        plant(".qpcopy.Ab3xZ9x", kHour),  // not a name we give
-        plant(".qpcopy.", kHour),        plant(".qpcopy.42.x", kHour),
-        plant(".qpcopyAb3xZ9", kHour),   plant(".qpcopy.Fresh1", 10),  // a copy may still be writing it
-        c_.mkdir("Dest/.qpcopy.Folder"),                               // not a file
+        plant(".qpcopy.Ab3xZ9x"),  // not a name we give
+        plant(".qpcopy."),
+        plant(".qpcopy.42.x"),
+        plant(".qpcopyAb3xZ9"),
+        c_.mkdir("Dest/.qpcopy.Folder"),  // not a file
     };
+    const QString writing = plant(".qpcopy.Live01");
+    const UniqueFd held = OpenFile(Raw(writing), O_RDONLY);
+    ASSERT_EQ(flock(held.get(), LOCK_EX), 0);  // as a copy in another process holds it
     ASSERT_EQ(symlink("../Pics/a.bmp", Raw(c_.file("Dest/.qpcopy.Link01")).constData()), 0);
     copy("a.bmp");
-    for (const QString& path : stale) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+    for (const QString& path : leftovers) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
     for (const QString& path : kept) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(writing));
     EXPECT_TRUE(S_ISLNK(Stat(c_.file("Dest/.qpcopy.Link01")).st_mode));
     EXPECT_EQ(Contents(c_.file("Dest/a.bmp")), payload_);
+    expectSourceWhole();
+}
+
+// Killed while it writes a hidden copy, a copy leaves it behind; the next one
+// into the folder removes it at once.
+TEST_F(PlainFileSystemCopyTest, ACopyKilledMidWayLeavesAHiddenFileTheNextCopyRemoves) {
+    c_.write("Pics/big.bmp", Payload(8 * 1024 * 1024));
+    int written[2];
+    ASSERT_EQ(pipe(written), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // After its first piece the copy says so and waits to be killed.
+        const CopyWatch watch{{}, [&](std::int64_t, std::int64_t) {
+                                  if (write(written[1], "w", 1) == 1) pause();
+                              }};
+        try {
+            CopyHostFile(c_.file("Pics/big.bmp"), c_.file("Dest/big.bmp"), Existing::Replace, watch, kFatLike);
+        } catch (const Error&) {}
+        _exit(0);
+    }
+    char mark = 0;
+    ASSERT_EQ(read(written[0], &mark, 1), 1);
+    kill(child, SIGKILL);
+    close(written[0]);
+    close(written[1]);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    ASSERT_EQ(HiddenEntries(c_.file("Dest")).size(), 1u) << "what the kill left";
+    copy("a.bmp");
+    EXPECT_EQ(HiddenEntries(c_.file("Dest")), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(c_.file("Dest/big.bmp")));
+}
+
+// Called off at each stage of a large copy, on a file system like FAT and on
+// one with unnamed files: the source and the file in the way stay as they
+// were, and nothing is left beside them.
+TEST_F(FileCopyTest, ACancelledCopyLeavesSourceAndTargetAsTheyWere) {
+    const QByteArray big = Payload(5 * 1024 * 1024 + 3);  // six pieces
+    const QString source = c_.write("Pics/big.bmp", big);
+    const QString target = c_.write("Dest/big.bmp", "the old copy");
+    const struct {
+        const char* stage;
+        std::int64_t stopAfter;  // bytes written when the stop comes; -1 before the copy starts
+    } stages[] = {{"before it starts", -1},
+                  {"after the first piece", 1 << 20},
+                  {"half-way", 3 << 20},
+                  {"after the last piece", big.size()}};
+    for (const CopyCalls* calls : {&HostCopyCalls(), &kFatLike}) {
+        for (const auto& s : stages) {
+            SCOPED_TRACE(std::string(s.stage) + (calls == &kFatLike ? ", hidden temporary" : ", unnamed temporary"));
+            std::stop_source stop;
+            if (s.stopAfter < 0) stop.request_stop();
+            std::int64_t seen = 0;
+            const CopyWatch watch{stop.get_token(), [&](std::int64_t done, std::int64_t total) {
+                                      EXPECT_EQ(total, big.size());
+                                      seen = done;
+                                      if (done >= s.stopAfter) stop.request_stop();
+                                  }};
+            try {
+                CopyHostFile(source, target, Existing::Replace, watch, *calls);
+                ADD_FAILURE() << "the copy was not called off";
+            } catch (const Error& error) { EXPECT_EQ(error.cause(), Cause::Cancelled) << error.what(); }
+            EXPECT_EQ(seen, std::max<std::int64_t>(s.stopAfter, 0));
+            EXPECT_EQ(Contents(target), "the old copy");
+            EXPECT_EQ(Contents(source), big);
+            expectNoLeftovers();
+        }
+    }
+}
+
+TEST_F(FileCopyTest, KeepingBothGivesTheCopyTheFirstFreeNumber) {
+    const struct {
+        const char* name;
+        std::vector<const char*> taken;
+        const char* written;
+    } cases[] = {
+        {"a.bmp", {"a.bmp"}, "a (2).bmp"},
+        {"b.bmp", {"b.bmp", "b (2).bmp"}, "b (3).bmp"},
+        {"c.bmp", {"c.bmp", "c (3).bmp"}, "c (2).bmp"},
+        {"archive.tar.gz", {"archive.tar.gz"}, "archive.tar (2).gz"},
+        {".hidden", {".hidden"}, ".hidden (2)"},
+        {"plain", {"plain"}, "plain (2)"},
+        {"gone.bmp", {}, "gone.bmp"},  // taken away since the question: the name itself is free
+    };
+    for (const CopyCalls* calls : {&HostCopyCalls(), &kFatLike}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(QDir(c_.file("Dest")).removeRecursively());
+            c_.mkdir("Dest");
+            for (const char* name : c.taken) c_.write(QString("Dest/") + name, name);
+            EXPECT_EQ(CopyHostFile(source_, c_.file(QString("Dest/") + c.name), Existing::KeepBoth, {}, *calls),
+                      c_.file(QString("Dest/") + c.written));
+            EXPECT_EQ(Contents(c_.file(QString("Dest/") + c.written)), payload_);
+            for (const char* name : c.taken) EXPECT_EQ(Contents(c_.file(QString("Dest/") + name)), name);
+            EXPECT_EQ(QDir(c_.file("Dest")).entryList({".qpcopy*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+        }
+    }
+}
+
+TEST_F(FileCopyTest, TheLookBeforeACopyTellsAnIdenticalFileFromADifferentOne) {
+    QByteArray sameSize = payload_;
+    sameSize[sameSize.size() - 1] = static_cast<char>(~sameSize.back());  // the last byte of the last piece
+    const struct {
+        const char* name;
+        QByteArray contents;  // empty: no file there
+        bool identical;
+    } cases[] = {{"none.bmp", {}, false},
+                 {"same.bmp", payload_, true},
+                 {"last-byte.bmp", sameSize, false},
+                 {"shorter.bmp", payload_.left(100), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = c_.file(QString("Dest/") + c.name);
+        if (!c.contents.isEmpty()) c_.write(QString("Dest/") + c.name, c.contents);
+        const CopyCheck check = CheckHostCopy(source_, target);
+        EXPECT_EQ(check.exists, !c.contents.isEmpty());
+        EXPECT_EQ(check.identical, c.identical);
+        EXPECT_EQ(check.source.size, payload_.size());
+        EXPECT_EQ(check.source.modified.toSecsSinceEpoch(), 1580702706);
+        if (check.exists) { EXPECT_EQ(check.target.size, c.contents.size()); }
+    }
+}
+
+// The cause of a refused copy, as the message names it.
+TEST_F(FileCopyTest, ARefusedCopyCarriesItsCause) {
+    const QString readOnly = c_.write("Dest/locked.bmp", "old");
+    ASSERT_EQ(chmod(Raw(readOnly).constData(), 0444), 0);
+    const QString shut = c_.mkdir("Shut");
+    ASSERT_EQ(chmod(Raw(shut).constData(), 0555), 0);
+    const struct {
+        const char* what;
+        QString source;
+        QString destination;
+        Cause cause;
+        bool needsOwnerOnly;  // root writes into any folder
+    } cases[] = {
+        {"onto itself", source_, source_, Cause::SameFile, false},
+        {"a source that vanished", c_.file("Pics/gone.bmp"), c_.file("Dest/gone.bmp"), Cause::Deleted, false},
+        {"onto a read-only file", source_, readOnly, Cause::ReadOnlyTarget, false},
+        {"into a folder it may not write", source_, c_.file("Shut/a.bmp"), Cause::NotWritable, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsOwnerOnly && geteuid() == 0) continue;
+        for (const bool look : {true, false}) {
+            try {
+                if (look) {
+                    CheckHostCopy(c.source, c.destination);
+                } else {
+                    CopyHostFile(c.source, c.destination);
+                }
+                if (look && c.cause == Cause::NotWritable) continue;  // known only once writing
+                ADD_FAILURE() << (look ? "the look" : "the copy") << " went through";
+            } catch (const Error& error) { EXPECT_EQ(error.cause(), c.cause) << error.what(); }
+        }
+    }
+    EXPECT_EQ(Contents(readOnly), "old");
     expectSourceWhole();
 }
 

@@ -98,11 +98,24 @@ bool ReplaceHive(const QByteArray& path, const QByteArray& bytes) {
     if (!ClearSideFile(temporary, SideFile::Fresh)) return false;
     UniqueFd fd = OpenFile(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     if (!fd.valid()) return false;
-    const bool replaced = ::fchmod(fd.get(), 0600) == 0 &&
+    const bool replaced = HoldCreated(fd.get(), temporary) && ::fchmod(fd.get(), 0600) == 0 &&
                           WriteAll(fd.get(), bytes.constData(), static_cast<std::size_t>(bytes.size())) &&
                           ReplaceWithFile(fd, temporary, path);
     if (!replaced) ::unlink(temporary.constData());
     return replaced;
+}
+
+void RemoveLeftoverTemporary(const QByteArray& path, LockPatience& patience) {
+    const QByteArray temporary = path + ".tmp";
+    struct stat info;
+    if (::lstat(temporary.constData(), &info) != 0) return;
+    // Under the lock no writer of ours is at work, and the file's own lock
+    // shows whether one of another build still is.
+    const HiveLock lock(path + ".lock", patience);
+    if (!lock.held()) return;
+    const UniqueFd folder = OpenFile(FolderOf(temporary), O_RDONLY | O_DIRECTORY);
+    const qsizetype slash = temporary.lastIndexOf('/');
+    if (folder.valid()) RemoveIfUnheld(folder.get(), temporary.constData() + slash + 1);
 }
 
 const LockClock& SteadyLockClock() {

@@ -37,10 +37,16 @@ bool EnsureFolderOf(const QByteArray& path);
 // Renames a broken hive to "<path>.broken-<UTC timestamp>", never over another file.
 bool SetHiveAside(const QByteArray& path);
 
-// Writes "<path>.tmp" afresh (mode 0600), syncs it, renames it over the hive
+// Writes "<path>.tmp" afresh (mode 0600, locked while written), syncs it, renames it over the hive
 // and syncs the folder. On failure the old hive is untouched and the
 // temporary file is removed.
 bool ReplaceHive(const QByteArray& path, const QByteArray& bytes);
+
+class LockPatience;
+
+// Removes "<path>.tmp" left by a writer that died while writing it (the
+// writer holds it locked while it lives). Changes nothing when there is none.
+void RemoveLeftoverTemporary(const QByteArray& path, LockPatience& patience);
 
 // Time as the wait for the lock sees it; tests stand in a clock of their own.
 struct LockClock {

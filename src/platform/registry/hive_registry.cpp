@@ -16,7 +16,9 @@ constexpr HKEY kLastHandle = 0x7FFFFFFFu;
 }  // namespace
 
 HiveRegistry::HiveRegistry(const QString& hivePath, LockClock clock)
-    : hivePath_(QFile::encodeName(hivePath)), lockPatience_(std::move(clock)) {}
+    : hivePath_(QFile::encodeName(hivePath)), lockPatience_(std::move(clock)) {
+    RemoveLeftoverTemporary(hivePath_, lockPatience_);
+}
 
 QString HiveRegistry::DefaultHivePath() {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace platform {
 
@@ -61,6 +62,24 @@ bool QtMessageBoxService::Confirm(const QString& text, const QString& action, co
     box.setEscapeButton(QMessageBox::Cancel);
     box.exec();
     return box.clickedButton() == yes;
+}
+
+int QtMessageBoxService::Ask(const QString& text, const QString& title, const QStringList& answers) {
+    MessageBox box(text, vbOKOnly, title);
+    box.setIcon(QMessageBox::Question);
+    box.setStandardButtons(QMessageBox::NoButton);
+    std::vector<QPushButton*> buttons;
+    for (const QString& answer : answers) {
+        const bool last = buttons.size() + 1 == static_cast<std::size_t>(answers.size());
+        buttons.push_back(box.addButton(answer, last ? QMessageBox::RejectRole : QMessageBox::AcceptRole));
+    }
+    if (!buttons.empty()) {
+        box.setEscapeButton(buttons.back());
+        box.setDefaultButton(buttons.back());  // nothing is written unasked
+    }
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return chosen == buttons.end() ? static_cast<int>(answers.size()) - 1 : static_cast<int>(chosen - buttons.begin());
 }
 
 namespace {

@@ -11,6 +11,7 @@ class QtMessageBoxService : public MessageBoxService {
 public:
     void Show(const QString& text, int style, const QString& title) override;
     bool Confirm(const QString& text, const QString& action, const QString& title) override;
+    int Ask(const QString& text, const QString& title, const QStringList& answers) override;
 };
 
 // Hands files, folders and addresses to the desktop's default handler

@@ -4,6 +4,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,9 @@ public:
     // A question with a button that carries `action` out, the default, and
     // Cancel; true when the user chose the action.
     virtual bool Confirm(const QString& text, const QString& action, const QString& title) = 0;
+    // A question with one button per answer (the last one is Cancel, which
+    // Escape and the close box also give); returns the answer's index.
+    virtual int Ask(const QString& text, const QString& title, const QStringList& answers) = 0;
 };
 
 // The desktop's hand-off of a file, folder or address to its default handler.

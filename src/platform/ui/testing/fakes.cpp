@@ -20,6 +20,15 @@ bool RecordingMessageBox::Confirm(const QString& text, const QString& action, co
     return answer;
 }
 
+int RecordingMessageBox::Ask(const QString& text, const QString& title, const QStringList& choices) {
+    asked.push_back({text, title, choices});
+    const qsizetype cancel = choices.size() - 1;
+    if (choices_.empty()) return static_cast<int>(cancel);
+    const qsizetype chosen = choices.indexOf(choices_.front());
+    choices_.pop_front();
+    return static_cast<int>(chosen < 0 ? cancel : chosen);
+}
+
 QStringList RecordingMessageBox::texts() const {
     QStringList result;
     for (const Shown& s : shown) result << s.text;

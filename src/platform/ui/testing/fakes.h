@@ -22,19 +22,30 @@ public:
         int style;
         QString title;
     };
+    struct Asked {
+        QString text;
+        QString title;
+        QStringList answers;
+    };
     void Show(const QString& text, int style, const QString& title) override;
     // Recorded with the style kConfirm; answers with the next of `answers`,
     // or with the default button when none is left.
     bool Confirm(const QString& text, const QString& action, const QString& title) override;
     static constexpr int kConfirm = -1;
     std::deque<bool> answers;
+    // Answers with the next scripted answer, or Cancel (the last) when none is left.
+    int Ask(const QString& text, const QString& title, const QStringList& choices) override;
     // Runs while the next message box waits for OK.
     void WhileNextIsOpen(std::function<void()> action) { actions_.push_back(std::move(action)); }
+    // The answer to give the next question, by its text ("&Replace").
+    void AnswerNext(const QString& answer) { choices_.push_back(answer); }
     std::vector<Shown> shown;
+    std::vector<Asked> asked;
     QStringList texts() const;
 
 private:
     std::deque<std::function<void()>> actions_;
+    std::deque<QString> choices_;
 };
 
 class RecordingShell : public ShellService {
