@@ -28,8 +28,10 @@ namespace {
 // buttons of the keyboard: then Tab reaches them and Space or Enter presses them.
 class ImageWidget : public QAbstractButton {
 public:
-    explicit ImageWidget(const Image& image)
-        : image_(image), view_([this] { update(); }, [&image] { image.RenderFailed.Raise(); }) {
+    ImageWidget(const Image& image, QWidget* parent)
+        : QAbstractButton(parent),
+          image_(image),
+          view_([this] { update(); }, [&image] { image.RenderFailed.Raise(); }) {
         setFocusPolicy(Qt::NoFocus);
     }
     bool Clickable() const { return image_.Click.HasHandler(); }
@@ -97,7 +99,8 @@ QAccessibleInterface* ImageAccessibleFactory(const QString&, QObject* object) {
 // Picture boxes and frames raise Click for a press and release inside them.
 class ClickableFrame : public QFrame {
 public:
-    explicit ClickableFrame(const Event& click, const PicturePtr& picture) : click_(click), picture_(picture) {}
+    ClickableFrame(const Event& click, const PicturePtr& picture, QWidget* parent)
+        : QFrame(parent), click_(click), picture_(picture) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { pressed_ = event->button() == Qt::LeftButton; }
@@ -161,7 +164,7 @@ QString ElideMiddleInLines(const QString& text, const QFont& font, QSize box) {
 // Draws its caption itself where the label's overflow is not Qt's own.
 class LabelWidget : public QLabel {
 public:
-    explicit LabelWidget(const QString& caption) : QLabel(caption) {}
+    LabelWidget(const QString& caption, QWidget* parent) : QLabel(caption, parent) {}
     Label::Overflow overflow = Label::Overflow::WrapAtBlanks;
     QString shown;
 
@@ -212,7 +215,7 @@ void FillRing(QPainter& painter, const QRect& outer, const QColor& colour, bool 
 // very edge where a frame at a window's edge cuts it.
 class FrameWidget : public QGroupBox {
 public:
-    explicit FrameWidget(const QString& caption) : QGroupBox(caption) {}
+    FrameWidget(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -265,7 +268,8 @@ protected:
 
 class LineWidget : public QWidget {
 public:
-    LineWidget(QLineF line, QColor color, int width) : line_(line), color_(color), width_(width) {
+    LineWidget(QLineF line, QColor color, int width, QWidget* parent)
+        : QWidget(parent), line_(line), color_(color), width_(width) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -300,7 +304,7 @@ QLineF LineInWidget(QLineF twips, int widthPixels) {
 }  // namespace
 
 Label::Label(Container& parent, QString name, Place place, const QString& caption)
-    : Control(parent, std::move(name), place, new LabelWidget(caption), false) {
+    : Control(parent, std::move(name), place, new LabelWidget(caption, parent.clientWidget()), false) {
     auto* label = static_cast<QLabel*>(widget());
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -359,7 +363,7 @@ void Label::fitToText() {
 }
 
 Image::Image(Container& parent, QString name, Place place)
-    : Control(parent, std::move(name), place, new ImageWidget(*this), false) {
+    : Control(parent, std::move(name), place, new ImageWidget(*this, parent.clientWidget()), false) {
     static const bool factoryInstalled = [] {
         QAccessible::installFactory(ImageAccessibleFactory);
         return true;
@@ -422,7 +426,7 @@ void Image::takeNaturalSize() {
 }
 
 PictureBox::PictureBox(Container& parent, QString name, Place place, int borderStyle, Scale scale)
-    : Container(parent, std::move(name), place, new ClickableFrame(Click, picture_), true),
+    : Container(parent, std::move(name), place, new ClickableFrame(Click, picture_, parent.clientWidget()), true),
       borderStyle_(borderStyle),
       scale_(scale) {
     auto* frame = static_cast<QFrame*>(widget());
@@ -452,12 +456,12 @@ void PictureBox::setPicture(PicturePtr picture) {
 }
 
 Frame::Frame(Container& parent, QString name, Place place, const QString& caption)
-    : Container(parent, std::move(name), place, new FrameWidget(caption), true) {
+    : Container(parent, std::move(name), place, new FrameWidget(caption, parent.clientWidget()), true) {
     widget()->setAutoFillBackground(true);  // frames hide what lies beneath them
 }
 
 CommandButton::CommandButton(Container& parent, QString name, Place place, const QString& caption)
-    : Control(parent, std::move(name), place, new PushButton(caption), true) {
+    : Control(parent, std::move(name), place, new PushButton(caption, parent.clientWidget()), true) {
     auto* button = static_cast<QPushButton*>(widget());
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, context(), [this] { Click.RaiseFromUser(); });
@@ -480,6 +484,6 @@ void CommandButton::SetFocus() { widget()->setFocus(Qt::OtherFocusReason); }
 
 Line::Line(Container& parent, QString name, QLineF twips, const QColor& color, int widthPixels)
     : Control(parent, std::move(name), LinePlace(twips, widthPixels),
-              new LineWidget(LineInWidget(twips, widthPixels), color, widthPixels), false) {}
+              new LineWidget(LineInWidget(twips, widthPixels), color, widthPixels, parent.clientWidget()), false) {}
 
 }  // namespace platform

@@ -29,7 +29,7 @@ void Event::RaiseFromUser() const {
 
 Control::Control(Container& parent, QString name, Place place, QWidget* widget, bool windowed)
     : name_(std::move(name)), parent_(&parent), widget_(widget), place_(place), windowed_(windowed) {
-    widget_->setParent(parent.clientWidget());
+    Q_ASSERT(widget_->parentWidget() == parent.clientWidget());
     widget_->setObjectName(name_);
     parent.adopt(*this);
     applyPlace();

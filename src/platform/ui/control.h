@@ -98,6 +98,9 @@ public:
     void setAccessibleName(const QString& name);
 
 protected:
+    // The widget is built inside parent.clientWidget(), so that each part of it
+    // takes the form's font as it is made: handed a parent later, a widget
+    // carries the font change through every part again (a tenth of the start-up).
     Control(Container& parent, QString name, Place place, QWidget* widget, bool windowed);
     void applyToolTip();
     // For a form, which is its own container and has no parent.

@@ -43,6 +43,9 @@ private:
 // its field flat in that colour, as a list does; Qt's styles would shade it
 // as a button, lighter than the colour asked for.
 class DropDownList : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
 protected:
     void paintEvent(QPaintEvent* event) override {
         if (!testAttribute(Qt::WA_SetPalette)) {
@@ -63,6 +66,9 @@ protected:
 // clear it), and so does dragging from an entry out onto the blank.
 template <class View>
 class KeepsSelection : public View {
+public:
+    using View::View;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override {
         if (hitsEntry(event)) View::mousePressEvent(event);
@@ -81,6 +87,7 @@ private:
 template <class View>
 class ReadsWhenShown : public View {
 public:
+    using View::View;
     std::function<void()> onShow;
 
 protected:
@@ -92,7 +99,7 @@ protected:
 
 class FileView : public ReadsWhenShown<KeepsSelection<QListView>> {
 public:
-    explicit FileView(bool& clickRaised) : clickRaised_(clickRaised) {}
+    FileView(bool& clickRaised, QWidget* parent) : ReadsWhenShown(parent), clickRaised_(clickRaised) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
@@ -126,6 +133,9 @@ private:
 // The folder list is always open down to the current folder: there is no
 // branch to fold, so none is drawn.
 class FolderTree : public ReadsWhenShown<KeepsSelection<QTreeWidget>> {
+public:
+    using ReadsWhenShown::ReadsWhenShown;
+
 protected:
     void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
 };
@@ -133,7 +143,7 @@ protected:
 }  // namespace
 
 ComboBox::ComboBox(Container& parent, QString name, Place place)
-    : Control(parent, std::move(name), place, new DropDownList, true) {
+    : Control(parent, std::move(name), place, new DropDownList(parent.clientWidget()), true) {
     auto* combo = static_cast<QComboBox*>(widget());
     combo->setEditable(false);
     QObject::connect(combo, &QComboBox::activated, context(), [this](int) { Click.RaiseFromUser(); });
@@ -152,7 +162,7 @@ void ComboBox::setText(const QString& text) {
 }
 
 DriveListBox::DriveListBox(Container& parent, QString name, Place place, DriveTable& drives)
-    : Control(parent, std::move(name), place, new DropDownList, true), drives_(drives) {
+    : Control(parent, std::move(name), place, new DropDownList(parent.clientWidget()), true), drives_(drives) {
     auto* combo = static_cast<QComboBox*>(widget());
     drive_ = drives_.currentDrive();
     Refresh();
@@ -187,7 +197,7 @@ void DriveListBox::setDrive(const QString& path) {
 }
 
 DirListBox::DirListBox(Container& parent, QString name, Place place, FileSystem& files)
-    : Control(parent, std::move(name), place, new FolderTree, true), files_(files) {
+    : Control(parent, std::move(name), place, new FolderTree(parent.clientWidget()), true), files_(files) {
     auto* tree = static_cast<QTreeWidget*>(widget());
     tree->setHeaderHidden(true);
     tree->setRootIsDecorated(false);
@@ -266,7 +276,7 @@ void DirListBox::show(const QString& path, const QStringList& subFolders) {
 }
 
 FileListBox::FileListBox(Container& parent, QString name, Place place, FileSystem& files, bool multiSelect)
-    : Control(parent, std::move(name), place, new FileView(clickRaised_), true),
+    : Control(parent, std::move(name), place, new FileView(clickRaised_, parent.clientWidget()), true),
       files_(files),
       model_(new QStringListModel(widget())),
       multiSelect_(multiSelect) {
