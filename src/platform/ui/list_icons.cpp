@@ -1,10 +1,13 @@
 #include "platform/ui/list_icons.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace platform {
 
@@ -32,6 +35,24 @@ QIcon Drawn(const std::function<void(QPainter&)>& draw) {
     return icon;
 }
 
+enum Mark : std::size_t { kDrive, kOpenFolder, kClosedFolder, kMarks };
+std::array<std::optional<QIcon>, kMarks> drawnMarks;
+
+void ForgetMarks() {
+    for (std::optional<QIcon>& mark : drawnMarks) mark.reset();
+}
+
+// Each mark is drawn once per run, not once per drive and again for every
+// folder listed; icons are pixmaps, let go with the application, before the
+// pixmaps' system goes.
+QIcon Once(Mark mark, const std::function<void(QPainter&)>& draw) {
+    static const bool forgotten = (qAddPostRoutine(ForgetMarks), true);
+    (void)forgotten;
+    std::optional<QIcon>& icon = drawnMarks[mark];
+    if (!icon) icon = Drawn(draw);
+    return *icon;
+}
+
 void FolderBack(QPainter& painter) {
     QPainterPath back;
     back.moveTo(1.5, 3.5);
@@ -49,7 +70,7 @@ void FolderBack(QPainter& painter) {
 }  // namespace
 
 QIcon DriveIcon() {
-    return Drawn([](QPainter& painter) {
+    return Once(kDrive, [](QPainter& painter) {
         painter.setPen(QPen(kInk, 1));
         painter.setBrush(kMetal);
         painter.drawRoundedRect(QRectF(1.5, 5.5, 13, 6), 1.5, 1.5);
@@ -62,7 +83,7 @@ QIcon DriveIcon() {
 }
 
 QIcon ClosedFolderIcon() {
-    return Drawn([](QPainter& painter) {
+    return Once(kClosedFolder, [](QPainter& painter) {
         FolderBack(painter);
         painter.setPen(QPen(kFolderBack.darker(130), 1));
         painter.setBrush(kFolderFront);
@@ -71,7 +92,7 @@ QIcon ClosedFolderIcon() {
 }
 
 QIcon OpenFolderIcon() {
-    return Drawn([](QPainter& painter) {
+    return Once(kOpenFolder, [](QPainter& painter) {
         FolderBack(painter);
         QPainterPath front;
         front.moveTo(3.5, 7.5);
