@@ -61,6 +61,7 @@ int RowOf(const QStringList& names, const std::vector<QString>& folded, const QS
 
 void BrowseModel::setListing(Listing listing) {
     listing_ = std::move(listing);
+    folded_.clear();
     listed.Notify();
     setSelected({});
 }
@@ -86,7 +87,8 @@ void BrowseModel::Follow(const std::vector<platform::FolderChange>& changes) {
         found->present = change.kind != Kind::Removed;
         found->written = found->written || change.kind != Kind::Removed;
     }
-    const std::vector<QString> folded = mentioned.size() > kOneByOne ? Folded(listing_.names) : std::vector<QString>();
+    const std::vector<QString> unfolded;
+    const std::vector<QString>& folded = mentioned.size() > kOneByOne ? FoldedListing() : unfolded;
     const platform::WildcardPattern pattern(listing_.pattern);
     QStringList added, written;
     std::vector<int> gone;
@@ -102,7 +104,7 @@ void BrowseModel::Follow(const std::vector<platform::FolderChange>& changes) {
 }
 
 void BrowseModel::Relist(const QStringList& names) {
-    const std::vector<QString> folded = Folded(listing_.names);
+    const std::vector<QString>& folded = FoldedListing();
     const QStringList& old = listing_.names;
     QStringList added;
     std::vector<int> gone;
@@ -122,6 +124,11 @@ void BrowseModel::Relist(const QStringList& names) {
     Merge(added, std::move(gone), folded);
 }
 
+const std::vector<QString>& BrowseModel::FoldedListing() {
+    if (folded_.size() != static_cast<std::size_t>(listing_.names.size())) folded_ = Folded(listing_.names);
+    return folded_;
+}
+
 // `gone` are rows of the listing; `folded` is the listing case-folded, or
 // empty for a few changes, which are then made in place.
 void BrowseModel::Merge(const QStringList& added, std::vector<int> gone, const std::vector<QString>& folded) {
@@ -136,6 +143,7 @@ void BrowseModel::Merge(const QStringList& added, std::vector<int> gone, const s
     edit.removed = gone;
     if (folded.empty()) {
         QStringList& names = listing_.names;
+        folded_.clear();
         for (auto row = gone.rbegin(); row != gone.rend(); ++row) names.removeAt(*row);
         // In ascending order each lands after the one before, whose row then stays.
         for (const Keyed& name : incoming) {
@@ -147,14 +155,18 @@ void BrowseModel::Merge(const QStringList& added, std::vector<int> gone, const s
         const QStringList& old = listing_.names;
         const auto count = static_cast<int>(old.size());
         QStringList names;
+        std::vector<QString> namesFolded;
         names.reserve(old.size() + added.size());
+        namesFolded.reserve(static_cast<std::size_t>(names.capacity()));
         auto next = incoming.begin();
         auto nextGone = gone.begin();
         for (int row = 0; row <= count; ++row) {
             while (next != incoming.end() &&
                    (row == count || Before(*next, {folded[static_cast<std::size_t>(row)], old[row]}))) {
                 edit.added.push_back(static_cast<int>(names.size()));
-                names.push_back((next++)->name);
+                names.push_back(next->name);
+                namesFolded.push_back(std::move(next->folded));
+                ++next;
             }
             if (row == count) break;
             if (nextGone != gone.end() && *nextGone == row) {
@@ -162,8 +174,10 @@ void BrowseModel::Merge(const QStringList& added, std::vector<int> gone, const s
                 continue;
             }
             names.push_back(old[row]);
+            namesFolded.push_back(folded[static_cast<std::size_t>(row)]);
         }
         listing_.names = std::move(names);
+        folded_ = std::move(namesFolded);
     }
     followed.Notify(edit);
     if (selectedRow >= 0 && std::binary_search(gone.begin(), gone.end(), selectedRow)) setSelected({});

@@ -83,9 +83,13 @@ public:
     Notice<int> showMoveAsked;
 
 private:
+    const std::vector<QString>& FoldedListing();
     void Merge(const QStringList& added, std::vector<int> gone, const std::vector<QString>& folded);
 
     Listing listing_;
+    // The names case-folded, kept from one burst to the next (a copy
+    // arrives in several); empty until a burst needs them.
+    std::vector<QString> folded_;
     QString selected_;
     Shown shown_;
     ShowPhase phase_ = ShowPhase::None;

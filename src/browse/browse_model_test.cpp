@@ -117,6 +117,23 @@ TEST_F(Model, ABurstIsOneEditThatTurnsTheOldListIntoTheNew) {
     EXPECT_EQ(model.listing().names.first(), QStringLiteral("p0001.bmp"));
     EXPECT_FALSE(model.listing().names.contains(QStringLiteral("p0098.bmp")));
     EXPECT_TRUE(std::is_sorted(model.listing().names.begin(), model.listing().names.end()));
+
+    // A copy arrives in several bursts, with single changes between them.
+    model.Follow({Removed("p0999.bmp"), Added("a.bmp")});
+    std::vector<Change> second;
+    for (int i = 0; i < 100; ++i) second.push_back({Kind::Added, QString("q%1.bmp").arg(i, 4, 10, QChar('0'))});
+    second.push_back(Removed("p0101.bmp"));
+    model.Follow(second);
+    model.Follow(second);  // heard twice: nothing more to do
+    second.pop_back();
+    for (auto& change : second) change.kind = Kind::Removed;
+    second.push_back(Added("p1000.bmp"));
+    model.Follow(second);
+    const QStringList& names = model.listing().names;
+    EXPECT_EQ(names.size(), 950 - 1 + 1 - 1 + 1);
+    EXPECT_EQ(names.first(), QStringLiteral("a.bmp"));
+    EXPECT_EQ(names.last(), QStringLiteral("p1000.bmp"));
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 
 TEST_F(Model, TheSelectedEntryDeletedIsSelectedNoLongerAndARewriteKeepsIt) {
