@@ -13,9 +13,13 @@ int Listing(const QStringList& folders);
 int Startup(const QStringList& arguments);
 
 // The full-screen view of each file, through the real window and the real
-// work service: the time from the click to the first frame (the preview's
-// drawing scaled up) and to the sharp one, beside `vipsthumbnail --size WxH`
-// of the same file when that tool is installed. Medians of interleaved rounds.
+// work service, each file given five names in a scratch folder: the click
+// right after the preview (its drawing scaled up, then sharp) beside
+// `vipsthumbnail --size WxH` of the same file when that tool is installed;
+// the click once the previewed file was prepared; a step to the prepared
+// neighbour and to the last file, prepared by no one; `1` on the picture
+// (its region sharp) and the memory that took over what was held before.
+// Medians of rounds, each goal's outcome printed.
 int FullScreen(const QStringList& files);
 
 // The loader's goals on fixtures made at bench time in FIXTURE_DIR (kept
