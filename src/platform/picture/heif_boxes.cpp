@@ -181,23 +181,43 @@ std::optional<References> ReadReferences(Bytes meta) {
     return references;
 }
 
-// The longest side any item's image spatial extent ('ispe', in the item
-// properties that ipma associates) states.
-std::int64_t LongestStatedSide(Bytes meta) {
+// Each item's stated size: the image spatial extent ('ispe') among the
+// properties its ipma entry associates with it.
+std::map<std::uint32_t, QSize> StatedSizes(Bytes meta) {
+    std::map<std::uint32_t, QSize> sizes;
     const std::optional<Box> iprp = Find(meta, "iprp");
-    if (!iprp) return 0;
-    const std::optional<Box> ipco = Find(iprp->payload, "ipco");
-    if (!ipco) return 0;
-    std::int64_t longest = 0;
+    const std::optional<Box> ipco = iprp ? Find(iprp->payload, "ipco") : std::nullopt;
+    const std::optional<Box> ipma = iprp ? Find(iprp->payload, "ipma") : std::nullopt;
+    if (!ipco || !ipma) return sizes;
+    std::vector<std::optional<QSize>> extents;  // by property index, from 1
     Boxes properties(ipco->payload);
     while (const std::optional<Box> property = properties.next()) {
-        if (!StartsWith(property->type, "ispe")) continue;
-        ByteReader reader(property->payload);
-        reader.skip(4);  // version and flags
-        const std::int64_t width = reader.u32be(), height = reader.u32be();
-        if (reader.ok()) longest = std::max({longest, width, height});
+        std::optional<QSize> extent;
+        if (StartsWith(property->type, "ispe")) {
+            ByteReader reader(property->payload);
+            reader.skip(4);  // version and flags
+            const std::uint64_t width = reader.u32be(), height = reader.u32be();
+            constexpr std::uint64_t kMaxSide = 1 << 30;
+            if (reader.ok())
+                extent =
+                    QSize(static_cast<int>(std::min(width, kMaxSide)), static_cast<int>(std::min(height, kMaxSide)));
+        }
+        extents.push_back(extent);
     }
-    return longest;
+    ByteReader reader(ipma->payload);
+    const int version = reader.u8();
+    reader.skip(2);  // flags but their lowest byte
+    const bool wideIndices = (reader.u8() & 1) != 0;
+    const std::uint32_t entries = reader.u32be();
+    for (std::uint32_t entry = 0; entry < entries && reader.ok(); ++entry) {
+        const std::uint32_t item = version < 1 ? reader.u16be() : reader.u32be();
+        const int associations = reader.u8();
+        for (int a = 0; a < associations && reader.ok(); ++a) {
+            const std::size_t index = wideIndices ? (reader.u16be() & 0x7fff) : (reader.u8() & 0x7f);
+            if (index >= 1 && index <= extents.size() && extents[index - 1]) sizes[item] = *extents[index - 1];
+        }
+    }
+    return sizes;
 }
 
 // A grid's output size, from its data (in the meta box or in the file).
@@ -287,8 +307,12 @@ HeifLayout ReadHeifLayout(PictureSource::Reading& reading) {
             const std::optional<std::string> type = TypeOf(*types, source);
             return type && std::ranges::any_of(kImageTypes, [&](const char* known) { return *type == known; });
         });
-    layout.longestSide = LongestStatedSide(meta);
     const std::optional<std::uint32_t> primary = PrimaryItem(meta);
+    for (const auto& [item, size] : StatedSizes(meta)) {
+        layout.longestSide = std::max<std::int64_t>({layout.longestSide, size.width(), size.height()});
+        if (item != primary)
+            layout.largestPart = std::max(layout.largestPart, std::int64_t{size.width()} * size.height());
+    }
     const std::optional<std::string> type = primary && types ? TypeOf(*types, *primary) : std::nullopt;
     if (type == "grid") layout.primaryGrid = GridSize(reading, meta, *primary);
     layout.primaryIsOverlay = type == "iovl";

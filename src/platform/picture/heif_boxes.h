@@ -20,7 +20,10 @@ struct HeifLayout {
     // Whether every derived image is made of items of kinds the decoder
     // knows (libheif 1.15 aborts on others), in the file's one meta box.
     bool partsResolve = true;
-    std::int64_t longestSide = 0;      // of any image item's stated size, or the primary grid's
+    std::int64_t longestSide = 0;  // of any image item's stated size, or the primary grid's
+    // The most pixels any item but the primary states: a tile, a layer or a
+    // thumbnail, each of which libheif decodes whole when it uses it.
+    std::int64_t largestPart = 0;
     std::optional<QSize> primaryGrid;  // the primary image's output size when it is a grid
     bool primaryIsOverlay = false;
 };

@@ -96,6 +96,8 @@ void CheckParts(const HeifLayout& layout, std::int64_t fileBytes) {
     if (layout.mostParts > std::max(kFreeParts, static_cast<std::size_t>(fileBytes / kBytesPerPart)))
         throw Error("The HEIF picture is made of more parts than its file could hold");
     if (!layout.partsResolve) throw Error("The HEIF picture is made of parts of an unknown kind");
+    if (codecs::BytesFor(static_cast<std::uint64_t>(layout.largestPart), 1, 4) > kMaxDecodedBytes)
+        throw Error("A part of the HEIF picture is too large to draw");
 }
 
 // What libheif holds to decode the whole picture: at least the output

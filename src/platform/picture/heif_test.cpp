@@ -7,6 +7,9 @@
 #include "platform/picture/test_kinds.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <string>
 
@@ -132,6 +135,30 @@ TEST(HeifTest, FilesOfTooManyPartsAreRefusedAtOnce) {
     EXPECT_EQ(Refusal(test_kinds::HeifOfManyParts(33, 0)),
               "The HEIF picture is made of more parts than its file could hold");
     EXPECT_EQ(Refusal(test_kinds::HeifOfManyParts(32, 1)), "loaded");
+}
+
+// libheif decodes a tile, a layer or a thumbnail whole when it uses one,
+// at the size the file states for it (fuzzing finds: 2 KB files that made
+// libheif ask for 479 MB, and for petabytes).
+TEST(HeifTest, APartStatingMorePixelsThanTheBoundIsRefusedAtOnce) {
+    const auto withTilesStating = [](QByteArray heif, quint32 height) {
+        const qsizetype tiles = heif.indexOf("ispe", heif.indexOf("ispe") + 4);  // after the grid's own
+        QByteArray size;
+        for (const quint32 side : {64U, height})
+            for (int shift = 24; shift >= 0; shift -= 8) size.append(static_cast<char>(side >> shift));
+        return heif.replace(tiles + 8, 8, size);
+    };
+    const QByteArray grid = test_kinds::HeifOfManyParts(4, 0);
+    EXPECT_EQ(Refusal(withTilesStating(grid, 1U << 24)), "A part of the HEIF picture is too large to draw");
+    EXPECT_EQ(Refusal(withTilesStating(grid, 64)), "loaded");
+    const QDir testdata(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("testdata")));
+    for (const char* name :
+         {"heif-tile-stating-billions-of-pixels.heic", "heif-thumbnail-stating-billions-of-pixels.heic"}) {
+        SCOPED_TRACE(name);
+        QFile file(testdata.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_NE(Refusal(file.readAll()), "loaded");
+    }
 }
 
 // An overlay's canvas of 8192 x 8192 fits the bound as output alone, but
