@@ -1,5 +1,6 @@
 #include "platform/registry/hive_registry.h"
 
+#include "platform/core/posix_file.h"
 #include "platform/registry/hive_file.h"
 #include "test_support/temp_dir.h"
 
@@ -12,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -329,6 +332,21 @@ TEST_F(HiveRegistryTest, KeysBeyondTheRegistrysLimitsAreRefused) {
 
 // Side files planted by someone else: nothing is written through them, and
 // what is not a plain file is set aside so that settings can be saved again.
+// A writer killed while it wrote leaves its temporary file: the next start
+// removes it at once, unless a writer still holds it.
+TEST_F(HiveRegistryTest, ATemporaryFileLeftByAKilledWriterGoesAtTheNextStart) {
+    const QString hive = dir_.write("registry.hive", "qp-hive 1\n");
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held by a live writer" : "left by a dead one");
+        const QString temporary = dir_.write("registry.hive.tmp", "half a hive");
+        const UniqueFd writer = OpenFile(QFile::encodeName(temporary), O_RDONLY);
+        if (held) { ASSERT_EQ(::flock(writer.get(), LOCK_EX), 0); }
+        const HiveRegistry registry(hivePath());
+        EXPECT_EQ(QFileInfo::exists(temporary), held);
+        EXPECT_EQ(ReadFile(hive), "qp-hive 1\n");
+    }
+}
+
 TEST_F(HiveRegistryTest, PlantedSideFilesAreNeitherWrittenThroughNorInTheWay) {
     struct Case {
         const char* what;
