@@ -266,8 +266,14 @@ TEST_F(FileCopyTest, ACopyKilledMidWayLeavesOldOrNewWholeAndNoPartialFile) {
         ASSERT_EQ(waitpid(child, nullptr, 0), child);
         const QByteArray now = Contents(c_.file("Dest/big.bmp"));
         EXPECT_TRUE(now == "old picture" || now == big) << now.size() << " bytes";
-        EXPECT_EQ(HiddenEntries(c_.file("Dest")), QStringList());
+        // A kill in the instant between naming the finished copy and putting
+        // it in place (a slow parent can land there) leaves it hidden but whole.
+        for (const QString& hidden : HiddenEntries(c_.file("Dest")))
+            EXPECT_EQ(Contents(c_.file("Dest/" + hidden)), big) << hidden.toStdString();
     }
+    // Whatever the kills left, the next copy takes away.
+    files_.FileCopy("C:\\Pics\\a.bmp", "C:\\Dest\\a.bmp");
+    EXPECT_EQ(HiddenEntries(c_.file("Dest")), QStringList());
     EXPECT_EQ(Contents(source), big);
 }
 
