@@ -22,19 +22,10 @@
 namespace platform {
 namespace {
 
+using test_bitmaps::Noise;
+
 using test_jpeg::Coding;
 using test_jpeg::WriteJpeg;
-
-// Noise, so that no coding squeezes the file into a read or two.
-QImage Noise(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    quint32 state = 12345;
-    for (int y = 0; y < size.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) row[x] = (state = state * 1664525u + 1013904223u) >> 8;
-    }
-    return image;
-}
 
 QByteArray Bmp(QSize size) {
     const QImage image = Noise(size);

@@ -4,6 +4,7 @@
 #include "platform/core/error.h"
 #include "platform/picture/jxl_picture.h"
 #include "platform/picture/picture_source.h"
+#include "platform/picture/test_bitmaps.h"
 #include "platform/picture/test_kinds.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,7 @@
 namespace platform {
 namespace {
 
-QImage Noise(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    quint32 state = 12345;
-    for (int y = 0; y < size.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) row[x] = (state = state * 1664525u + 1013904223u) >> 8;
-    }
-    return image;
-}
+using test_bitmaps::Noise;
 
 QImage Flat(QSize size, QRgb colour, QImage::Format format = QImage::Format_RGB32) {
     QImage image(size, format);

@@ -296,4 +296,14 @@ void ExpectQuadrants(const QImage& image, int tolerance, std::array<QRgb, 4> col
             << "quadrant " << i << ": got " << std::hex << image.pixel(centres[i]) << ", want " << colours[i];
 }
 
+QImage Noise(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = 12345;
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) row[x] = (state = state * 1664525u + 1013904223u) >> 8;
+    }
+    return image;
+}
+
 }  // namespace test_bitmaps

@@ -72,6 +72,9 @@ inline constexpr QRgb kYellow = qRgb(255, 255, 0);
 // A picture in four coloured quadrants: red, green / blue, yellow.
 QImage Quadrants(QSize size, QImage::Format format = QImage::Format_RGB32);
 
+// Noise, so that no coding squeezes the file into a read or two.
+QImage Noise(QSize size);
+
 // Whether a rendered colour is within a lossy format's loss of the wanted one.
 bool Near(QRgb got, QRgb want, int tolerance = 40);
 
