@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace platform::codecs {
@@ -225,6 +226,24 @@ QByteArray ReadIccProfile(JxlDecoder* decoder) {
     return profile;
 }
 
+// The file's colour as code points, when libjxl states it as an encoding
+// that H.273 numbers too (its own numbers are H.273's): then high dynamic
+// range is tone-mapped as every kind's is, which the profile libjxl makes
+// of it cannot say.
+std::optional<Cicp> CodePoints(JxlDecoder* decoder) {
+    JxlColorEncoding coded;
+    if (JxlDecoderGetColorAsEncodedProfile(decoder, &kRgba8, JXL_COLOR_PROFILE_TARGET_DATA, &coded) !=
+            JXL_DEC_SUCCESS ||
+        coded.color_space != JXL_COLOR_SPACE_RGB || coded.white_point != JXL_WHITE_POINT_D65)
+        return std::nullopt;
+    const int primaries = coded.primaries == JXL_PRIMARIES_P3 ? 12 : static_cast<int>(coded.primaries);
+    const int transfer = static_cast<int>(coded.transfer_function);
+    const bool knownPrimaries = primaries == 1 || primaries == 9 || primaries == 12;
+    const bool knownTransfer = transfer == 1 || transfer == 8 || transfer == 13 || transfer == 16 || transfer == 18;
+    if (!knownPrimaries || !knownTransfer) return std::nullopt;
+    return Cicp{primaries, transfer};
+}
+
 QImage OutputBuffer(JxlDecoder* decoder, const JxlBasicInfo& info) {
     QImage image(static_cast<int>(info.xsize), static_cast<int>(info.ysize),
                  info.alpha_bits > 0 ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
@@ -262,7 +281,10 @@ Decoded JxlDecode(const Input& input, std::int64_t maxBytes) {
         Decoded decoded;
         for (;;) {
             switch (feed.next()) {
-            case JXL_DEC_COLOR_ENCODING: decoded.colour.iccProfile = ReadIccProfile(feed.decoder()); break;
+            case JXL_DEC_COLOR_ENCODING:
+                decoded.colour.cicp = CodePoints(feed.decoder());
+                decoded.colour.iccProfile = ReadIccProfile(feed.decoder());
+                break;
             case JXL_DEC_NEED_IMAGE_OUT_BUFFER: decoded.image = OutputBuffer(feed.decoder(), info); break;
             case JXL_DEC_FULL_IMAGE: return decoded;
             default: throw Failure{"The JPEG XL picture does not decode"};

@@ -127,5 +127,19 @@ TEST_F(JxlTest, LayersAreDrawnOneOverTheOther) {
     EXPECT_EQ(shown.pixel(56, 32), qRgb(0, 0, 255));
 }
 
+// Colour coded as an encoding: BT.2020 or Display P3 with PQ is tone-mapped
+// as every kind's (a grey of 203 cd/m2 shows about white, not at half its
+// level), and sRGB stays as it is.
+TEST_F(JxlTest, ColourCodedAsPqIsToneMappedAsEveryKindsIs) {
+    QImage grey(32, 32, QImage::Format_RGB32);
+    grey.fill(qRgb(148, 148, 148));  // PQ's 203 cd/m2
+    for (const int primaries : {9, 11}) {
+        SCOPED_TRACE(primaries);
+        EXPECT_GE(qRed(load(test_kinds::WriteCodedJxl(grey, primaries, 16))->render(QSize(16, 16), {}).pixel(8, 8)),
+                  245);
+    }
+    EXPECT_NEAR(qRed(load(test_kinds::WriteCodedJxl(grey, 1, 13))->render(QSize(16, 16), {}).pixel(8, 8)), 148, 2);
+}
+
 }  // namespace
 }  // namespace platform

@@ -432,9 +432,11 @@ namespace {
 struct JxlDesign {
     int orientation = 1;
     QByteArray iccProfile;
-    float distance = 0;   // lossless when 0
-    bool layers = false;  // the frames are layers of one picture rather than an animation
-    int resampling = 1;   // coded at 1/resampling of their size each way, and upsampled
+    float distance = 0;                           // lossless when 0
+    bool layers = false;                          // the frames are layers of one picture rather than an animation
+    int resampling = 1;                           // coded at 1/resampling of their size each way, and upsampled
+    JxlPrimaries primaries = JXL_PRIMARIES_SRGB;  // with a D65 white
+    JxlTransferFunction transfer = JXL_TRANSFER_FUNCTION_SRGB;
 };
 
 QByteArray EncodeJxl(const std::vector<QImage>& frames, const JxlDesign& design) {
@@ -460,9 +462,11 @@ QByteArray EncodeJxl(const std::vector<QImage>& frames, const JxlDesign& design)
     }
     EXPECT_EQ(JxlEncoderSetBasicInfo(encoder.get(), &info), JXL_ENC_SUCCESS);
     if (design.iccProfile.isEmpty()) {
-        JxlColorEncoding srgb;
-        JxlColorEncodingSetToSRGB(&srgb, JXL_FALSE);
-        EXPECT_EQ(JxlEncoderSetColorEncoding(encoder.get(), &srgb), JXL_ENC_SUCCESS);
+        JxlColorEncoding coded;
+        JxlColorEncodingSetToSRGB(&coded, JXL_FALSE);
+        coded.primaries = design.primaries;
+        coded.transfer_function = design.transfer;
+        EXPECT_EQ(JxlEncoderSetColorEncoding(encoder.get(), &coded), JXL_ENC_SUCCESS);
     } else {
         EXPECT_EQ(
             JxlEncoderSetICCProfile(encoder.get(), reinterpret_cast<const uint8_t*>(design.iccProfile.constData()),
@@ -529,6 +533,13 @@ QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation, const QB
 }
 
 QByteArray WriteLossyJxl(const QImage& image, float distance) { return EncodeJxl({image}, {1, {}, distance}); }
+
+QByteArray WriteCodedJxl(const QImage& image, int primaries, int transfer) {
+    JxlDesign design;
+    design.primaries = static_cast<JxlPrimaries>(primaries);
+    design.transfer = static_cast<JxlTransferFunction>(transfer);
+    return EncodeJxl({image}, design);
+}
 
 QByteArray WriteJxlLayers(const std::vector<QImage>& layers, float distance, int resampling) {
     return EncodeJxl(layers, {1, {}, distance, true, resampling});

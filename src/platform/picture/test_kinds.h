@@ -77,6 +77,10 @@ QByteArray AvifWithLargestCropBox(bool asHeif);
 QByteArray WriteJxl(const std::vector<QImage>& frames, int orientation = 1, const QByteArray& iccProfile = {});
 // A lossy JPEG XL (VarDCT) at this distance (1 is visually lossless).
 QByteArray WriteLossyJxl(const QImage& image, float distance);
+// A lossless JPEG XL whose colour is an encoding of code points (libjxl's
+// numbers are H.273's: primaries 1, 9 or 11 with a D65 white; transfer 13,
+// 16 PQ or 18 HLG...).
+QByteArray WriteCodedJxl(const QImage& image, int primaries, int transfer);
 
 // A JPEG XL of one picture made of these layers, the later drawn over the
 // earlier (one smaller than the first at its QImage::offset()), each coded at 1/resampling of its size each way (then
