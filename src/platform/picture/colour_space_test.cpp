@@ -40,19 +40,6 @@ QByteArray SwappingTableProfile(double version) {
     return test_profiles::ProfileOfTables(QColorSpace(QColorSpace::SRgb).iccProfile(), version, true);
 }
 
-// A grey profile whose pixels are linear light.
-QByteArray LinearGreyProfile() {
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), linear);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    QByteArray bytes(static_cast<qsizetype>(size), '\0');
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    cmsFreeToneCurve(linear);
-    return bytes;
-}
-
 ColourDescription Icc(const QByteArray& profile) { return {std::nullopt, profile, {}}; }
 ColourDescription Code(int primaries, int transfer) { return {Cicp{primaries, transfer}, {}, {}}; }
 
@@ -71,9 +58,10 @@ TEST(ColourSpaceTest, ProfilesOfTablesConvertInBothVersions) {
 TEST(ColourSpaceTest, AGreyProfileConvertsGreyPicturesKeepingTheirAlpha) {
     const QColorSpace linear(QColorSpace::Primaries::SRgb, QColorSpace::TransferFunction::Linear);
     const QRgb want = QtConverted(qRgb(128, 128, 128), linear);
-    const QRgb translucent = Shown(qRgba(128, 128, 128, 90), Icc(LinearGreyProfile()));
+    const QRgb translucent = Shown(qRgba(128, 128, 128, 90), Icc(test_profiles::LinearGreyProfile()));
     EXPECT_TRUE(Near(translucent, qRgba(qRed(want), qRed(want), qRed(want), 90), 2)) << std::hex << translucent;
-    const QImage grey = InSrgb(Filled(qRgb(128, 128, 128), QImage::Format_Grayscale16), Icc(LinearGreyProfile()));
+    const QImage grey =
+        InSrgb(Filled(qRgb(128, 128, 128), QImage::Format_Grayscale16), Icc(test_profiles::LinearGreyProfile()));
     EXPECT_TRUE(Near(grey.pixel(0, 0), want, 2)) << std::hex << grey.pixel(0, 0);
 }
 

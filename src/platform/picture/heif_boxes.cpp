@@ -24,6 +24,29 @@ struct Box {
     Bytes payload;  // after the size and type (and a full box's version and flags: see Full)
 };
 
+// A box's type, its whole size and the length of its header, read from its
+// first bytes; `available` is how much there is from the box's start. A size
+// of 0 runs to the end; nothing when the box does not fit.
+struct BoxHeader {
+    Bytes type;
+    std::uint64_t size = 0;
+    std::uint64_t length = 8;
+};
+
+std::optional<BoxHeader> ReadBoxHeader(ByteReader& reader, std::uint64_t available) {
+    BoxHeader header;
+    header.size = reader.u32be();
+    header.type = reader.bytes(4);
+    if (header.size == 1) {
+        header.size = std::uint64_t{reader.u32be()} << 32 | reader.u32be();
+        header.length = 16;
+    } else if (header.size == 0) {
+        header.size = available;
+    }
+    if (!reader.ok() || header.size < header.length || header.size > available) return std::nullopt;
+    return header;
+}
+
 // The boxes in a span, in order; a box that does not fit ends the list.
 class Boxes {
 public:
@@ -31,17 +54,9 @@ public:
 
     std::optional<Box> next() {
         if (reader_.remaining() < 8) return std::nullopt;
-        std::uint64_t size = reader_.u32be();
-        const Bytes type = reader_.bytes(4);
-        std::uint64_t header = 8;
-        if (size == 1) {
-            size = std::uint64_t{reader_.u32be()} << 32 | reader_.u32be();
-            header = 16;
-        } else if (size == 0) {
-            size = header + reader_.remaining();
-        }
-        if (!reader_.ok() || size < header || size - header > reader_.remaining()) return std::nullopt;
-        return Box{type, reader_.bytes(static_cast<std::size_t>(size - header))};
+        const std::optional<BoxHeader> header = ReadBoxHeader(reader_, reader_.remaining());
+        if (!header) return std::nullopt;
+        return Box{header->type, reader_.bytes(static_cast<std::size_t>(header->size - header->length))};
     }
     // Whether the boxes filled the span exactly, with nothing left that is no box.
     bool endedCleanly() const { return reader_.ok() && reader_.remaining() == 0; }
@@ -266,20 +281,11 @@ TopLevel ReadTopLevel(PictureSource::Reading& reading) {
         unsigned char header[16];
         const std::int64_t got = reading.read(at, header, sizeof header);
         ByteReader reader(Bytes(header, static_cast<std::size_t>(got)));
-        std::uint64_t size = reader.u32be();
-        const Bytes type = reader.bytes(4);
-        std::int64_t headerSize = 8;
-        if (size == 1) {
-            size = std::uint64_t{reader.u32be()} << 32 | reader.u32be();
-            headerSize = 16;
-        } else if (size == 0) {
-            size = static_cast<std::uint64_t>(reading.size() - at);
-        }
-        if (!reader.ok() || size < static_cast<std::uint64_t>(headerSize) ||
-            size > static_cast<std::uint64_t>(reading.size() - at))
-            break;
-        const auto length = static_cast<std::int64_t>(size);
-        if (StartsWith(type, "meta") && ++top.metaBoxes == 1) {
+        const std::optional<BoxHeader> box = ReadBoxHeader(reader, static_cast<std::uint64_t>(reading.size() - at));
+        if (!box) break;
+        const auto length = static_cast<std::int64_t>(box->size);
+        const auto headerSize = static_cast<std::int64_t>(box->length);
+        if (StartsWith(box->type, "meta") && ++top.metaBoxes == 1) {
             if (length > kMaxMetaBytes) throw Error("The HEIF picture describes too many items");
             top.meta.resize(static_cast<qsizetype>(length - headerSize - 4));
             if (reading.read(at + headerSize + 4, top.meta.data(), top.meta.size()) != top.meta.size())

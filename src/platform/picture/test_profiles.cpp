@@ -12,6 +12,14 @@ struct Sampling {
     bool swapIn, swapOut;
 };
 
+QByteArray Saved(cmsHPROFILE profile) {
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(static_cast<qsizetype>(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    return bytes;
+}
+
 // A table of 33 points a side between identity curves (a profile of
 // version 4 stores its tables so), sampling the transform.
 cmsPipeline* Sampled(Sampling sampling) {
@@ -54,13 +62,19 @@ QByteArray ProfileOfTables(const QByteArray& matrixProfile, double version, bool
         Sampled({cmsCreateTransform(lab, TYPE_Lab_16, matrix, TYPE_RGB_16, kIntent, 0), false, swapRedAndGreen});
     cmsWriteTag(table, cmsSigAToB0Tag, toLab);
     cmsWriteTag(table, cmsSigBToA0Tag, fromLab);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(table, nullptr, &size);
-    QByteArray bytes(static_cast<qsizetype>(size), '\0');
-    cmsSaveProfileToMem(table, bytes.data(), &size);
+    const QByteArray bytes = Saved(table);
     cmsPipelineFree(toLab);
     cmsPipelineFree(fromLab);
     for (cmsHPROFILE profile : {matrix, lab, table}) cmsCloseProfile(profile);
+    return bytes;
+}
+
+QByteArray LinearGreyProfile() {
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), linear);
+    const QByteArray bytes = Saved(profile);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(linear);
     return bytes;
 }
 

@@ -11,4 +11,7 @@ namespace test_profiles {
 // shows with its red and green exchanged.
 QByteArray ProfileOfTables(const QByteArray& matrixProfile, double version, bool swapRedAndGreen = false);
 
+// A grey profile whose pixels are linear light.
+QByteArray LinearGreyProfile();
+
 }  // namespace test_profiles
