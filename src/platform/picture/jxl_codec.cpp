@@ -32,13 +32,16 @@ constexpr std::int64_t kCanvasBytesPerPixel = 36;
 constexpr std::int64_t kExtraChannelBytesPerPixel = 8;
 
 // The work of a decode, as pixels of layers rendered (an upsampled layer at
-// its upsampled size): the picture's own canvas (which the memory bound
-// holds), 8 MP more whatever the file, and beyond that what its bytes could
-// carry (a smooth photo coded at 0.125 bit a pixel). Layers cost the same
-// however few bytes code them, so 2.7 KB of 16 flat upsampled layers of
-// 4096 x 4096 would otherwise take 2.6 s.
+// its upsampled size): 8 MP whatever the file, beyond that what its bytes
+// could carry (a smooth photo coded at 0.125 bit a pixel), and the picture's
+// own canvas as far as its bytes could code even a smooth gradient (1/64 bit
+// a pixel). libjxl renders every pixel at full size whatever the size shown,
+// so layers and canvases cost the same however few bytes code them: 2.7 KB
+// of 16 flat upsampled layers of 4096 x 4096 would otherwise take 2.6 s, and
+// 1.5 KB of a flat 5400 x 5400 canvas 4 times a 24 MP JPEG's preview.
 constexpr std::int64_t kFreeWorkPixels = std::int64_t{8} << 20;
 constexpr std::int64_t kWorkPixelsPerByte = 64;
+constexpr std::int64_t kCanvasPixelsPerByte = 512;
 // A frame costs its setup however small it is.
 constexpr std::int64_t kFrameWorkPixels = 64 * 1024;
 
@@ -184,6 +187,11 @@ JxlBasicInfo ReadBasicInfo(JxlFeed& feed) {
     return info;
 }
 
+std::int64_t WorkBudget(const JxlBasicInfo& info, std::int64_t fileBytes) {
+    return kFreeWorkPixels + fileBytes * kWorkPixelsPerByte +
+           std::min(BytesFor(info.xsize, info.ysize, 1), fileBytes * kCanvasPixelsPerByte);
+}
+
 // The layers that make the first frame shown, walked by their headers alone
 // (libjxl skips their data), until their work exceeds what the file pays for.
 struct Layers {
@@ -259,8 +267,7 @@ Header JxlHeader(const Input& input, std::int64_t maxBytes) {
         JxlFeed feed(input, JXL_DEC_BASIC_INFO | JXL_DEC_FRAME, maxBytes);
         Check(JxlDecoderSetCoalescing(feed.decoder(), JXL_FALSE));
         const JxlBasicInfo info = ReadBasicInfo(feed);
-        const Layers layers =
-            ReadLayers(feed, BytesFor(info.xsize, info.ysize, 1) + kFreeWorkPixels + input.size * kWorkPixelsPerByte);
+        const Layers layers = ReadLayers(feed, WorkBudget(info, input.size));
         const std::int64_t decodeBytes = DecodeBytes(info, layers);
         if (decodeBytes > maxBytes) throw Failure{"The JPEG XL picture is too large to decode"};
         return Header{QSize(static_cast<int>(info.xsize), static_cast<int>(info.ysize)),

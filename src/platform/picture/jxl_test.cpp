@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QLinearGradient>
+#include <QPainter>
 
 #include <algorithm>
 #include <functional>
@@ -24,6 +26,15 @@ using test_bitmaps::Noise;
 QImage Flat(QSize size, QRgb colour, QImage::Format format = QImage::Format_RGB32) {
     QImage image(size, format);
     image.fill(QColor::fromRgba(colour));
+    return image;
+}
+
+QImage Gradient(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QLinearGradient light(0, 0, size.width(), size.height());
+    light.setColorAt(0, QColor(40, 90, 170));
+    light.setColorAt(1, QColor(230, 200, 150));
+    QPainter(&image).fillRect(image.rect(), light);
     return image;
 }
 
@@ -89,7 +100,8 @@ TEST_F(JxlTest, AStopEndsTheDecodeBetweenSlicesAndAfterTheLast) {
 
 // libjxl holds a picture of layers, or with alpha, whole in floating point
 // while it decodes (an 8 KB flat 8192 x 8192 picture with alpha took 2.2 GB),
-// and layers cost their whole size however few bytes code them.
+// and layers and the canvas cost their whole size however few bytes code
+// them; a smooth gradient carries enough bytes for its size.
 TEST_F(JxlTest, PicturesThatWouldCostFarMoreThanTheirBytesAreRefusedWhenLoading) {
     const QRgb half = qRgba(0, 0, 200, 128);
     const std::vector<QImage> bigLayers(12, Flat(QSize(2048, 2048), qRgb(10, 200, 30)));
@@ -106,6 +118,8 @@ TEST_F(JxlTest, PicturesThatWouldCostFarMoreThanTheirBytesAreRefusedWhenLoading)
          test_kinds::WriteJxlLayers({bigLayers[0].copy(0, 0, 1024, 1024), bigLayers[1].copy(0, 0, 1024, 1024)}, 2, 8),
          true},
         {"twelve upsampled layers of 2048 x 2048", test_kinds::WriteJxlLayers(bigLayers, 2, 8), false},
+        {"flat 3200 x 3200", test_kinds::WriteLossyJxl(Flat(QSize(3200, 3200), qRgb(10, 200, 30)), 2), false},
+        {"a smooth gradient of 3200 x 3200", test_kinds::WriteLossyJxl(Gradient(QSize(3200, 3200)), 1), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
