@@ -243,7 +243,8 @@ int bench::FullScreen(const QStringList& files) {
             zoom.push_back(r->zoom);
             peak.push_back(r->zoomPeak);
             if (vips.isEmpty()) continue;
-            if (const std::optional<double> ms = Vipsthumbnail(vips, host, desk.base.screen.SizeTwips() / 15, scratch))
+            if (const std::optional<double> ms =
+                    Vipsthumbnail(vips, host, desk.base.screen.SizeTwips(desk.form) / 15, scratch))
                 tool.push_back(*ms);
         }
         if (first.empty()) {

@@ -11,6 +11,6 @@ AboutCommand::AboutCommand(main_window::Form1& form)
 
 AboutCommand::~AboutCommand() { form_.Image6.Click = nullptr; }
 
-void AboutCommand::Image6_Click() { form3_.Show(); }
+void AboutCommand::Image6_Click() { form3_.Show(&form_); }
 
 }  // namespace about

@@ -11,6 +11,6 @@ CopyCommand::CopyCommand(main_window::Form1& form)
 
 CopyCommand::~CopyCommand() { form_.Image12.Click = nullptr; }
 
-void CopyCommand::Image12_Click() { form7_.Show(); }
+void CopyCommand::Image12_Click() { form7_.Show(&form_); }
 
 }  // namespace copy

@@ -55,7 +55,6 @@ Form2::Form2(platform::Services& services, ViewerHandlers handlers)
 
     // A big picture takes long to draw at the screen's size.
     Image1.RenderOffThread(services.work);
-    platform::CoverScreen(*this);  // its size follows the screen's as the viewer is opened
     platform::TakeViewerInput(*this, {[this](int key) { return Key(key); },
                                       [this](int notches, bool control, QPoint at) { Wheel(notches, control, at); },
                                       [this](QPoint by) { handlers_.pan(by); }});

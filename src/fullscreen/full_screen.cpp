@@ -6,6 +6,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/twips.h"
 #include "platform/files/drive_table.h"
+#include "platform/ui/screen_window.h"
 
 #include <algorithm>
 
@@ -52,13 +53,14 @@ void FullScreen::Image1_Click() {
     }
     Form2& viewer = form2_.Load();
     viewer.setCaption(QStringLiteral("Quorvane Preview - ") + PictureName());
-    const QSize screen = form1_.services.screen.SizeTwips();
+    const QSize screen = ScreenTwips();
     const auto screenWidth = static_cast<float>(screen.width());
     const auto screenHeight = static_cast<float>(screen.height());
     viewer.setHeight(screenHeight);
     viewer.setWidth(screenWidth);
     viewer.Picture1.setHeight(screenHeight);
     viewer.Picture1.setWidth(screenWidth);
+    platform::CoverScreen(viewer, form1_);
     form2_.Show();
     shown_ = Previewed();
     showing_ = false;
@@ -74,6 +76,9 @@ void FullScreen::Image1_Click() {
 void FullScreen::Picture1_Click() { Image1_Click(); }
 
 void FullScreen::Image3_Click() { Image1_Click(); }
+
+// The viewer covers the screen the main window is on, where the user is.
+QSize FullScreen::ScreenTwips() const { return form1_.services.screen.SizeTwips(form1_); }
 
 // The name the main window's caption gives the picture it shows (a slide's or the previewed file's).
 QString FullScreen::PictureName() const {
@@ -219,7 +224,7 @@ void FullScreen::Place(Form2& viewer) {
     }
     zoom_.reset();
     image.setStretch(false);
-    const QSize screen = form1_.services.screen.SizeTwips();
+    const QSize screen = ScreenTwips();
     const main_window::Fit fit = main_window::FitOnScreen(
         image.Width() / kTwips, image.Height() / kTwips, viewer.Picture1.ScaleWidth(), viewer.Picture1.ScaleHeight(),
         static_cast<float>(screen.width()), static_cast<float>(screen.height()));
@@ -327,8 +332,7 @@ std::optional<main_window::PicturePreparer::Request> FullScreen::ScreenRequest(c
             form2_.Loaded() ? form2_.get()->Image1.DevicePixelRatio() : form1_.Image1.DevicePixelRatio();
         return main_window::PicturePreparer::Request{
             path,
-            {form1_.services.drives.fileToHost(path), QSizeF(form1_.services.screen.SizeTwips()), ratio,
-             main_window::ShownFit::Screen}};
+            {form1_.services.drives.fileToHost(path), QSizeF(ScreenTwips()), ratio, main_window::ShownFit::Screen}};
     } catch (const platform::Error&) { return std::nullopt; }
 }
 

@@ -41,6 +41,7 @@ public:
     bool Drawn() const { return showing_; }
 
 private:
+    QSize ScreenTwips() const;
     QString PictureName() const;
     void Run(Command command, QPoint at);
     void Step(Command command);

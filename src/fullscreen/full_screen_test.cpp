@@ -113,6 +113,31 @@ TEST_F(FullScreenView, FitsAndCentresOnTheScreen) {
     EXPECT_TRUE(desktop.messages.shown.empty());
 }
 
+// On a desk of two screens the viewer covers the one the main window is on,
+// not the one it last opened on, and fits the picture to that screen.
+TEST_F(FullScreenView, CoversTheScreenTheMainWindowIsOn) {
+    desktop.write("C:\\Pics\\big.bmp", main_window::testing::Bmp(2048, 1536));
+    Open();
+    Preview("big.bmp");
+    const struct {
+        QSize screen;
+        QRectF place;
+    } screens[] = {
+        {{1024, 768}, {0, 0, 1024, 768}},
+        {{800, 600}, {0, 0, 800, 600}},
+        {{1920, 1080}, {240, 0, 1440, 1080}},
+    };
+    for (const auto& s : screens) {
+        desktop.screen.put(*form, s.screen);
+        Click(form->Image1);
+        ASSERT_NE(viewer(), nullptr);
+        const std::string on = QString("%1x%2").arg(s.screen.width()).arg(s.screen.height()).toStdString();
+        EXPECT_EQ(QSizeF(viewer()->Width(), viewer()->Height()), QSizeF(s.screen * 15)) << on;
+        EXPECT_EQ(QSizeF(viewer()->Picture1.ScaleWidth(), viewer()->Picture1.ScaleHeight()), QSizeF(s.screen)) << on;
+        EXPECT_EQ(PixelPlace(viewer()->Image1), s.place) << on;
+    }
+}
+
 // Once the preview is shown its picture is drawn at the screen's size off the
 // GUI thread, so the click only shows it: pixel for pixel, with no rendering.
 TEST_F(FullScreenView, ShowsThePreviewedPictureSharpAtOnceFromItsPreparation) {

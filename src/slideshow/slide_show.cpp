@@ -110,7 +110,7 @@ void SlideShow::Image11_Click() {
     f.Image8.setVisible(true);
 }
 
-void SlideShow::Image10_Click() { form6_.Show(); }
+void SlideShow::Image10_Click() { form6_.Show(&form_); }
 
 void SlideShow::Move(int by) {
     if (form_.Label7.Caption() != kStarted || slideCount == 0) return;

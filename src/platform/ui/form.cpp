@@ -147,10 +147,15 @@ void Form::placeChanged() {
     window->resize(size);
 }
 
-void Form::Show() {
+QScreen* Form::Screen() const {
+    QScreen* screen = widget()->screen();
+    return screen != nullptr ? screen : QGuiApplication::primaryScreen();
+}
+
+void Form::Show(const Form* over) {
     QWidget* window = widget();
     if (!shownOnce_ && centred_) {
-        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        if (QScreen* screen = over != nullptr ? over->Screen() : QGuiApplication::primaryScreen()) {
             QRect area = screen->availableGeometry();
             QRect frame(QPoint(), window->size());
             frame.moveCenter(area.center());

@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+class QScreen;
+
 namespace platform {
 
 // A top-level window with a fixed design: caption, border, buttons, client
@@ -38,8 +40,11 @@ public:
     float ScaleHeight() const { return Height(); }
 
     // Shows the window modeless; one already shown is brought forward (and
-    // back from the task bar).
-    void Show();
+    // back from the task bar). A window designed to open centred opens
+    // centred on the screen `over` is on, else on the primary screen.
+    void Show(const Form* over = nullptr);
+    // The screen the window is on (or opens on), or nullptr when there is none.
+    QScreen* Screen() const;
     // Closes the window as its close box does.
     void Close();
     // A file or folder dropped on the window goes to `open` as a file:// address.

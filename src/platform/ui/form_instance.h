@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/form.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QWidget>
@@ -27,8 +29,9 @@ public:
         }
         return *form_;
     }
-    // Shows the form modeless, bringing a shown one forward.
-    void Show() { Load().Show(); }
+    // Shows the form modeless, bringing a shown one forward; a centred one
+    // opens on the screen `over` is on.
+    void Show(const Form* over = nullptr) { Load().Show(over); }
     bool Loaded() const { return form_ != nullptr; }
     F* get() const { return form_.get(); }
 

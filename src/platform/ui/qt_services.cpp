@@ -4,6 +4,7 @@
 #include "platform/core/paths.h"
 #include "platform/core/twips.h"
 #include "platform/files/drive_table.h"
+#include "platform/ui/form.h"
 
 #include "platform/desktop/mime_associations.h"
 
@@ -198,8 +199,8 @@ std::unique_ptr<TimerBackend> QtClock::CreateTimer(std::function<void()> onTick)
     return std::make_unique<QtTimerBackend>(std::move(onTick));
 }
 
-QSize QtScreen::SizeTwips() const {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+QSize QtScreen::SizeTwips(const Form& window) const {
+    const QScreen* screen = window.Screen();
     const QSize pixels = screen != nullptr ? screen->geometry().size() : QSize(800, 600);
     return pixels * kTwipsPerPixel;
 }

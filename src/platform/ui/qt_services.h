@@ -37,7 +37,7 @@ public:
 
 class QtScreen : public ScreenService {
 public:
-    QSize SizeTwips() const override;
+    QSize SizeTwips(const Form& window) const override;
 };
 
 }  // namespace platform

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
@@ -106,9 +105,10 @@ ViewerFilter* FilterOf(const Form& form) { return form.widget()->findChild<Viewe
 
 }  // namespace
 
-void CoverScreen(Form& form) {
+void CoverScreen(Form& form, const Form& over) {
     QWidget* window = form.widget();
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    QScreen* screen = over.Screen();
+    if (screen != nullptr) window->setScreen(screen);  // a compositor goes by the screen, not the position
     window->move(screen != nullptr ? screen->geometry().topLeft() : QPoint());
     window->setWindowState(Qt::WindowFullScreen);
 }

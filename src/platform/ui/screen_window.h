@@ -8,10 +8,11 @@
 
 namespace platform {
 
-// Puts a form in the full-screen state on the primary screen's top-left
-// corner. Without a window manager the state alone leaves a window where and
-// as large as it was, so it is placed there too (its size is the form's to set).
-void CoverScreen(Form& form);
+// Puts a form in the full-screen state on the top-left corner of the screen
+// `over` is on. Without a window manager the state alone leaves a window
+// where and as large as it was, so it is placed there too (its size is the
+// form's to set).
+void CoverScreen(Form& form, const Form& over);
 
 // Runs `action` when Escape is pressed anywhere in the form, so that a
 // keyboard user is never shut in a window without a close box.

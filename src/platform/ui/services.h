@@ -15,6 +15,7 @@ namespace platform {
 
 class DriveTable;
 class FileSystem;
+class Form;
 class RegistryApi;
 class WorkService;
 
@@ -68,7 +69,9 @@ public:
 class ScreenService {
 public:
     virtual ~ScreenService() = default;
-    virtual QSize SizeTwips() const = 0;
+    // The size of the screen `window` is on, which on a desk of several
+    // screens need not be the primary one.
+    virtual QSize SizeTwips(const Form& window) const = 0;
 };
 
 // Everything the forms need from outside; tests hand in replacements.

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -99,13 +100,20 @@ private:
     long long now_ = 0;
 };
 
+// Every window is on a screen of one size, but those put on another.
 class FixedScreen : public ScreenService {
 public:
     explicit FixedScreen(QSize pixels) : pixels_(pixels) {}
-    QSize SizeTwips() const override { return pixels_ * 15; }
+    QSize SizeTwips(const Form& window) const override {
+        const auto it = elsewhere_.find(&window);
+        return (it != elsewhere_.end() ? it->second : pixels_) * 15;
+    }
+    // Puts the window on a screen of this size.
+    void put(const Form& window, QSize pixels) { elsewhere_[&window] = pixels; }
 
 private:
     QSize pixels_;
+    std::map<const Form*, QSize> elsewhere_;
 };
 
 }  // namespace platform::testing
