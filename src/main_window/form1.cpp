@@ -19,6 +19,7 @@ Form::Design MainWindowDesign() {
     design.border = Form::Border::Sizable;
     design.minButton = true;
     design.maxButton = false;
+    design.mapsAtOnce = true;
     return design;  // its icon is the application's
 }
 

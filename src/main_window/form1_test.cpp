@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QTest>
 #include <QWidget>
+
+#include <functional>
 
 namespace main_window {
 namespace {
@@ -154,6 +158,55 @@ TEST_F(Form1Layout, ImageOfTheWindowForLooking) {
 }
 
 class Form1Startup : public MainWindowTest {};
+
+// Runs `look` at the first paint of any widget.
+class FirstPaint : public QObject {
+public:
+    explicit FirstPaint(std::function<void()> look) : look_(std::move(look)) { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
+    FirstPaint(const FirstPaint&) = delete;
+    FirstPaint& operator=(const FirstPaint&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType() && look_) std::exchange(look_, nullptr)();
+        return false;
+    }
+
+private:
+    std::function<void()> look_;
+};
+
+// The window maps before the work of filling it, and its first frame is the
+// window Form_Load filled, with every control in it.
+TEST_F(Form1Startup, TheWindowMapsFirstAndItsFirstFrameIsTheLoadedWindow) {
+    desktop.write("C:\\seen.bmp", testing::Bmp(4, 3));
+    SetSetting("Speed", "700");
+    struct {
+        bool painted = false;
+        QString interval, filter;
+        QStringList files;
+        bool everyPartShown = false;
+    } seen;
+    FirstPaint watch([&] {
+        seen.painted = true;
+        seen.interval = form->Label11.Caption();
+        seen.filter = form->Combo1.Text();
+        seen.files = form->File1.Entries();
+        seen.everyPartShown = form->Frame1.widget()->isVisible() && form->Frame3.widget()->isVisible() &&
+                              form->Picture1.widget()->isVisible() && form->File1.widget()->isVisible();
+    });
+    form = std::make_unique<Form1>(desktop.services);
+    EXPECT_TRUE(form->widget()->isVisible()) << "mapped as it is made";
+    form->finishDesign();
+    form->Form_Load();
+    form->Show();
+    QTRY_VERIFY(seen.painted);
+    EXPECT_EQ(seen.interval, "700");
+    EXPECT_EQ(seen.filter, "ALL Readable Format");
+    EXPECT_EQ(seen.files, QStringList{"seen.bmp"});
+    EXPECT_TRUE(seen.everyPartShown);
+}
 
 TEST_F(Form1Startup, SettingsDecideToolbarAndInterval) {
     const struct {

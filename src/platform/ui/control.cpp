@@ -33,7 +33,9 @@ Control::Control(Container& parent, QString name, Place place, QWidget* widget, 
     widget_->setObjectName(name_);
     parent.adopt(*this);
     applyPlace();
-    widget_->show();
+    // In a window already on screen a control shows with its form's Show,
+    // once built: shown now it would be laid out half made.
+    if (!parent.clientWidget()->isVisible()) widget_->show();
 }
 
 Control::Control(QString name, QWidget* widget) : name_(std::move(name)), widget_(widget) {

@@ -78,6 +78,31 @@ public:
     Label Label1;
 };
 
+Form::Design MappedAtOnceDesign() {
+    Form::Design design = TestDesign();
+    design.mapsAtOnce = true;
+    return design;
+}
+
+// A start-up window: mapped as it is made, then built.
+class MappedAtOnce : public Form {
+public:
+    MappedAtOnce()
+        : Form("MappedAtOnce", MappedAtOnceDesign()),
+          mappedBeforeItsControls(widget()->isVisible()),
+          Frame1(*this, "Frame1", Place{0, 0, 3000, 2000}),
+          Label1(Frame1, "Label1", Place{120, 240, 1500, 255}, "inside"),
+          Label2(*this, "Label2", Place{120, 2400, 1500, 255}, "hidden") {
+        Label2.setVisible(false);
+    }
+    void Form_resize() override { ++resizes; }
+    bool mappedBeforeItsControls;
+    Frame Frame1;
+    Label Label1;
+    Label Label2;
+    int resizes = 0;
+};
+
 // Whether an image has a pixel of about this colour.
 bool Shows(const QImage& image, QColor colour) {
     for (int y = 0; y < image.height(); ++y) {
@@ -347,6 +372,27 @@ TEST_F(Controls, TheFocusFrameShowsFromTheStart) {
     QStyleOptionButton option;
     option.initFrom(form.Command1.widget());
     EXPECT_TRUE(option.state & QStyle::State_KeyboardFocusChange) << "styles draw the focus frame only with this state";
+}
+
+// What is built into a window mapped as it was made shows, all together, with
+// its Show, and what was hidden meanwhile stays hidden; its resize handler runs
+// then, as the resize at the map came before the form existed.
+TEST_F(Controls, AWindowMappedAsItIsMadeShowsItsControlsWithItsShow) {
+    MappedAtOnce form;
+    EXPECT_TRUE(form.mappedBeforeItsControls);
+    EXPECT_FALSE(form.Frame1.widget()->isVisible());
+    EXPECT_FALSE(form.Label1.widget()->isVisible());
+    EXPECT_EQ(form.resizes, 0);
+    form.Show();
+    EXPECT_TRUE(form.Frame1.widget()->isVisible());
+    EXPECT_TRUE(form.Label1.widget()->isVisible());
+    EXPECT_FALSE(form.Label2.widget()->isVisible());
+    EXPECT_FALSE(form.Label2.Visible());
+    EXPECT_EQ(form.resizes, 1);
+    form.Show();
+    EXPECT_EQ(form.resizes, 1) << "a second Show only brings the window forward";
+    form.Label2.setVisible(true);
+    EXPECT_TRUE(form.Label2.widget()->isVisible());
 }
 
 // Work put off until the first frame runs once a window has painted, and only then.

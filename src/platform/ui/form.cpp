@@ -121,11 +121,13 @@ Form::Form(QString name, const Design& design)
     QWidget* window = widget();
     window->setWindowFlags(FlagsOf(design));
     setCaption(design.caption);
-    window->setFont(DesignFont());
     if (!design.icon.isNull()) window->setWindowIcon(design.icon);
     if (design.border == Border::None) window->setAutoFillBackground(true);
     Move(0, 0, static_cast<float>(design.clientTwips.width()), static_cast<float>(design.clientTwips.height()));
     if (design.border != Border::Sizable) window->setFixedSize(window->size());
+    if (design.mapsAtOnce) map(nullptr);
+    // Set before any control is built, so that none carries a change of font.
+    window->setFont(DesignFont());
 }
 
 Form::~Form() { delete widget(); }
@@ -152,9 +154,11 @@ QScreen* Form::Screen() const {
     return screen != nullptr ? screen : QGuiApplication::primaryScreen();
 }
 
-void Form::Show(const Form* over) {
+// Places the window where it opens, the first time (centred on the screen
+// `over` is on, else on the primary one), and maps it.
+void Form::map(const Form* over) {
     QWidget* window = widget();
-    if (!shownOnce_ && centred_) {
+    if (centred_) {
         if (QScreen* screen = over != nullptr ? over->Screen() : QGuiApplication::primaryScreen()) {
             QRect area = screen->availableGeometry();
             QRect frame(QPoint(), window->size());
@@ -162,8 +166,19 @@ void Form::Show(const Form* over) {
             window->move(std::max(area.left(), frame.left()), std::max(area.top(), frame.top()));
         }
     }
+    window->show();
+}
+
+void Form::Show(const Form* over) {
+    QWidget* window = widget();
     const bool first = !shownOnce_;
     shownOnce_ = true;
+    const bool mappedAtOnce = first && window->isVisible();
+    if (first && !mappedAtOnce) map(over);
+    // Those built into the mapped window show now, together.
+    for (Control* child : children()) child->setVisible(child->Visible());
+    // Its resize at the map came before it was built.
+    if (mappedAtOnce) Form_resize();
     window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
     window->show();
     // The window opens with the focus on the first control in tab order that can take it.

@@ -27,6 +27,11 @@ public:
         bool maxButton = true;
         bool centred = true;
         bool showInTaskbar = true;
+        // The window maps as it is made, and its controls are built into it
+        // while the window system shows it: a start-up window then appears
+        // before the work that fills it. Nothing is drawn until the event loop
+        // runs, so its first frame is the window filled.
+        bool mapsAtOnce = false;
         QIcon icon;
     };
 
@@ -66,6 +71,7 @@ protected:
 
 private:
     class Window;
+    void map(const Form* over);
     QString caption_;
     bool centred_;
     bool shownOnce_ = false;
