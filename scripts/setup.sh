@@ -15,9 +15,10 @@ packages+=(zlib1g-dev)
 # The desktop tests: a virtual screen with an accessibility bus, the metadata
 # validators, the package tools (CPack's Debian generator types the packaged
 # files with `file` before dpkg-shlibdeps reads their libraries), and
-# screenshots for the README.
+# screenshots for the README; a window manager and a desk of two screens
+# (RandR monitors, made through python3-xlib).
 packages+=(xvfb xauth dbus at-spi2-core python3-pyatspi desktop-file-utils appstream dpkg-dev file
-  x11-utils xdotool imagemagick)
+  x11-utils xdotool imagemagick openbox python3-xlib)
 # Native Wayland (Qt's platform plugin), checked under weston's headless
 # compositor; the manual page's rendering check.
 packages+=(qt6-wayland weston man-db)

@@ -1,9 +1,11 @@
-# Sourced by the desktop tests: start_virtual_screen WORK starts Xvfb on a
-# free display, writing its log into WORK, and sets xvfb_pid and DISPLAY.
+# Sourced by the desktop tests: start_virtual_screen WORK [SIZE [XVFB-OPTION...]]
+# starts Xvfb on a free display (a screen of SIZE, 1280x1024 by default),
+# writing its log into WORK, and sets xvfb_pid and DISPLAY.
 start_virtual_screen() {
-  local work=$1
+  local work=$1 size=${2:-1280x1024}
+  shift $(($# < 2 ? $# : 2))
   # Xvfb picks a free display and writes its number to descriptor 3.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp "$@" 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   # A loaded machine may take its time; 30 s is plenty.
   for _ in $(seq 300); do
