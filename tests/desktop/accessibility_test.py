@@ -1,8 +1,9 @@
 """Walks the running program through AT-SPI, as a screen reader sees it.
 
 Checks that every visible control carries a name and a role, operates the
-toolbar, the dialogs' buttons and the message boxes through their actions, and
-follows keyboard focus through each window's tab order. Run by
+toolbar, the dialogs' buttons and the message boxes through their actions,
+follows keyboard focus through each window's tab order, and pastes what Ctrl+C
+puts on the clipboard. Run by
 run_accessibility.sh inside a private D-Bus session and virtual screen.
 """
 import os
@@ -11,6 +12,7 @@ import struct
 import subprocess
 import sys
 import time
+import zlib
 
 import pyatspi
 from gi.repository import GLib
@@ -359,6 +361,47 @@ def preview(main, file1, picture):
     check_named(main)
 
 
+def png_facts(data):
+    """The size of a PNG of 8-bit RGB(A) and its first pixel's red, green and blue
+    (which no row filter changes: it has nothing before or above it)."""
+    if data is None or not data.startswith(b'\x89PNG\r\n\x1a\n'):
+        return None
+    width, height, depth, kind = struct.unpack('>IIBB', data[16:26])
+    chunks, at = b'', 8
+    while at < len(data):
+        length, name = struct.unpack('>I4s', data[at:at + 8])
+        if name == b'IDAT':
+            chunks += data[at + 8:at + 8 + length]
+        at += 12 + length
+    if depth != 8 or kind not in (2, 6):
+        return width, height, None
+    return width, height, tuple(zlib.decompress(chunks)[1:4])
+
+
+def clipboard(main, picture):
+    """Ctrl+C puts the file on the clipboard as file managers paste it, and
+    the picture as editors do."""
+    from clipboard import Clipboard  # python3-xlib: only this walk, on X, needs it
+    pasting = Clipboard()
+    try:
+        focus_window(main.name)
+        subprocess.run(['xdotool', 'key', 'ctrl+c'], check=True)
+        if not wait_for(pasting.owned, 'Ctrl+C to fill the clipboard'):
+            return
+        offered = pasting.targets()
+        for target in ['text/uri-list', 'x-special/gnome-copied-files', 'image/png']:
+            check(target in offered, f'the clipboard lacks {target}: it offers {offered}')
+        uri = picture.as_uri()
+        listed = pasting.read('text/uri-list')
+        check(listed is not None and listed.decode().split() == [uri], f'the clipboard lists {listed}, not {uri}')
+        copied = pasting.read('x-special/gnome-copied-files')
+        check(copied == f'copy\n{uri}'.encode(), f'file managers would paste {copied}')
+        facts = png_facts(pasting.read('image/png'))
+        check(facts == (40, 30, (255, 0, 0)), f'the pasted picture is {facts}, not the red 40 x 30 of {picture.name}')
+    finally:
+        pasting.close()
+
+
 def speed_dialog(app, main):
     press_button(main, 'Adjust Speed of Slideshow')
     dialog = wait_for(lambda: window(app, SPEED), 'the speed dialog')
@@ -471,6 +514,7 @@ def main():
                 main_form, file1 = found
                 toolbar(app, main_form, pictures_dir)
                 preview(main_form, file1, pictures[0])
+                clipboard(main_form, pictures[0])
                 speed_dialog(app, main_form)
                 about_dialog(app, main_form)
                 copy_dialog(app, main_form, pictures[0], destination)

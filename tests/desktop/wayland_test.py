@@ -2,7 +2,12 @@
 on its command line, opens the full-screen view from the toolbar and closes it
 with a click on the picture, all through the accessibility bus, and says no
 word about its platform on the way. Run by run_wayland.sh under weston's
-headless backend, inside a private D-Bus session."""
+headless backend, inside a private D-Bus session.
+
+That backend has no seat (no keyboard: no Ctrl+C, and no clipboard to paste
+from), and weston's desktop shell puts each new window at a random place,
+whatever parent it names; so where the dialogs open and what Ctrl+C puts on
+the clipboard are checked under X (two_screens.sh, accessibility_test.py)."""
 import subprocess
 import sys
 
