@@ -2,9 +2,10 @@
 # two_screens.sh PROGRAM [SHOT.png]: on a virtual desk of two screens side by
 # side under a window manager (a primary one of 1280x1024 and one of 1024x768
 # to its right), with the main window on the second screen the full-screen
-# view covers exactly that screen and the dialogs open centred on it; back on
-# the first, the view covers the first. SHOT keeps the screenshot of the view
-# on the second screen. Exits 77 (CTest's skip) when the tools are missing.
+# view covers exactly that screen and the dialogs and message boxes open
+# centred on it; back on the first, the view covers the first. SHOT keeps the
+# screenshot of the view on the second screen. Exits 77 (CTest's skip) when
+# the tools are missing.
 set -euo pipefail
 program=$(realpath "$1")
 shot_copy=${2:-}
@@ -108,9 +109,11 @@ done
 press Escape "$view"
 gone "Quorvane Preview - green.bmp" || fail "Escape did not close the view"
 
-# Dialogs: on the second screen, centred (1792, 384) give or take the frame
-# the window manager adds.
-for dialog in "F1 About..." "ctrl+shift+c Select the Destination Folder"; do
+# Dialogs and message boxes (Delete asks first): on the second screen, centred
+# (1792, 384) give or take the frame the window manager adds, wherever the
+# pointer is.
+xdotool mousemove 200 200
+for dialog in "F1 About..." "ctrl+shift+c Select the Destination Folder" "Delete Quorvane Preview"; do
   read -r key title <<<"$dialog"
   press "$key"
   shown=$(window "$title") || fail "$key opened no \"$title\""
@@ -125,8 +128,10 @@ for dialog in "F1 About..." "ctrl+shift+c Select the Destination Folder"; do
   gone "$title" || fail "Escape did not close \"$title\""
 done
 
+[ -f green.bmp ] || fail "Escape in the question of Delete did not keep the file"
+
 move_main 100 100
 press F11
 view=$(window "Quorvane Preview - green.bmp") || fail "F11 opened no full-screen view on the first screen"
 placed "$view" "0 0 1280 1024" || fail "the view on the first screen is at $(place "$view"), not 0 0 1280 1024"
-echo "the full-screen view covers the main window's screen, and its dialogs open centred there"
+echo "the full-screen view covers the main window's screen, and its dialogs and messages open centred there"

@@ -159,14 +159,18 @@ QScreen* Form::Screen() const {
 void Form::map(const Form* over) {
     QWidget* window = widget();
     if (centred_) {
-        if (QScreen* screen = over != nullptr ? over->Screen() : QGuiApplication::primaryScreen()) {
-            QRect area = screen->availableGeometry();
-            QRect frame(QPoint(), window->size());
-            frame.moveCenter(area.center());
-            window->move(std::max(area.left(), frame.left()), std::max(area.top(), frame.top()));
+        if (const QScreen* screen = over != nullptr ? over->Screen() : QGuiApplication::primaryScreen()) {
+            CentreOn(*window, *screen);
         }
     }
     window->show();
+}
+
+void CentreOn(QWidget& window, const QScreen& screen) {
+    const QRect area = screen.availableGeometry();
+    QRect frame(QPoint(), window.size());
+    frame.moveCenter(area.center());
+    window.move(std::max(area.left(), frame.left()), std::max(area.top(), frame.top()));
 }
 
 void Form::Show(const Form* over) {

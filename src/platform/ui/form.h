@@ -11,6 +11,7 @@
 #include <vector>
 
 class QScreen;
+class QWidget;
 
 namespace platform {
 
@@ -78,6 +79,10 @@ private:
     std::vector<Control*> tabOrder_;
     std::function<void(const QString&)> openDropped_;
 };
+
+// Moves a window that is about to open so that it opens centred on the
+// screen's free area, its top-left corner kept on it.
+void CentreOn(QWidget& window, const QScreen& screen);
 
 // Runs `work` once on the GUI thread, just after the first frame of any window
 // has been drawn: for what the window system wants but the user need not wait

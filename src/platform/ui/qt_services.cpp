@@ -47,11 +47,22 @@ protected:
     }
 };
 
+// Opens the box centred on the screen of the window the user acted in, as
+// the dialogs open, rather than where the pointer happens to be.
+void Run(QMessageBox& box) {
+    box.adjustSize();
+    const QWidget* active = QApplication::activeWindow();
+    if (const QScreen* screen = active != nullptr ? active->screen() : QGuiApplication::primaryScreen()) {
+        CentreOn(box, *screen);
+    }
+    box.exec();
+}
+
 }  // namespace
 
 void QtMessageBoxService::Show(const QString& text, int style, const QString& title) {
     MessageBox box(text, style, title);
-    box.exec();
+    Run(box);
 }
 
 bool QtMessageBoxService::Confirm(const QString& text, const QString& action, const QString& title) {
@@ -61,7 +72,7 @@ bool QtMessageBoxService::Confirm(const QString& text, const QString& action, co
     QPushButton* yes = box.addButton(action, QMessageBox::AcceptRole);
     box.setDefaultButton(yes);
     box.setEscapeButton(QMessageBox::Cancel);
-    box.exec();
+    Run(box);
     return box.clickedButton() == yes;
 }
 
@@ -78,7 +89,7 @@ int QtMessageBoxService::Ask(const QString& text, const QString& title, const QS
         box.setEscapeButton(buttons.back());
         box.setDefaultButton(buttons.back());  // nothing is written unasked
     }
-    box.exec();
+    Run(box);
     const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
     return chosen == buttons.end() ? static_cast<int>(answers.size()) - 1 : static_cast<int>(chosen - buttons.begin());
 }

@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 namespace platform {
@@ -78,6 +82,25 @@ TEST_F(TwoScreens, ADialogOpensCentredOnTheScreenOfTheWindowItIsOpenedOver) {
     QCoreApplication::processEvents();
     EXPECT_EQ(alone.Screen(), left);
     EXPECT_EQ(alone.widget()->frameGeometry().center(), left->availableGeometry().center());
+}
+
+// Whichever screen the pointer is on: a box says something about the window
+// the user acted in.
+TEST_F(TwoScreens, AMessageBoxOpensCentredOnTheScreenOfTheActiveWindow) {
+    PutMainOn(right);
+    main.widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.widget()));
+    QCursor::setPos(left->geometry().center());
+    QRect opened;
+    QTimer::singleShot(0, [&opened] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) return;
+        opened = box->frameGeometry();
+        box->close();
+    });
+    QtMessageBoxService().Show("Said", vbOKOnly, "Title");
+    EXPECT_TRUE(right->availableGeometry().contains(opened)) << opened.x() << "," << opened.y();
+    EXPECT_LE((opened.center() - right->availableGeometry().center()).manhattanLength(), 2);
 }
 
 }  // namespace
