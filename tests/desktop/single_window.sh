@@ -44,19 +44,11 @@ ln -s /usr/share/mime "$work/system/mime"
 export XDG_DATA_HOME="$work/data" XDG_DATA_DIRS="$work/system" XDG_RUNTIME_DIR="$work/runtime"
 unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
 export QP_PROGRAM="$program" QP_WORK="$work"
+export -f window
 
 # shellcheck disable=SC2016
 dbus-run-session -- bash -euo pipefail -c '
   fail() { echo "FAIL: $*"; exit 1; }
-  # Polls for a window of this title, up to 30 s on a loaded machine.
-  window() {
-    for _ in $(seq 300); do
-      found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-      [ -n "$found" ] && { echo "$found"; return 0; }
-      sleep 0.1
-    done
-    return 1
-  }
   windows() { xdotool search --onlyvisible --name "^Quorvane Preview" 2>/dev/null | wc -l; }
   cd "$QP_WORK/pictures"
   "$QP_PROGRAM" &

@@ -38,15 +38,6 @@ convert -size 1280x960 xc:'#20c040' BMP3:"$work/pictures/green.bmp"  # a BMP hol
 export QT_QPA_PLATFORM=xcb HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
 unset SESSION_MANAGER DBUS_SESSION_BUS_ADDRESS
 
-# Polls up to 30 s (a loaded machine) for a visible window of this title.
-window() {
-  for _ in $(seq 300); do
-    found=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true)
-    [ -n "$found" ] && { echo "$found"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 # The window's place on the desk: X Y WIDTH HEIGHT.
 place() {
   local X Y WIDTH HEIGHT
