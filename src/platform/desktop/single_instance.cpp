@@ -5,9 +5,13 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QDir>
+#include <QFile>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -111,6 +115,20 @@ bool SingleInstance::HandOff(const std::optional<QString>& address) {
     // The running start may be this very process (in the tests): its answer
     // needs the event loop to go on.
     return bus_.call(call, QDBus::BlockWithGui, kAnswerMs).type() == QDBusMessage::ReplyMessage;
+}
+
+bool SessionAnnouncesBus(const QString& address, const QString& runtimeFolder) {
+    if (!address.isEmpty()) return true;
+    if (runtimeFolder.isEmpty()) return false;
+    struct stat bus {};
+    return stat(QFile::encodeName(runtimeFolder + QStringLiteral("/bus")).constData(), &bus) == 0 &&
+           S_ISSOCK(bus.st_mode) && bus.st_uid == getuid();
+}
+
+QDBusConnection SessionBus() {
+    if (!SessionAnnouncesBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), qEnvironmentVariable("XDG_RUNTIME_DIR")))
+        return QDBusConnection(QString());
+    return QDBusConnection::sessionBus();
 }
 
 QString AddressOf(const QString& path) {

@@ -38,6 +38,18 @@ private:
     std::unique_ptr<Object> object_;
 };
 
+// Whether the session announces a bus: an address (DBUS_SESSION_BUS_ADDRESS)
+// or a socket of the user's named "bus" in the runtime folder
+// (XDG_RUNTIME_DIR), the places libdbus looks before it forks a launcher to
+// look for one on the display.
+bool SessionAnnouncesBus(const QString& address, const QString& runtimeFolder);
+
+// The session bus when the session announces one, else a connection that is
+// not connected. Without a bus each start keeps its own window; asking
+// libdbus for one then would cost a start a fork and milliseconds, and could
+// leave a bus daemon of its own running after the program.
+QDBusConnection SessionBus();
+
 // A path given on the command line as the file:// address the interface takes
 // (an address stays as it is; a relative path is taken from the current folder).
 QString AddressOf(const QString& path);

@@ -6,10 +6,16 @@
 #include <QDBusMessage>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QVariantMap>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -99,6 +105,53 @@ TEST(SingleInstance, WithoutASessionBusEachStartKeepsItsWindow) {
     EXPECT_FALSE(first.HandOff(std::nullopt));
     EXPECT_FALSE(second.HandOff(QStringLiteral("file:///a.jpg")));
     QDBusConnection::disconnectFromBus("none");
+}
+
+// A unix socket at `path`, as a bus daemon leaves one.
+void ListenAt(const QString& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_LT(static_cast<std::size_t>(name.size()), sizeof address.sun_path);
+    std::copy(name.begin(), name.end(), address.sun_path);
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+}
+
+// Only a bus the session announces is asked for: without one libdbus would
+// fork a launcher to look for a bus on the display.
+TEST(SingleInstance, ABusIsLookedForOnlyWhereTheSessionAnnouncesOne) {
+    QTemporaryDir withSocket, withFile, bare, othersSocket;
+    ListenAt(withSocket.filePath("bus"));
+    QFile file(withFile.filePath("bus"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ListenAt(othersSocket.filePath("bus"));
+    const bool someoneElses = chown(QFile::encodeName(othersSocket.filePath("bus")).constData(), getuid() + 1, -1) == 0;
+    const struct {
+        const char* what;
+        QString address, runtimeFolder;
+        bool announced;
+    } cases[] = {
+        {"an address", "unix:path=/run/user/1000/bus", "", true},
+        {"the runtime folder's socket", "", withSocket.path(), true},
+        {"a plain file named bus", "", withFile.path(), false},
+        {"a runtime folder without a bus", "", bare.path(), false},
+        {"neither", "", "", false},
+    };
+    for (const auto& c : cases) { EXPECT_EQ(SessionAnnouncesBus(c.address, c.runtimeFolder), c.announced) << c.what; }
+    if (someoneElses) {
+        EXPECT_FALSE(SessionAnnouncesBus("", othersSocket.path())) << "libdbus takes only the user's own socket";
+    }
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(bare.path()));
+    EXPECT_FALSE(SessionBus().isConnected());
+    if (!address.isNull()) qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    qputenv("XDG_RUNTIME_DIR", runtime);
 }
 
 TEST(SingleInstance, APathIsHandedOnAsTheAddressOfWhatItNames) {
