@@ -165,6 +165,7 @@ std::vector<Kind> Kinds() {
         {"webp 24 MP", [=] { return WithQt(photo, "webp", 85); }},
         {"webp lossless 6 MP", [=] { return test_kinds::LosslessWebp(photo.copy(0, 0, 3000, 2000)); }},
         {"heic 6 MP", [=] { return test_kinds::WriteHeif(photo.copy(0, 0, 3000, 2000)); }},
+        {"avif 24 MP", [=] { return test_kinds::WriteAvif({photo}); }},
         {"heic grid 12 MP", [=] { return test_kinds::WriteHeifGrid(photo.copy(0, 0, 4096, 3072), QSize(512, 512)); }},
         {"jxl lossless 6 MP", [=] { return test_kinds::WriteJxl({photo.copy(0, 0, 3000, 2000)}); }},
         {"jxl lossy 24 MP", [=] { return test_kinds::WriteLossyJxl(photo, 1); }},

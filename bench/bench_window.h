@@ -7,6 +7,7 @@
 #include "platform/core/error.h"
 #include "platform/files/drive_table.h"
 #include "platform/files/file_system.h"
+#include "platform/picture/heif_decode.h"
 #include "platform/registry/hive_registry.h"
 #include "platform/ui/testing/fake_desktop.h"
 #include "platform/ui/testing/fakes.h"
@@ -77,12 +78,19 @@ public:
         QFile refs(QStringLiteral("/proc/self/clear_refs"));
         if (refs.open(QIODevice::WriteOnly)) refs.write("5");
         idleKiB_ = StatusKiB("VmRSS:");
+        static_cast<void>(platform::TakeDecoderPeakKiB());
     }
-    long overIdleKiB() const { return StatusKiB("VmHWM:") - idleKiB_; }
+    // A decoder process's peak counts whole beside the program's own: the
+    // two may not coincide, so this is at most their sum.
+    long overIdleKiB() const {
+        decoderKiB_ = std::max(decoderKiB_, platform::TakeDecoderPeakKiB());
+        return StatusKiB("VmHWM:") - idleKiB_ + decoderKiB_;
+    }
     double overIdleMiB() const { return static_cast<double>(overIdleKiB()) / 1024; }
 
 private:
     long idleKiB_ = 0;
+    mutable long decoderKiB_ = 0;
 };
 
 // The real drives and file system; settings, messages, shell and clock are

@@ -354,7 +354,9 @@ Outcome PreviewInChild(const QString& what, const QString& path) {
     } else {
         outcome.detail = "idle";
     }
-    outcome.peakKiB = StatusKiB("VmHWM:");  // not getrusage's: that keeps the parent's peak across the exec
+    // Not getrusage's: that keeps the parent's peak across the exec. A decoder
+    // process's peak counts beside it.
+    outcome.peakKiB = StatusKiB("VmHWM:") + platform::TakeDecoderPeakKiB();
     return outcome;
 }
 

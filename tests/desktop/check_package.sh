@@ -21,6 +21,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
 expected=(./usr/bin/quorvane-preview
   ./usr/lib/quorvane-preview/quorvane-codecs.so
+  ./usr/lib/quorvane-preview/quorvane-decode
   ./usr/share/man/man1/quorvane-preview.1
   ./usr/share/applications/quorvane-preview.desktop
   ./usr/share/metainfo/example.quorvane.preview.metainfo.xml
@@ -45,6 +46,7 @@ done
 
 dpkg-deb -x "$deb" "$work/root"
 [ -x "$work/root/usr/bin/quorvane-preview" ] || fail "the program is not executable"
+[ -x "$work/root/usr/lib/quorvane-preview/quorvane-decode" ] || fail "the decoder is not executable"
 for size in 16 22 24 32 48 64 128 256; do
   icon="$work/root/usr/share/icons/hicolor/${size}x${size}/apps/quorvane-preview.png"
   [ -f "$icon" ] || continue

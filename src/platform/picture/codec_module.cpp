@@ -4,8 +4,10 @@
 #include "platform/picture/colour_space.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 #include <utility>
 
@@ -34,7 +36,20 @@ const codecs::Table* FindTable() {
     return nullptr;
 }
 
+std::string FindDecoderProgram() {
+    for (const std::filesystem::path& file :
+         {ExecutableFolder() / QP_DECODER_FROM_EXECUTABLE, std::filesystem::path(QP_DECODER_BUILT)})
+        if (access(file.c_str(), X_OK) == 0) return file;
+    return {};
+}
+
 }  // namespace
+
+const std::string& DecoderProgram() {
+    static const std::string program = FindDecoderProgram();
+    if (program.empty()) throw Error("The HEIF and AVIF decoder is missing: this picture cannot be read");
+    return program;
+}
 
 const codecs::Table& Codecs() {
     static const codecs::Table* const table = FindTable();

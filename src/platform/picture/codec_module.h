@@ -3,6 +3,8 @@
 #include "platform/picture/codec_table.h"
 #include "platform/picture/picture_source.h"
 
+#include <string>
+
 namespace platform {
 
 // The HEIF and JPEG XL decoders, opened the first time a picture of theirs is
@@ -11,6 +13,11 @@ namespace platform {
 // for where the program installs it beside the executable, then in the build
 // tree; raises Error when it cannot be opened.
 const codecs::Table& Codecs();
+
+// The program that decodes HEIF and AVIF pictures in a process of its own,
+// installed beside the module and looked for as it is; raises Error when it
+// is missing.
+const std::string& DecoderProgram();
 
 // The reading as a decoder's input: a read that fails, or finds the file
 // cut short, gives false.

@@ -3,8 +3,8 @@
 #include "platform/core/error.h"
 #include "platform/picture/codec_module.h"
 #include "platform/picture/heif_boxes.h"
+#include "platform/picture/heif_decode.h"
 #include "platform/picture/orientation.h"
-#include "platform/picture/row_shrinker.h"
 #include "platform/picture/scaled_picture.h"
 
 #include <algorithm>
@@ -32,51 +32,26 @@ constexpr std::int64_t kBytesPerPart = 8 << 10;
 // most 128 pixels a side).
 constexpr std::int64_t kCodedPadding = 256;
 
-// The libraries decode whole: the picture is shrunk by whole factors row by
-// row as soon as it comes, so the full image is freed before the smooth
-// scale (which would first copy it whole into its own format). Its colour
-// description goes with it.
-QImage Shrunk(const QImage& decoded, QSize target) {
-    const QSize fits = ShrinkBoxes(decoded.size(), target).result;
-    if (fits == decoded.size()) return decoded;
-    const bool alpha = decoded.hasAlphaChannel();
-    RowShrinker shrinker(decoded.size(), target, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    QImage row(decoded.width(), 1, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    for (int y = 0; y < decoded.height(); ++y) {
-        row = decoded.copy(0, y, decoded.width(), 1).convertToFormat(row.format());
-        shrinker.addRow(reinterpret_cast<const QRgb*>(row.constScanLine(0)));
-    }
-    QImage shrunk = shrinker.result();
-    for (const QString& key : decoded.textKeys()) shrunk.setText(key, decoded.text(key));
-    return shrunk;
-}
-
-enum class Library { Heif, Avif };
-
-// libheif cannot be told to stop, but it reads a grid's tiles as it
-// decodes them: once the stop is requested the file ends for it, so the
-// decode ends at the next tile. libavif decodes in one call; the stop is
-// seen before and after it.
+// The libraries decode a coded image in one call that nothing stops, so the
+// decode runs in a process of its own that the stop kills.
 class HeifPicture final : public ScaledPicture {
 public:
-    HeifPicture(PictureSource source, QSize pixels, Library library, codecs::HeifLimits limits, QSize coded)
+    HeifPicture(PictureSource source, QSize pixels, codecs::Library library, codecs::HeifLimits limits, QSize coded)
         : ScaledPicture(pixels), source_(std::move(source)), library_(library), limits_(limits), coded_(coded) {}
 
 protected:
     QImage decodeFor(QSize target, const std::stop_token& stop) const override {
         if (stop.stop_requested()) return {};
-        const codecs::Table& codecs = Codecs();
         PictureSource::Reading reading = source_.open();
-        const codecs::Input input = InputOf(reading, stop);
         codecs::Decoded decoded =
-            library_ == Library::Avif ? codecs.avifDecode(input, coded_) : codecs.heifDecode(input, target, limits_);
+            DecodeShrunk({library_, target, limits_, coded_, kMaxDecodedBytes + kDecoderThreadBytes}, reading, stop);
         if (stop.stop_requested()) return {};
-        return Shrunk(TaggedImage(std::move(decoded)), target);
+        return TaggedImage(std::move(decoded));
     }
 
 private:
     PictureSource source_;
-    Library library_;
+    codecs::Library library_;
     codecs::HeifLimits limits_;
     QSize coded_;
 };
@@ -119,7 +94,8 @@ bool LooksLikeHeif(Bytes bytes) {
 PicturePtr LoadHeifPicture(const PictureSource& source, PictureSource::Reading& reading, const std::stop_token& stop) {
     QByteArray head(256, Qt::Uninitialized);
     head.resize(static_cast<qsizetype>(reading.read(0, head.data(), head.size())));
-    const Library library = HasBrand(BytesOf(head), {"avif", "avis"}) ? Library::Avif : Library::Heif;
+    const codecs::Library library =
+        HasBrand(BytesOf(head), {"avif", "avis"}) ? codecs::Library::Avif : codecs::Library::Heif;
     const HeifLayout layout = ReadHeifLayout(reading);
     CheckParts(layout, reading.size());
     const codecs::HeifLimits limits{
@@ -127,7 +103,7 @@ PicturePtr LoadHeifPicture(const PictureSource& source, PictureSource::Reading& 
     const codecs::Table& codecs = Codecs();
     const codecs::Input input = InputOf(reading, stop);
     const codecs::Header header =
-        Checked(library == Library::Avif ? codecs.avifHeader(input) : codecs.heifHeader(input, limits.maxSide));
+        Checked(library == codecs::Library::Avif ? codecs.avifHeader(input) : codecs.heifHeader(input, limits.maxSide));
     if (stop.stop_requested()) throw Error("The picture's loading was abandoned");
     // A crop box cuts the coded picture (the grid's or the overlay's canvas)
     // and never enlarges it.
@@ -135,7 +111,7 @@ PicturePtr LoadHeifPicture(const PictureSource& source, PictureSource::Reading& 
         std::max<std::int64_t>({header.coded.width(), header.coded.height(), layout.longestSide});
     if (header.stored.isEmpty() || std::max(header.stored.width(), header.stored.height()) > codedSide)
         throw Error("The HEIF picture's size is not valid");
-    if (library == Library::Avif) {
+    if (library == codecs::Library::Avif) {
         if (header.decodeBytes > kMaxDecodedBytes) throw Error("The picture is too large to draw at this size");
         return Upright(std::make_shared<HeifPicture>(source, header.stored, library, limits, header.coded),
                        FromExifOrientation(header.orientation));

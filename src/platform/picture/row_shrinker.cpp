@@ -72,4 +72,20 @@ void RowShrinker::flushRow() {
     }
 }
 
+QImage ShrunkWhole(const QImage& decoded, QSize target) {
+    const QSize fits = ShrinkBoxes(decoded.size(), target).result;
+    if (fits == decoded.size()) return decoded;
+    const QImage::Format format =
+        decoded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    RowShrinker shrinker(decoded.size(), target, format);
+    QImage row(decoded.width(), 1, format);
+    for (int y = 0; y < decoded.height(); ++y) {
+        row = decoded.copy(0, y, decoded.width(), 1).convertToFormat(format);
+        shrinker.addRow(reinterpret_cast<const QRgb*>(row.constScanLine(0)));
+    }
+    QImage shrunk = shrinker.result();
+    for (const QString& key : decoded.textKeys()) shrunk.setText(key, decoded.text(key));
+    return shrunk;
+}
+
 }  // namespace platform

@@ -49,4 +49,9 @@ private:
     int rowsIn_ = 0;                   // source rows added so far
 };
 
+// A picture decoded whole, shrunk by whole factors towards `target` a row at
+// a time, so the smooth scale that follows works on the small copy (it would
+// first convert the whole one into its own format). Its text keys go with it.
+QImage ShrunkWhole(const QImage& decoded, QSize target);
+
 }  // namespace platform
