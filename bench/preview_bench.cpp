@@ -16,6 +16,7 @@
 #include "bench/bench_window.h"
 #include "bench/modes.h"
 #include "platform/core/error.h"
+#include "platform/work/qt_work.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,6 +97,7 @@ int Preview(bench::Previewer& bench, const QStringList& files, const QString& pn
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::QtWork::ShareOneHeap();  // as the program does
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
     QStringList arguments = QCoreApplication::arguments().mid(1);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    platform::QtWork::ShareOneHeap();
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-preview"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QP_VERSION));
     QStringList arguments;

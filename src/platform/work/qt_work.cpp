@@ -47,6 +47,8 @@ QtWork::~QtWork() {
 
 bool QtWork::LeftWorkRunning() { return !LeftPools().empty(); }
 
+void QtWork::ShareOneHeap() { mallopt(M_ARENA_MAX, 1); }
+
 // A decode frees its big buffers into the allocator's free lists, where they
 // stay (once a large buffer has been freed, the allocator keeps later ones in
 // its heaps rather than handing them back). When the last running work ends,

@@ -24,6 +24,11 @@ public:
     // Whether any service went away leaving work running: the process then
     // ends without running its static destructors under that work.
     static bool LeftWorkRunning();
+    // Makes every thread allocate from the one heap the end of work trims:
+    // a thread's own heap keeps what was freed at its top however it is
+    // trimmed, and a JPEG XL decode runs on a thread per core, each with one.
+    // Called first in main, before any thread starts.
+    static void ShareOneHeap();
 
 protected:
     void Post(Task task) override;
