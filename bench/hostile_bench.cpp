@@ -208,6 +208,11 @@ QByteArray JxlOfUpsampledLayers(int count, int side) {
         2, 8);
 }
 
+// libjxl renders every pixel of the canvas whatever the size shown.
+QByteArray FlatJxl(int side) {
+    return test_kinds::WriteLossyJxl(Flat(QSize(side, side), qRgb(10, 200, 30), QImage::Format_RGB32), 2);
+}
+
 // libjxl holds a picture with alpha whole in floating point while it decodes.
 QByteArray FlatJxlWithAlpha(int side) {
     return test_kinds::WriteLossyJxl(Flat(QSize(side, side), qRgba(0, 0, 200, 128), QImage::Format_ARGB32), 2);
@@ -270,8 +275,8 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
         {"jxl-claiming-30000x30000.jxl", [] { return JxlHeaderClaiming(30000); }},
         {"jxl-16-upsampled-layers-of-4096x4096.jxl", [] { return JxlOfUpsampledLayers(16, 4096); }},
         {"jxl-flat-8192x8192-with-alpha.jxl", [] { return FlatJxlWithAlpha(8192); }},
-        {"jxl-flat-5400x5400.jxl",  // about the most a file of a few bytes may cost: one canvas at the bound
-         [] { return test_kinds::WriteLossyJxl(Flat(QSize(5400, 5400), qRgb(10, 200, 30), QImage::Format_RGB32), 2); }},
+        {"jxl-flat-5400x5400.jxl", [] { return FlatJxl(5400); }},
+        {"jxl-flat-2896x2896.jxl", [] { return FlatJxl(2896); }},  // the most a file of a few bytes may cost
         {"webp-claiming-16384x16384.webp", HugeLosslessWebp},
         {"emf-a-letter-in-each-of-5000-fonts.emf", [] { return metafile::testing::EmfOfManyFonts(5000); }},
         {"emf-a-framed-region-of-100000-squares.emf", [] { return metafile::testing::EmfFramingARegionOf(100000); }},
