@@ -140,16 +140,6 @@ QByteArray JpegTiff(const QImage& image) {
     return test_tiff::WriteTiff(design);
 }
 
-// Light alone, without a photo's noise.
-QImage Smooth(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    QLinearGradient light(0, 0, size.width(), size.height());
-    light.setColorAt(0, QColor(40, 90, 170));
-    light.setColorAt(1, QColor(230, 200, 150));
-    QPainter(&image).fillRect(image.rect(), light);
-    return image;
-}
-
 std::vector<Kind> Kinds() {
     const QImage photo = PhotoLike(QSize(6000, 4000));
     const QImage twelve = photo.copy(0, 0, 4000, 3000);
@@ -170,7 +160,8 @@ std::vector<Kind> Kinds() {
         {"jxl lossless 6 MP", [=] { return test_kinds::WriteJxl({photo.copy(0, 0, 3000, 2000)}); }},
         {"jxl lossy 24 MP", [=] { return test_kinds::WriteLossyJxl(photo, 1); }},
         // A smooth picture codes into less than one slice of the decoder's input.
-        {"jxl lossy smooth 24 MP", [] { return test_kinds::WriteLossyJxl(Smooth(QSize(6000, 4000)), 1); }},
+        {"jxl lossy smooth 24 MP",
+         [] { return test_kinds::WriteLossyJxl(test_bitmaps::Smooth(QSize(6000, 4000)), 1); }},
         {"gif 12 MP", [] { return Gif(QSize(4000, 3000)); }},
         {"emf 100000 records", [] { return Emf(100000); }},
         {"emf of one rle8 24 MP", [] { return EmfOfRle8(QSize(6000, 4000)); }},

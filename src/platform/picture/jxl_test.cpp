@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QLinearGradient>
-#include <QPainter>
 
 #include <algorithm>
 #include <functional>
@@ -26,15 +24,6 @@ using test_bitmaps::Noise;
 QImage Flat(QSize size, QRgb colour, QImage::Format format = QImage::Format_RGB32) {
     QImage image(size, format);
     image.fill(QColor::fromRgba(colour));
-    return image;
-}
-
-QImage Gradient(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    QLinearGradient light(0, 0, size.width(), size.height());
-    light.setColorAt(0, QColor(40, 90, 170));
-    light.setColorAt(1, QColor(230, 200, 150));
-    QPainter(&image).fillRect(image.rect(), light);
     return image;
 }
 
@@ -119,7 +108,8 @@ TEST_F(JxlTest, PicturesThatWouldCostFarMoreThanTheirBytesAreRefusedWhenLoading)
          true},
         {"twelve upsampled layers of 2048 x 2048", test_kinds::WriteJxlLayers(bigLayers, 2, 8), false},
         {"flat 3200 x 3200", test_kinds::WriteLossyJxl(Flat(QSize(3200, 3200), qRgb(10, 200, 30)), 2), false},
-        {"a smooth gradient of 3200 x 3200", test_kinds::WriteLossyJxl(Gradient(QSize(3200, 3200)), 1), true},
+        {"a smooth gradient of 3200 x 3200", test_kinds::WriteLossyJxl(test_bitmaps::Smooth(QSize(3200, 3200)), 1),
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImageWriter>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QtEndian>
 
@@ -303,6 +304,15 @@ QImage Noise(QSize size) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x) row[x] = (state = state * 1664525u + 1013904223u) >> 8;
     }
+    return image;
+}
+
+QImage Smooth(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QLinearGradient light(0, 0, size.width(), size.height());
+    light.setColorAt(0, QColor(40, 90, 170));
+    light.setColorAt(1, QColor(230, 200, 150));
+    QPainter(&image).fillRect(image.rect(), light);
     return image;
 }
 

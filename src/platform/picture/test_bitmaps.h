@@ -75,6 +75,9 @@ QImage Quadrants(QSize size, QImage::Format format = QImage::Format_RGB32);
 // Noise, so that no coding squeezes the file into a read or two.
 QImage Noise(QSize size);
 
+// A smooth light from corner to corner, which lossy codings squeeze the most.
+QImage Smooth(QSize size);
+
 // Whether a rendered colour is within a lossy format's loss of the wanted one.
 bool Near(QRgb got, QRgb want, int tolerance = 40);
 
