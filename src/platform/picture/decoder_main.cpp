@@ -38,16 +38,19 @@ std::int64_t DataBytes() {
 // is refused past the bound (AddressSanitizer's allocator reserves far more
 // than any bound, so its builds go unbounded). A decoder that crashes on a
 // hostile file leaves no core.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kBounded = false;
+#else
+constexpr bool kBounded = true;
+#endif
+
 void Limit(std::int64_t bound) {
     const rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
-#ifndef __SANITIZE_ADDRESS__
+    if (!kBounded) return;
     const auto data = static_cast<rlim_t>(DataBytes() + bound);
     const rlimit limit{data, data};
     setrlimit(RLIMIT_DATA, &limit);
-#else
-    static_cast<void>(bound);
-#endif
 }
 
 bool ReadFromProgram(std::int64_t offset, void* into, std::int64_t length) {
