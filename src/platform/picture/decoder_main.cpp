@@ -6,6 +6,7 @@
 #include "platform/picture/decoder_wire.h"
 #include "platform/picture/row_shrinker.h"
 
+#include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -126,6 +127,10 @@ int main(int argc, char** argv) {
     decoder_wire::Request request;
     if (!decoder_wire::ReceiveAll(decoder_wire::kSocket, &request, sizeof request)) return 2;
     Limit(request.job.memoryBound);
+    // Planes of a MiB or more are mapped and unmapped one by one, so a plane
+    // freed goes back at once: left to itself glibc raises the threshold
+    // after the first free and serves the next planes from a heap it keeps.
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     // The libraries' teardown is of no use to a process that ends here.
     std::_Exit(SendResult(Decoded(request)) ? 0 : 1);
 }
