@@ -183,7 +183,8 @@ private:
     std::uint64_t appliedClipId_ = 0;
     std::int64_t draws_ = 0;
     std::int64_t cutDraws_ = 0;
-    std::set<std::tuple<QString, int, bool>> fontsMatched_;  // face, weight, italic
+    std::set<QString> facesMatched_;
+    std::set<std::tuple<QString, int, bool>> stylesLoaded_;  // face, weight class, italic
 };
 
 }  // namespace metafile

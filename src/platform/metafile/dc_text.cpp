@@ -14,9 +14,11 @@ constexpr double kDefaultHeight = 12;     // logical units, for a font asking fo
 constexpr double kMaxTextPixels = 20000;  // larger text is not drawn, nor text over twice the picture's side
 constexpr double kMinTextPixels = 0.25;
 constexpr std::int64_t kPointsPerGlyph = 32;  // a glyph's outline, as work
-// Finding the font for a face and style not asked for before takes the font
-// database some 100 microseconds, as long as a few thousand points take.
-constexpr std::int64_t kPointsPerFontMatch = 4096;
+// A face not asked for before costs fontconfig a search for its substitutes
+// (some 135 microseconds), and each weight and slant of it not loaded before
+// a font engine (some 120): as long as five thousand points take each.
+constexpr std::int64_t kPointsPerFaceMatch = 5632;
+constexpr std::int64_t kPointsPerStyleLoad = 4864;
 
 // The characters the Symbol encoding stands for, from 0x20 on (0: none);
 // the published Symbol-to-Unicode table, with the extenders of brackets and
@@ -79,11 +81,19 @@ QPointF Normalized(QPointF v) {
     return length > 0 ? v / length : QPointF();
 }
 
+// A weight to the nearest of the nine a face can offer, as it is matched
+// anyway: a file that asks for every weight from 1 to 1000 loads nine fonts,
+// not a thousand.
+int WeightClass(int weight) {
+    if (weight == 0) return 400;  // the file does not care
+    return std::clamp((weight + 50) / 100 * 100, 100, 900);
+}
+
 // A font of this face and style whose em square is `em` pixels on a 72-dpi device.
 QFont MakeFont(const FontDef& design, double em) {
     QFont font;
     if (!design.face.isEmpty()) font.setFamily(design.face);
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(design.weight == 0 ? 400 : design.weight, 1, 1000)));
+    font.setWeight(static_cast<QFont::Weight>(WeightClass(design.weight)));
     font.setItalic(design.italic);
     font.setUnderline(design.underline);
     font.setStrikeOut(design.strikeOut);
@@ -103,10 +113,12 @@ double EmHeight(const FontDef& design, QPaintDevice* device) {
 
 }  // namespace
 
-// A face and style first met in this play pays for its match: a file that
+// A face and a style first met in this play pay for their match: a file that
 // asks for thousands of them is stopped by the budget like any other.
 std::int64_t Dc::fontMatchPoints(const FontDef& font) {
-    return fontsMatched_.emplace(font.face, font.weight, font.italic).second ? kPointsPerFontMatch : 0;
+    const bool newFace = facesMatched_.insert(font.face).second;
+    const bool newStyle = stylesLoaded_.emplace(font.face, WeightClass(font.weight), font.italic).second;
+    return (newFace ? kPointsPerFaceMatch : 0) + (newStyle ? kPointsPerStyleLoad : 0);
 }
 
 void Dc::text(const TextRun& run) {

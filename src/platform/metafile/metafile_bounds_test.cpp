@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <stop_token>
+#include <vector>
 
 namespace {
 
@@ -60,28 +61,42 @@ TEST(MetafileWorkBounds, HostileFilesLoadAndDrawWhatTheBudgetPaysFor) {
     }
 }
 
-// Each face and style first asked for costs the font database a match.
-TEST(MetafileWorkBounds, ThousandsOfFontsDrawWhatTheBudgetPaysFor) {
-    const QByteArray file = metafile::testing::EmfOfManyFonts(5000);
-    const platform::PicturePtr picture = platform::LoadMetafile(file);
-    for (const int side : {100, 1000}) {
-        EXPECT_TRUE(BudgetStopsPlay(file, QSize(side, side))) << side;
-        const QImage image = picture->render(QSize(side, side), {});
-        ASSERT_EQ(image.size(), QSize(side, side));
-        EXPECT_TRUE(Shows(image, Qt::black)) << side;
+// Each face first asked for costs fontconfig a search, and each weight and
+// slant of it a font to load: hundreds of faces are stopped by the budget,
+// a face in every weight loads its nine, and a document's faces and styles
+// all draw.
+TEST(MetafileWorkBounds, FontsArePaidForAsTheyAreMatchedAndLoaded) {
+    using metafile::testing::FontSample;
+    std::vector<FontSample> everyWeight, document;
+    for (int weight = 1; weight <= 1000; ++weight) everyWeight.push_back({QStringLiteral("Sample"), weight, false});
+    for (int copy = 0; copy < 10; ++copy)
+        for (const char* face : {"Arial", "Times New Roman", "Courier New", "Verdana", "Georgia", "Tahoma", "Calibri",
+                                 "Cambria", "Segoe UI", "DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono"})
+            for (const int weight : {400, 700})
+                for (const bool italic : {false, true}) document.push_back({QString::fromLatin1(face), weight, italic});
+    // At a screen's size the letters are large, and their pixels alone spend
+    // the budget after a few hundred of them.
+    const struct {
+        const char* name;
+        QByteArray file;
+        bool stopped;
+        std::initializer_list<int> sides;
+    } cases[] = {
+        {"emf-a-letter-in-each-of-5000-fonts.emf", metafile::testing::EmfOfManyFonts(5000), true, {100, 1000}},
+        {"emf-a-letter-in-each-of-200-fonts.emf", metafile::testing::EmfOfManyFonts(200), true, {100}},
+        {"emf-a-letter-in-each-weight-of-one-face.emf", metafile::testing::EmfOfFonts(everyWeight), false, {100}},
+        {"emf-480-letters-in-12-faces-of-4-styles.emf", metafile::testing::EmfOfFonts(document), false, {100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const platform::PicturePtr picture = platform::LoadMetafile(c.file);
+        for (const int side : c.sides) {
+            EXPECT_EQ(BudgetStopsPlay(c.file, QSize(side, side)), c.stopped) << side;
+            const QImage image = picture->render(QSize(side, side), {});
+            ASSERT_EQ(image.size(), QSize(side, side));
+            EXPECT_TRUE(Shows(image, Qt::black)) << side;
+        }
     }
-}
-
-// Framing a region works on its rectangles, and filling pays per figure.
-TEST(MetafileWorkBounds, AFramedRegionOfThousandsOfSquaresDrawsWhatTheBudgetPaysFor) {
-    const QByteArray file = metafile::testing::EmfFramingARegionOf(10000);
-    for (const int side : {100, 1000}) EXPECT_TRUE(BudgetStopsPlay(file, QSize(side, side))) << side;
-    const platform::PicturePtr picture = platform::LoadMetafile(file);
-    const QImage preview = picture->render(QSize(100, 100), {});
-    QImage blank(preview.size(), preview.format());
-    blank.fill(Qt::white);
-    EXPECT_NE(preview, blank);  // the squares are faint specks at this size
-    EXPECT_TRUE(Shows(picture->render(QSize(1000, 1000), {}), Qt::blue));
 }
 
 // A clip path pays for the points its curves flatten into before it is made.

@@ -253,15 +253,17 @@ QByteArray Emf(const EmfWriter& w) {
     return w.file(QRect(QPoint(0, 0), QPoint(2500, 2500)), {}, QSize(1000, 1000), QSize(250, 250));
 }
 
-QByteArray EmfOfManyFonts(int fonts) {
+QByteArray EmfOfFonts(const std::vector<FontSample>& fonts) {
     constexpr std::uint32_t kExtCreateFontIndirectW = 82, kExtTextOutW = 84;
     constexpr int kTextFields = 76;  // the record's fields before its text
     EmfWriter w;
-    for (int i = 0; i < fonts; ++i) {
+    for (int i = 0; i < static_cast<int>(fonts.size()); ++i) {
+        const FontSample& font = fonts[static_cast<std::size_t>(i)];
         QByteArray face;
-        for (const QChar c : QStringLiteral("Sample %1").arg(i)) face += Fields().u16(c.unicode()).data();
+        for (const QChar c : font.face) face += Fields().u16(c.unicode()).data();
         face.resize(64, '\0');
-        w.record(kExtCreateFontIndirectW, Fields().u32(1).i32s({-30, 0, 0, 0, 1 + i % 1000}).u32(0).u32(0).bytes(face))
+        w.record(kExtCreateFontIndirectW,
+                 Fields().u32(1).i32s({-30, 0, 0, 0, font.weight}).u32(font.italic ? 1 : 0).u32(0).bytes(face))
             .select(1);
         w.record(kExtTextOutW, Fields()
                                    .i32s({0, 0, 0, 0})
@@ -277,6 +279,12 @@ QByteArray EmfOfManyFonts(int fonts) {
                                    .u16('W'));
     }
     return Emf(w);
+}
+
+QByteArray EmfOfManyFonts(int fonts) {
+    std::vector<FontSample> samples;
+    for (int i = 0; i < fonts; ++i) samples.push_back({QStringLiteral("Sample %1").arg(i), 1 + i % 1000, false});
+    return EmfOfFonts(samples);
 }
 
 QByteArray EmfFramingARegionOf(int squares) {

@@ -129,8 +129,18 @@ struct Case {
     std::vector<Probe> probes;
 };
 
-// An EMF (as `Emf` makes) that writes a letter in each of this many fonts, a
-// face and weight apiece, none of them installed, as a font sampler would.
+struct FontSample {
+    QString face;
+    int weight = 400;
+    bool italic = false;
+};
+
+// An EMF (as `Emf` makes) that writes a letter in each of these fonts, 30
+// units high, on a grid of 4 x 4 cells of 25 units.
+QByteArray EmfOfFonts(const std::vector<FontSample>& fonts);
+
+// Such an EMF of this many fonts, a face and weight apiece, none of them
+// installed, as a font sampler would.
 QByteArray EmfOfManyFonts(int fonts);
 
 // An EMF of 1000 x 1000 logical units that frames in blue a region of this
