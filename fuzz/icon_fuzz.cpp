@@ -6,7 +6,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        fuzz::RenderAsShown(*platform::LoadIconPicture(fuzz::Bytes(data, size)));
+        fuzz::RenderAsShown(*platform::LoadIconPicture(fuzz::Bytes(data, size), {}));
     } catch (const platform::Error&) {}
     return 0;
 }

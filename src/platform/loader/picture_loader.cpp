@@ -25,14 +25,14 @@ constexpr std::int64_t kHeadBytes = 4096;
 
 // The kinds decoded whole at load, from their bytes in memory; today's kinds
 // read their source again for each render.
-PicturePtr LoadWholePicture(const PictureSource& source, const QByteArray& bytes) {
+PicturePtr LoadWholePicture(const PictureSource& source, const QByteArray& bytes, const std::stop_token& stop) {
     switch (SniffPicture(bytes)) {
     case PictureKind::HeaderlessDib: {
         const PictureSource inMemory = PictureSource::FromBytes(bytes);
         PictureSource::Reading reading = inMemory.open();
         return LoadBitmapPicture(inMemory, reading, false);
     }
-    case PictureKind::Icon: return LoadIconPicture(bytes);
+    case PictureKind::Icon: return LoadIconPicture(bytes, stop);
     case PictureKind::Gif: return LoadGifPicture(bytes);
     case PictureKind::Metafile: return LoadMetafile(bytes);
     case PictureKind::Webp: return LoadWebpPicture(source, bytes);
@@ -71,7 +71,7 @@ PicturePtr LoadFrom(const PictureSource& source, const std::stop_token& stop) {
                         std::to_string(kMaxWholeFileBytes >> 20) + " MiB this program reads of this kind",
                     Cause::TooLarge);
     }
-    return LoadWholePicture(source, reading.readAll());
+    return LoadWholePicture(source, reading.readAll(), stop);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include "platform/core/error.h"
 #include "platform/picture/image_picture.h"
-#include "platform/picture/png_chunks.h"
+#include "platform/picture/picture_source.h"
+#include "platform/picture/png_picture.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -160,13 +161,11 @@ std::optional<IconEntry> ReadEntry(Bytes bytes, int index, std::uint64_t dataSta
     return entry;
 }
 
-// A file of this one entry, its length set right, for Qt's reader.
-
-QByteArray SingleEntryIcon(Bytes file, const IconEntry& entry, std::uint64_t length) {
+// A file of this one bitmap entry, its length set right, for Qt's reader.
+QByteArray SingleEntryIcon(Bytes file, const IconEntry& entry, Bytes data) {
     const Bytes directory =
         Slice(file, static_cast<std::uint64_t>(kDirectoryHeader + entry.index * kDirectoryEntry), 8);
-    const Bytes data = Slice(file, entry.offset, length);
-    const QByteArray image = StartsWith(data, "\x89PNG\r\n\x1a\n") ? PngWithoutText(data) : PaddedDib(data);
+    const QByteArray image = PaddedDib(data);
     if (image.isEmpty()) throw Error("The icon's image ends before its first row");
     QByteArray out = AsBytes(file.first(4));
     out.append("\1\0", 2);
@@ -175,6 +174,28 @@ QByteArray SingleEntryIcon(Bytes file, const IconEntry& entry, std::uint64_t len
          {static_cast<std::uint64_t>(image.size()), std::uint64_t{kDirectoryHeader + kDirectoryEntry}})
         for (int i = 0; i < 4; ++i) out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
     return out + image;
+}
+
+// A PNG entry decoded as a PNG file is, within the same bounds and under
+// the stop. The entry's bytes are read in place: the decode ends before the
+// icon's bytes go.
+QImage DecodePngEntry(Bytes png, const std::stop_token& stop) {
+    const PictureSource source = PictureSource::FromBytes(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size())));
+    PictureSource::Reading reading = source.open();
+    const PicturePtr picture = LoadPngPicture(source, reading);
+    const QSizeF twips = picture->naturalTwips();
+    const QImage image = picture->render(
+        QSize(static_cast<int>(twips.width()) / kTwipsPerPixel, static_cast<int>(twips.height()) / kTwipsPerPixel),
+        stop);
+    if (image.isNull()) throw Error("The picture's loading was abandoned");
+    return image;
+}
+
+QImage DecodeEntry(Bytes file, const IconEntry& entry, const std::stop_token& stop) {
+    const Bytes data = Slice(file, entry.offset, ImageLength(file, entry, file.size()));
+    if (StartsWith(data, "\x89PNG\r\n\x1a\n")) return DecodePngEntry(data, stop);
+    return ReadWholeImage(SingleEntryIcon(file, entry, data), "ico");
 }
 
 }  // namespace
@@ -215,19 +236,19 @@ std::vector<IconEntry> RankIconEntries(std::vector<IconEntry> entries) {
 // Entries are tried from the best down, at most kMaxDecodeTries of them,
 // whatever bytes each claims: a corrupt entry claiming most of the file does
 // not stop the others being tried.
-PicturePtr LoadIconPicture(const QByteArray& bytes) {
+PicturePtr LoadIconPicture(const QByteArray& bytes, const std::stop_token& stop) {
     const Bytes file = BytesOf(bytes);
     int tries = 0;
     for (const IconEntry& entry : RankIconEntries(ReadIconDirectory(file))) {
         if (entry.width * entry.height * 4 > kMaxDecodedBytes) continue;  // refused before decoding
-        if (++tries > kMaxDecodeTries) break;
+        if (++tries > kMaxDecodeTries || stop.stop_requested()) break;
         try {
-            const std::uint64_t length = ImageLength(file, entry, file.size());
-            return std::make_shared<ImagePicture>(ReadWholeImage(SingleEntryIcon(file, entry, length), "ico"));
+            return std::make_shared<ImagePicture>(DecodeEntry(file, entry, stop));
         } catch (const Error&) {
             continue;  // the next best entry may still decode
         }
     }
+    if (stop.stop_requested()) throw Error("The picture's loading was abandoned");
     throw Error("None of the icon's images decodes");
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <stop_token>
 #include <vector>
 
 namespace platform {
@@ -34,7 +35,9 @@ std::vector<IconEntry> ReadIconDirectory(Bytes bytes);
 // deepest, then the first.
 std::vector<IconEntry> RankIconEntries(std::vector<IconEntry> entries);
 
-// An ICO or CUR file drawn from the first entry in that order that decodes.
-PicturePtr LoadIconPicture(const QByteArray& bytes);
+// An ICO or CUR file drawn from the first entry in that order that decodes:
+// a bitmap through Qt's reader, a PNG as PNG files are (its orientation and
+// colours too). Raises Error when none does, or once `stop` is requested.
+PicturePtr LoadIconPicture(const QByteArray& bytes, const std::stop_token& stop);
 
 }  // namespace platform

@@ -1,8 +1,12 @@
 #include "platform/core/error.h"
 #include "platform/picture/icon_picture.h"
 #include "platform/picture/test_bitmaps.h"
+#include "platform/picture/test_png.h"
 
 #include <gtest/gtest.h>
+
+#include <stop_token>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -29,7 +33,7 @@ QByteArray WithField(QByteArray icon, qsizetype at, std::int64_t value) {
 }
 
 QImage Shown(const QByteArray& icon) {
-    const PicturePtr picture = LoadIconPicture(icon);
+    const PicturePtr picture = LoadIconPicture(icon, {});
     const QSizeF twips = picture->naturalTwips();
     return picture->render(QSize(static_cast<int>(twips.width() / 15), static_cast<int>(twips.height() / 15)), {});
 }
@@ -91,12 +95,12 @@ TEST(IconEntries, AnEntryCutShortShowsTheRowsItHolds) {
         EXPECT_EQ(image.pixel(5, 16), kRed);
         EXPECT_EQ(qAlpha(image.pixel(5, 15)), 0);
         EXPECT_EQ(qAlpha(image.pixel(5, 0)), 0);
-        EXPECT_THROW(LoadIconPicture(whole.chopped(maskBytes + 32 * rowBytes - rowBytes / 2)), Error);
+        EXPECT_THROW(LoadIconPicture(whole.chopped(maskBytes + 32 * rowBytes - rowBytes / 2), {}), Error);
     }
 }
 
 TEST(IconEntries, AnIconFailsOnlyWhenNoEntryDecodes) {
-    EXPECT_THROW(LoadIconPicture(WriteIcon(1, {Broken(IconDib(16, kRed)), Broken(IconPng(32, kBlue))})), Error);
+    EXPECT_THROW(LoadIconPicture(WriteIcon(1, {Broken(IconDib(16, kRed)), Broken(IconPng(32, kBlue))}), {}), Error);
 }
 
 // Qt's reader would unpack each compressed text, 8 MB apiece.
@@ -113,7 +117,35 @@ TEST(IconEntries, ThousandsOfEntriesIntoTheSameImageShowItOrFailAtOnce) {
     const QImage image = Shown(WriteIconOfOneImage(20000, IconPng(16, kRed, 5000)));
     EXPECT_EQ(image.size(), QSize(16, 16));
     EXPECT_EQ(image.pixel(15, 15), kRed);
-    EXPECT_THROW(LoadIconPicture(WriteIconOfOneImage(65535, Broken(IconDib(256, kBlue)))), Error);
+    EXPECT_THROW(LoadIconPicture(WriteIconOfOneImage(65535, Broken(IconDib(256, kBlue))), {}), Error);
+}
+
+// A 2 x 1 PNG entry, red then a dull red, with these chunks before its pixels.
+QByteArray IconOfPngWith(const std::vector<QByteArray>& chunks) {
+    test_png::PngDesign design;
+    design.width = 2;
+    design.height = 1;
+    design.sample = [](int x, int, int c) { return c == 0 ? (x == 0 ? 255U : 200U) : (x == 0 ? 0U : 100U); };
+    design.extraChunks = chunks;
+    return WriteIcon(1, {IconImage{test_png::WritePng(design), 2, 1}});
+}
+
+// A PNG entry shows as a PNG file does: turned as its eXIf says, in the
+// colours its colour chunks say (a red of Display P3 is redder than sRGB
+// can show), and its load stops when asked to.
+TEST(IconEntries, APngEntryShowsAsAPngFileDoes) {
+    const QImage turned = Shown(IconOfPngWith({test_bitmaps::PngChunk("eXIf", test_png::ExifOrientation(6))}));
+    ASSERT_EQ(turned.size(), QSize(1, 2));
+    EXPECT_EQ(turned.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(turned.pixel(0, 1), qRgb(200, 100, 100));
+
+    const QImage wide = Shown(IconOfPngWith({test_bitmaps::PngChunk("cICP", QByteArray("\x0C\x0D\x00\x01", 4))}));
+    ASSERT_EQ(wide.size(), QSize(2, 1));
+    EXPECT_LT(qGreen(wide.pixel(1, 0)), 97);
+
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(LoadIconPicture(IconOfPngWith({}), stop.get_token()), Error);
 }
 
 }  // namespace

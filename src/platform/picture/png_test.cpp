@@ -207,12 +207,6 @@ TEST(PngPicture, ColourChunksCountInTheirRank) {
     }
 }
 
-QByteArray ExifOrientation(int value, int padding = 0) {
-    QByteArray exif("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0\0\0\0\0", 26);
-    exif[19] = static_cast<char>(value);
-    return exif + QByteArray(padding, '\0');
-}
-
 // A 2 x 1 picture, red then blue, turned as its eXIf says; a large block
 // is read in a few reads, not a byte at a time.
 TEST(PngPicture, ExifOrientationTurnsThePictureUpright) {
@@ -220,7 +214,7 @@ TEST(PngPicture, ExifOrientationTurnsThePictureUpright) {
         PngDesign design = Design(2, 8, [](int x, int, int c) { return c == 2 * x ? 255U : 0U; });
         design.width = 2;
         design.height = 1;
-        design.extraChunks = {PngChunk("eXIf", ExifOrientation(6, padding))};
+        design.extraChunks = {PngChunk("eXIf", test_png::ExifOrientation(6, padding))};
         const QByteArray png = WritePng(design);
         int reads = 0;
         const PictureSource source = PictureSource::Watched(png, [&](std::int64_t) { ++reads; });

@@ -104,4 +104,10 @@ QByteArray MoveChunkBefore(QByteArray png, const char* type, const char* before)
     return png;
 }
 
+QByteArray ExifOrientation(int value, int padding) {
+    QByteArray exif("MM\0*\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0\0\0\0\0", 26);
+    exif[19] = static_cast<char>(value);
+    return exif + QByteArray(padding, '\0');
+}
+
 }  // namespace test_png

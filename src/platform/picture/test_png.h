@@ -33,4 +33,8 @@ QByteArray MoveChunkBefore(QByteArray png, const char* type, const char* before)
 // The offset of the first chunk of this type (its length field); -1 when none.
 qsizetype ChunkOffset(const QByteArray& png, const char* type);
 
+// An eXIf chunk's data: a TIFF header and a directory of the one orientation
+// tag, then `padding` bytes of nothing.
+QByteArray ExifOrientation(int value, int padding = 0);
+
 }  // namespace test_png
