@@ -84,11 +84,6 @@ void CheckInfoHeader(const InfoHeader& h) {
     EncodingOf(h);
 }
 
-std::array<quint32, 4> DefaultMasks(int bitCount) {
-    if (bitCount == 16) return {0x7C00, 0x03E0, 0x001F, 0};
-    return {0xFF0000, 0x00FF00, 0x0000FF, 0};
-}
-
 bool HasMasks(const InfoHeader& h) { return h.compression == kBitfields || h.compression == kAlphaBitfields; }
 
 // Reads the channel masks; returns where the palette starts.
@@ -162,6 +157,11 @@ DibLayout ParseDib(Bytes dib, std::optional<std::int64_t> declaredOffset) {
 }
 
 }  // namespace
+
+std::array<quint32, 4> DefaultMasks(int bitCount) {
+    if (bitCount == 16) return {0x7C00, 0x03E0, 0x001F, 0};
+    return {0xFF0000, 0x00FF00, 0x0000FF, 0};
+}
 
 DibLayout ParseBitmapFile(Bytes file) {
     ByteReader r(file, 10);

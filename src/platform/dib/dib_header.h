@@ -31,6 +31,10 @@ struct DibLayout {
     std::int64_t stride() const { return (width * bitCount + 31) / 32 * 4; }
 };
 
+// The channel masks of 16-, 24- and 32-bit pixels that state none: five bits
+// each of red, green and blue, or a byte each.
+std::array<quint32, 4> DefaultMasks(int bitCount);
+
 // A bitmap file starting with "BM" and its 14-byte file header.
 DibLayout ParseBitmapFile(Bytes file);
 

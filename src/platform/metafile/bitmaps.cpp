@@ -3,8 +3,10 @@
 #include "platform/core/error.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace metafile {
 namespace {
@@ -20,6 +22,27 @@ std::optional<DibBits> Complete(DibBits dib) {
     const bool plain = l.encoding == platform::DibEncoding::Plain;
     if (plain && l.stride() > static_cast<std::int64_t>(dib.pixels.size()) / l.height) return std::nullopt;
     return dib;
+}
+
+// The colours a device without a palette of its own draws device bitmaps
+// in: the sixteen of four bits, and at eight bits the twenty static ones at
+// either end, the slots between black as the bitmap reader leaves them.
+std::array<QRgb, 257> DevicePalette(int bitsPixel) {
+    static constexpr std::array<QRgb, 8> kDark = {0xFF000000, 0xFF800000, 0xFF008000, 0xFF808000,
+                                                  0xFF000080, 0xFF800080, 0xFF008080, 0xFFC0C0C0};
+    static constexpr std::array<QRgb, 8> kLight = {0xFF808080, 0xFFFF0000, 0xFF00FF00, 0xFFFFFF00,
+                                                   0xFF0000FF, 0xFFFF00FF, 0xFF00FFFF, 0xFFFFFFFF};
+    std::array<QRgb, 257> palette{};
+    palette.fill(qRgb(0, 0, 0));
+    std::copy(kDark.begin(), kDark.end(), palette.begin());
+    std::copy(kLight.begin(), kLight.end(), palette.begin() + (bitsPixel == 4 ? 8 : 248));
+    if (bitsPixel == 8) {
+        palette[8] = 0xFFC0DCC0;
+        palette[9] = 0xFFA6CAF0;
+        palette[246] = 0xFFFFFBF0;
+        palette[247] = 0xFFA0A0A4;
+    }
+    return palette;
 }
 
 }  // namespace
@@ -81,22 +104,20 @@ std::optional<Bitmap16> ReadBitmap16(Bytes params) {
 }
 
 QImage Bitmap16::tile() const {
-    if (bitsPixel == 1) {
-        QImage image(size, QImage::Format_Mono);
-        image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-        const auto rowBytes = static_cast<std::size_t>((size.width() + 7) / 8);
-        for (int y = 0; y < size.height(); ++y) std::memcpy(image.scanLine(y), bits.data() + y * widthBytes, rowBytes);
-        return image;
-    }
-    if (bitsPixel != 24 && bitsPixel != 32) return {};
-    QImage image(size, QImage::Format_RGB32);
-    const int step = bitsPixel / 8;
-    for (int y = 0; y < size.height(); ++y) {
-        const std::uint8_t* row = bits.data() + y * widthBytes;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) out[x] = qRgb(row[step * x + 2], row[step * x + 1], row[step * x]);
-    }
-    return image;
+    platform::DibLayout layout;
+    layout.width = size.width();
+    layout.height = size.height();
+    layout.topDown = true;
+    layout.bitCount = bitsPixel;
+    layout.masks = platform::DefaultMasks(bitsPixel);
+    layout.palette = DevicePalette(bitsPixel);
+    // The rows in the bitmap reader's layout: whole 32-bit words each.
+    const auto stride = static_cast<std::size_t>(layout.stride());
+    const std::size_t rowBytes = std::min(stride, static_cast<std::size_t>(widthBytes));
+    std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(size.height()));
+    for (int y = 0; y < size.height(); ++y)
+        std::memcpy(rows.data() + stride * static_cast<std::size_t>(y), bits.data() + y * widthBytes, rowBytes);
+    return PatternTile(DibBits{layout, Bytes(rows), platform::DibAlpha::Ignore, bitsPixel == 1}, {});
 }
 
 }  // namespace metafile

@@ -48,9 +48,10 @@ struct Bitmap16 {
     std::int64_t widthBytes = 0;
     Bytes bits;
 
-    // One bit a pixel gives a monochrome tile (as above), 24 or 32 bits
-    // (blue, green, red) a coloured one; other depths, whose colours are the
-    // device's, none.
+    // One bit a pixel gives a monochrome tile (as above); 4 and 8 bits index
+    // the colours of a device without a palette of its own, 16 bits hold five
+    // bits each of red, green and blue, 24 and 32 bits blue, green and red.
+    // Null at another depth.
     QImage tile() const;
 };
 

@@ -298,24 +298,25 @@ metafile::testing::EmfWriter& CheckerBrush(metafile::testing::EmfWriter& w, std:
         type, Fields().u32(1).u32(0).u32(32).u32(infoSize).u32(32 + infoSize).u32(8).bytes(info).bytes(kCheckerBits));
 }
 
-// A WMF CreatePatternBrush record: a BITMAP16 of 8 x 8 pixels (bits of one
-// pixel, or 24 of blue, green and red), its four unused bytes and eighteen
-// reserved, then its rows top first in whole words.
-QByteArray Bitmap16Brush(int bitsPixel, const std::function<QRgb(int x, int y)>& colour) {
-    const int widthBytes = (8 * bitsPixel + 15) / 16 * 2;
+// A WMF CreatePatternBrush record: a BITMAP16 of `width` x 8 pixels, its
+// four unused bytes and eighteen reserved, then its rows top first in whole
+// words, each pixel's value of `bitsPixel` bits (the first pixel in a byte's
+// high bits; of 16 bits and more, low byte first).
+QByteArray Bitmap16Brush(int bitsPixel, const std::function<std::uint32_t(int x, int y)>& value, int width = 8) {
+    const int widthBytes = (width * bitsPixel + 15) / 16 * 2;
     Fields f;
-    f.u16(0).i16s({8, 8, widthBytes}).bytes(QByteArray(1, '\1')).bytes(QByteArray(1, static_cast<char>(bitsPixel)));
-    f.bytes(QByteArray(4 + 18, '\0'));
+    f.u16(0).i16s({static_cast<std::int16_t>(width), 8, static_cast<std::int16_t>(widthBytes)});
+    f.bytes(QByteArray(1, '\1')).bytes(QByteArray(1, static_cast<char>(bitsPixel))).bytes(QByteArray(4 + 18, '\0'));
     for (int y = 0; y < 8; ++y) {
         QByteArray row(widthBytes, '\0');
-        for (int x = 0; x < 8; ++x) {
-            const QRgb c = colour(x, y);
-            if (bitsPixel == 1) {
-                if (c != qRgb(0, 0, 0)) row[x / 8] = static_cast<char>(row[x / 8] | (0x80 >> (x % 8)));
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t v = value(x, y);
+            if (bitsPixel < 8) {
+                const int bit = x * bitsPixel;
+                row[bit / 8] = static_cast<char>(row[bit / 8] | v << (8 - bitsPixel - bit % 8));
             } else {
-                row[3 * x] = static_cast<char>(qBlue(c));
-                row[3 * x + 1] = static_cast<char>(qGreen(c));
-                row[3 * x + 2] = static_cast<char>(qRed(c));
+                for (int b = 0; b < bitsPixel / 8; ++b)
+                    row[x * bitsPixel / 8 + b] = static_cast<char>(v >> (8 * b) & 0xFF);
             }
         }
         f.bytes(row);
@@ -353,14 +354,46 @@ TEST(MetafileBrushes, MonochromePatternsTakeTheColoursOfTheMoment) {
 
     const auto checker = [](int x, int y) { return (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); };
     WmfWriter mono;
-    mono.record(kCreatePatternBrush, Bitmap16Brush(1, checker)).select(0);
+    mono.record(kCreatePatternBrush, Bitmap16Brush(1, [&](int x, int y) { return checker(x, y) & 1U; })).select(0);
     mono.record(kSetTextColor, Fields().color(Qt::green)).record(wmf::kSetBkColor, Fields().color(Qt::blue));
     EXPECT_EQ(ColoursInside(Render(Wmf(mono.rect(0, 0, 100, 100)), {100, 100})), greenAndBlue);
     WmfWriter coloured;
-    coloured.record(kCreatePatternBrush,
-                    Bitmap16Brush(24, [](int x, int) { return x < 4 ? qRgb(255, 0, 0) : qRgb(0, 0, 255); }));
+    coloured.record(kCreatePatternBrush, Bitmap16Brush(24, [](int x, int) { return x < 4 ? 0xFF0000U : 0x0000FFU; }));
     const QImage image = Render(Wmf(coloured.select(0).rect(0, 0, 100, 100)), {100, 100});
     EXPECT_EQ(ColoursInside(image), (std::set<QRgb>{0xFF0000, 0x0000FF}));
+}
+
+// A WMF BITMAP16 of 4, 8 or 16 bits paints in the colours of a device
+// without a palette of its own, its rows read in whole words (6 pixels of 8
+// bits take 6 bytes, where a DIB's rows take 8).
+TEST(MetafileBrushes, DeviceBitmapsOfEveryDepthPaintTheirColours) {
+    constexpr std::uint16_t kCreatePatternBrush = 0x01F9;
+    const struct {
+        int bitsPixel;
+        std::uint32_t left, right;  // the values of the tile's left and right halves
+        QRgb leftColour, rightColour;
+    } cases[] = {
+        {4, 9, 3, 0xFF0000, 0x808000},
+        {8, 249, 8, 0xFF0000, 0xC0DCC0},
+        {8, 100, 255, 0x000000, 0xFFFFFF},  // a slot of the device's own choosing
+        {16, 0x7C00, 0x001F, 0xFF0000, 0x0000FF},
+        {32, 0x00FF00, 0x808080, 0x00FF00, 0x808080},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bitsPixel);
+        WmfWriter w;
+        // Each row's halves turn one pixel further right, so a row read from the wrong place shows.
+        w.record(kCreatePatternBrush,
+                 Bitmap16Brush(
+                     c.bitsPixel, [&](int x, int y) { return (x + 6 - y % 6) % 6 < 3 ? c.left : c.right; }, 6))
+            .select(0);
+        const QImage image = Render(Wmf(w.rect(0, 0, 100, 100)), {100, 100});
+        for (const int y : {2, 3, 5, 7})  // inside the pen's outline, in the first tiles
+            for (int x = 6; x < 18; ++x) {
+                const QRgb want = (x + 6 - y % 6) % 6 < 3 ? c.leftColour : c.rightColour;
+                EXPECT_TRUE(Near(image.pixel(x, y), QColor(want))) << x << "," << y;
+            }
+    }
 }
 
 // Drawing with region objects: fill with a brush, frame inside the edges,
