@@ -3,6 +3,7 @@
 // pixels left in the memory file the program maps. The program kills it when
 // the decode is no longer wanted, and it dies with the program.
 
+#include "platform/picture/codec_parts.h"
 #include "platform/picture/decoder_wire.h"
 #include "platform/picture/row_shrinker.h"
 
@@ -20,12 +21,14 @@
 #include <string>
 #include <utility>
 
-extern "C" const platform::codecs::Table* qp_codec_table(std::size_t expectedSize);
-
 namespace {
 
 using namespace platform;
 using decoder_wire::Message;
+
+// The module's table without JPEG XL, which never decodes here.
+constexpr codecs::Table kCodecs{
+    codecs::HeifHeader, codecs::HeifDecode, codecs::AvifHeader, codecs::AvifDecode, nullptr, nullptr};
 
 // What the process holds as data (heap, stacks, writable mappings) so far.
 std::int64_t DataBytes() {
@@ -86,7 +89,7 @@ bool WritePixels(const QImage& image) {
 codecs::Decoded Decoded(const decoder_wire::Request& request) {
     try {
         const codecs::Input input{request.fileSize, ReadFromProgram, {}};
-        codecs::Decoded decoded = codecs::Decode(*qp_codec_table(sizeof(codecs::Table)), request.job, input);
+        codecs::Decoded decoded = codecs::Decode(kCodecs, request.job, input);
         if (!decoded.error.empty()) return decoded;
         decoded.image = ShrunkWhole(std::exchange(decoded.image, {}), request.job.target);
         if (decoded.image.isNull() || !WritePixels(decoded.image))
