@@ -1,4 +1,4 @@
-// WebP files: libwebp's demuxer and our reading of the first frame's place,
+// WebP files: our reading of the chunks for the first frame's place,
 // coding and profile, then its decode in slices at the sizes the window shows.
 #include "fuzz_support.h"
 
@@ -8,7 +8,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
         const QByteArray bytes = fuzz::Bytes(data, size);
-        fuzz::RenderAsShown(*platform::LoadWebpPicture(platform::PictureSource::FromBytes(bytes), bytes));
+        const platform::PictureSource source = platform::PictureSource::FromBytes(bytes);
+        platform::PictureSource::Reading reading = source.open();
+        fuzz::RenderAsShown(*platform::LoadWebpPicture(source, reading));
     } catch (const platform::Error&) {}
     return 0;
 }

@@ -23,9 +23,8 @@ constexpr std::int64_t kMaxWholeFileBytes = std::int64_t{1} << 30;
 // directory's header).
 constexpr std::int64_t kHeadBytes = 4096;
 
-// The kinds decoded whole at load, from their bytes in memory; today's kinds
-// read their source again for each render.
-PicturePtr LoadWholePicture(const PictureSource& source, const QByteArray& bytes, const std::stop_token& stop) {
+// The kinds decoded whole at load, from their bytes in memory.
+PicturePtr LoadWholePicture(const QByteArray& bytes, const std::stop_token& stop) {
     switch (SniffPicture(bytes)) {
     case PictureKind::HeaderlessDib: {
         const PictureSource inMemory = PictureSource::FromBytes(bytes);
@@ -35,22 +34,23 @@ PicturePtr LoadWholePicture(const PictureSource& source, const QByteArray& bytes
     case PictureKind::Icon: return LoadIconPicture(bytes, stop);
     case PictureKind::Gif: return LoadGifPicture(bytes);
     case PictureKind::Metafile: return LoadMetafile(bytes);
-    case PictureKind::Webp: return LoadWebpPicture(source, bytes);
     case PictureKind::Bitmap:
     case PictureKind::Jpeg:
     case PictureKind::Png:
     case PictureKind::Tiff:
     case PictureKind::Heif:
     case PictureKind::Jxl:
+    case PictureKind::Webp:
     case PictureKind::Unknown: break;
     }
     throw Error(kNotAPicture, Cause::UnknownKind);
 }
 
-// A BMP, a JPEG, a PNG, a TIFF, a HEIF and a JPEG XL are known by their first
-// bytes and read from their source at each render; the other kinds are read whole, within a
-// bound, once their first bytes say they may be one of them: a large file
-// of another kind (a video named as a photo) is never read.
+// A BMP, a JPEG, a PNG, a TIFF, a HEIF, a JPEG XL and a WebP are known by
+// their first bytes and read from their source at each render; the other
+// kinds are read whole, within a bound, once their first bytes say they may
+// be one of them: a large file of another kind (a video named as a photo) is
+// never read.
 PicturePtr LoadFrom(const PictureSource& source, const std::stop_token& stop) {
     PictureSource::Reading reading = source.open();
     QByteArray head(kHeadBytes, Qt::Uninitialized);
@@ -63,6 +63,7 @@ PicturePtr LoadFrom(const PictureSource& source, const std::stop_token& stop) {
     case PictureKind::Tiff: return LoadTiffPicture(source, reading);
     case PictureKind::Heif: return LoadHeifPicture(source, reading, stop);
     case PictureKind::Jxl: return LoadJxlPicture(source);
+    case PictureKind::Webp: return LoadWebpPicture(source, reading);
     default: break;
     }
     if (kind == PictureKind::Unknown && !StartsLikeIcon(BytesOf(head))) throw Error(kNotAPicture, Cause::UnknownKind);
@@ -71,7 +72,7 @@ PicturePtr LoadFrom(const PictureSource& source, const std::stop_token& stop) {
                         std::to_string(kMaxWholeFileBytes >> 20) + " MiB this program reads of this kind",
                     Cause::TooLarge);
     }
-    return LoadWholePicture(source, reading.readAll(), stop);
+    return LoadWholePicture(reading.readAll(), stop);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ std::vector<Kind> Kinds() {
         {"tiff", Tiff(QSize(1024, 1024), 1), Streamed<LoadTiffPicture>()},
         // Stopped within a strip, libtiff's JPEG reader once wrote outside its buffer.
         {"tiff jpeg", Tiff(QSize(1024, 1024), 7, 6), Streamed<LoadTiffPicture>()},
-        {"webp", test_kinds::EncodeWithQt(Noise(QSize(2048, 1024)), "webp"), LoadWebpPicture},
+        {"webp", test_kinds::EncodeWithQt(Noise(QSize(2048, 1024)), "webp"), Streamed<LoadWebpPicture>()},
         {"heic grid", test_kinds::WriteHeifGrid(Noise(QSize(256, 256)), QSize(64, 64)), Streamed<LoadHeif>(),
          AmongTheTiles},
         {"jpeg baseline", WriteJpeg(Noise(QSize(2048, 1024)), Coding::Baseline), Streamed<LoadJpegPicture>()},
@@ -107,7 +107,7 @@ struct Watch {
     int reads = 0;
     int stopAt = 0;  // the read to request the stop at; 0: none
 
-    void operator()(std::int64_t) {
+    void operator()(std::int64_t, std::int64_t) {
         if (rendering && ++reads == stopAt) stop.request_stop();
     }
     void start(int at) {

@@ -64,7 +64,7 @@ TEST(HeifDecodeTest, AStopWhileTheDecoderReadsKillsItAndLeavesNoProcess) {
         bool rendering = false;
         int reads = 0;
         std::vector<pid_t> decoders;
-        const PictureSource source = PictureSource::Watched(kind.bytes, [&](std::int64_t) {
+        const PictureSource source = PictureSource::Watched(kind.bytes, [&](std::int64_t, std::int64_t) {
             if (!rendering || ++reads > 1) return;
             decoders = Children();
             stop.request_stop();
@@ -87,7 +87,7 @@ TEST(HeifDecodeTest, ADecoderThatDiesGivesThePicturesErrorAndLeavesNoProcess) {
         for (const int signal : {SIGSEGV, SIGKILL}) {
             SCOPED_TRACE(std::string(kind.name) + " " + strsignal(signal));
             int killed = 0;
-            const PictureSource source = PictureSource::Watched(kind.bytes, [&](std::int64_t) {
+            const PictureSource source = PictureSource::Watched(kind.bytes, [&](std::int64_t, std::int64_t) {
                 for (const pid_t decoder : Children()) killed += kill(decoder, signal) == 0 ? 1 : 0;
             });
             PictureSource::Reading reading = source.open();

@@ -36,7 +36,7 @@ struct Reads {
     std::int64_t longest = 0;
     std::int64_t last = 0;
 
-    void operator()(std::int64_t offset) {
+    void operator()(std::int64_t offset, std::int64_t) {
         if (!armed) return;
         longest = std::max(longest, offset - last);
         last = offset;

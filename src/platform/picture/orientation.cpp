@@ -104,21 +104,6 @@ Orientation JpegOrientation(Bytes jpeg) {
     return QImageIOHandler::TransformationNone;
 }
 
-Orientation WebpOrientation(Bytes webp) {
-    if (!StartsWith(webp, "RIFF") || !StartsWith(Slice(webp, 8), "WEBP")) return QImageIOHandler::TransformationNone;
-    ByteReader reader(webp, 12);
-    while (reader.remaining() >= 8) {
-        const Bytes fourcc = reader.bytes(4);
-        const std::uint32_t length = reader.u32();
-        const Bytes chunk = reader.bytes(length);
-        // Some writers keep the JPEG segment's "Exif\0\0" in front of the block.
-        if (StartsWith(fourcc, "EXIF"))
-            return ExifOrientation(StartsWith(chunk, "Exif\0\0"sv) ? Slice(chunk, 6) : chunk);
-        reader.skip(length & 1);
-    }
-    return QImageIOHandler::TransformationNone;
-}
-
 bool SwapsSides(Orientation orientation) { return orientation.testFlag(QImageIOHandler::TransformationRotate90); }
 
 QImage TurnUpright(const QImage& stored, Orientation orientation) {

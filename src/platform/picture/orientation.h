@@ -22,9 +22,6 @@ Orientation ExifOrientation(Bytes exif);
 // A JPEG's orientation, from its first APP1 "Exif" segment before the first scan.
 Orientation JpegOrientation(Bytes jpeg);
 
-// A WebP's orientation, from the EXIF chunk of an extended file.
-Orientation WebpOrientation(Bytes webp);
-
 bool SwapsSides(Orientation orientation);
 
 // The stored image turned upright.

@@ -80,7 +80,7 @@ PictureSource::Reading::~Reading() {
 }
 
 std::int64_t PictureSource::Reading::read(std::int64_t offset, void* into, std::int64_t length) {
-    if (beforeRead_) beforeRead_(offset);
+    if (beforeRead_) beforeRead_(offset, length);
     const std::int64_t wanted = std::clamp<std::int64_t>(size_ - offset, 0, length);
     auto* const out = static_cast<char*>(into);
     if (fd_ < 0) {

@@ -24,8 +24,8 @@ public:
     static PictureSource OpenFile(const QString& hostPath);
     static PictureSource FromBytes(QByteArray bytes);
     // Bytes in memory whose every read first calls `beforeRead` with its
-    // offset: a test acts there partway through a decode.
-    using ReadWatch = std::function<void(std::int64_t offset)>;
+    // offset and length: a test acts there partway through a decode.
+    using ReadWatch = std::function<void(std::int64_t offset, std::int64_t length)>;
     static PictureSource Watched(QByteArray bytes, ReadWatch beforeRead);
 
     // Raises Error when the file cannot be opened again or has changed.

@@ -217,7 +217,7 @@ TEST(PngPicture, ExifOrientationTurnsThePictureUpright) {
         design.extraChunks = {PngChunk("eXIf", test_png::ExifOrientation(6, padding))};
         const QByteArray png = WritePng(design);
         int reads = 0;
-        const PictureSource source = PictureSource::Watched(png, [&](std::int64_t) { ++reads; });
+        const PictureSource source = PictureSource::Watched(png, [&](std::int64_t, std::int64_t) { ++reads; });
         PictureSource::Reading reading = source.open();
         const PicturePtr picture = LoadPngPicture(source, reading);
         EXPECT_LT(reads, 200);
