@@ -22,6 +22,7 @@ listing=$(dpkg-deb -c "$deb" | awk '{print $6}')
 expected=(./usr/bin/quorvane-preview
   ./usr/lib/quorvane-preview/quorvane-codecs.so
   ./usr/lib/quorvane-preview/quorvane-decode
+  ./usr/lib/quorvane-preview/quorvane-formats.so
   ./usr/share/man/man1/quorvane-preview.1
   ./usr/share/applications/quorvane-preview.desktop
   ./usr/share/metainfo/example.quorvane.preview.metainfo.xml

@@ -2,39 +2,16 @@
 
 #include "platform/core/error.h"
 #include "platform/picture/colour_space.h"
+#include "platform/picture/module_table.h"
 
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 
 namespace platform {
 namespace {
-
-std::filesystem::path ExecutableFolder() {
-    std::error_code error;
-    return std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
-}
-
-// Never closed: images it decoded free their pixels through it.
-const codecs::Table* OpenTable(const std::filesystem::path& file) {
-    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!module) return nullptr;
-    const auto entry = reinterpret_cast<codecs::Entry>(dlsym(module, codecs::kEntryName));
-    const codecs::Table* table = entry ? entry(sizeof(codecs::Table)) : nullptr;
-    if (!table) dlclose(module);
-    return table;
-}
-
-const codecs::Table* FindTable() {
-    for (const std::filesystem::path& file :
-         {ExecutableFolder() / QP_CODECS_FROM_EXECUTABLE, std::filesystem::path(QP_CODECS_BUILT)})
-        if (const codecs::Table* table = OpenTable(file)) return table;
-    return nullptr;
-}
 
 std::string FindDecoderProgram() {
     for (const std::filesystem::path& file :
@@ -52,7 +29,8 @@ const std::string& DecoderProgram() {
 }
 
 const codecs::Table& Codecs() {
-    static const codecs::Table* const table = FindTable();
+    static const codecs::Table* const table = OpenModuleTable<codecs::Table>(
+        {ExecutableFolder() / QP_CODECS_FROM_EXECUTABLE, QP_CODECS_BUILT}, codecs::kEntryName);
     if (!table) throw Error("The HEIF and JPEG XL decoders are missing: this picture cannot be read");
     return *table;
 }

@@ -1,18 +1,11 @@
 #pragma once
 
 #include "platform/picture/colour_description.h"
+#include "platform/picture/colour_tags.h"
 
-#include <QByteArray>
 #include <QImage>
 
 namespace platform {
-
-// Marks the image as coded as `colour` says, for InSrgb to convert once the
-// image is scaled to the size shown. A description that cannot be used (a
-// damaged profile, one for printers' inks, code points of no known colour
-// space) leaves the image taken as sRGB.
-void Describe(QImage& image, const ColourDescription& colour);
-void TagWithIccProfile(QImage& image, const QByteArray& profile);
 
 // The image in 8-bit sRGB, the colours a screen is taken to show, through
 // Little CMS: relative colorimetric with black-point compensation, from the
