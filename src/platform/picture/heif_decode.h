@@ -20,6 +20,11 @@ inline constexpr std::int64_t kDecoderThreadBytes = std::int64_t{64} << 20;
 // picture's "does not decode".
 codecs::Decoded DecodeShrunk(const codecs::Job& job, PictureSource::Reading& reading, const std::stop_token& stop);
 
+// The same decode in this process, where the stop is seen only between the
+// library's calls and its memory is not held: for a picture so small that it
+// decodes in a few milliseconds, which a process of its own would cost more.
+codecs::Decoded DecodeShrunkHere(const codecs::Job& job, PictureSource::Reading& reading, const std::stop_token& stop);
+
 // The largest resident memory a decoder process reached since the last call,
 // in KiB, for the bench to count beside the program's own.
 long TakeDecoderPeakKiB();

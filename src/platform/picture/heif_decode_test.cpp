@@ -80,6 +80,26 @@ TEST(HeifDecodeTest, AStopWhileTheDecoderReadsKillsItAndLeavesNoProcess) {
     }
 }
 
+// Its start would cost more than the decode.
+TEST(HeifDecodeTest, APictureOfAFewPixelsDecodesWithoutAProcess) {
+    const QImage small = test_bitmaps::Noise(QSize(320, 240));
+    for (const Kind& kind : {Kind{"heic", test_kinds::WriteHeif(small), codecs::Library::Heif},
+                             Kind{"avif", test_kinds::WriteAvif({small}), codecs::Library::Avif}}) {
+        SCOPED_TRACE(kind.name);
+        bool rendering = false;
+        std::size_t decoders = 0;
+        const PictureSource source = PictureSource::Watched(kind.bytes, [&](std::int64_t, std::int64_t) {
+            if (rendering) decoders += Children().size();
+        });
+        PictureSource::Reading reading = source.open();
+        const PicturePtr picture = LoadHeifPicture(source, reading);
+
+        rendering = true;
+        EXPECT_EQ(picture->render(QSize(160, 120), {}).size(), QSize(160, 120));
+        EXPECT_EQ(decoders, 0U);
+    }
+}
+
 // As when the library crashes on a hostile file, or the system kills the
 // process for its memory.
 TEST(HeifDecodeTest, ADecoderThatDiesGivesThePicturesErrorAndLeavesNoProcess) {

@@ -32,19 +32,32 @@ constexpr std::int64_t kBytesPerPart = 8 << 10;
 // most 128 pixels a side).
 constexpr std::int64_t kCodedPadding = 256;
 
+// Coded pixels that the libraries decode in a few milliseconds (libde265
+// takes about 50 ms a megapixel on one thread), too few for a process of the
+// decoder's own to pay for its start.
+constexpr std::int64_t kDecodedHerePixels = 512 * 512;
+
 // The libraries decode a coded image in one call that nothing stops, so the
-// decode runs in a process of its own that the stop kills.
+// decode of all but the smallest runs in a process of its own that the stop
+// kills.
 class HeifPicture final : public ScaledPicture {
 public:
-    HeifPicture(PictureSource source, QSize pixels, codecs::Library library, codecs::HeifLimits limits, QSize coded)
-        : ScaledPicture(pixels), source_(std::move(source)), library_(library), limits_(limits), coded_(coded) {}
+    HeifPicture(PictureSource source, QSize pixels, codecs::Library library, codecs::HeifLimits limits, QSize coded,
+                bool decodedHere)
+        : ScaledPicture(pixels),
+          source_(std::move(source)),
+          library_(library),
+          limits_(limits),
+          coded_(coded),
+          decodedHere_(decodedHere) {}
 
 protected:
     QImage decodeFor(QSize target, const std::stop_token& stop) const override {
         if (stop.stop_requested()) return {};
         PictureSource::Reading reading = source_.open();
+        const codecs::Job job{library_, target, limits_, coded_, kMaxDecodedBytes + kDecoderThreadBytes};
         codecs::Decoded decoded =
-            DecodeShrunk({library_, target, limits_, coded_, kMaxDecodedBytes + kDecoderThreadBytes}, reading, stop);
+            decodedHere_ ? DecodeShrunkHere(job, reading, stop) : DecodeShrunk(job, reading, stop);
         if (stop.stop_requested()) return {};
         return TaggedImage(std::move(decoded));
     }
@@ -54,6 +67,7 @@ private:
     codecs::Library library_;
     codecs::HeifLimits limits_;
     QSize coded_;
+    bool decodedHere_;
 };
 
 bool HasBrand(Bytes bytes, std::initializer_list<const char*> brands) {
@@ -81,6 +95,14 @@ std::int64_t WholeBytes(const codecs::Header& header, const HeifLayout& layout) 
     const QSize output = layout.primaryGrid.value_or(header.coded.isEmpty() ? header.stored : header.coded);
     const auto width = static_cast<std::uint64_t>(output.width()), height = static_cast<std::uint64_t>(output.height());
     return std::max(header.decodeBytes, codecs::BytesFor(width, height, layout.primaryIsOverlay ? 12 : 4));
+}
+
+// The most pixels the decode may code: the largest side squared bounds a
+// crop of a larger grid too.
+std::int64_t CodedPixels(std::int64_t codedSide, const HeifLayout& layout) {
+    const auto side = static_cast<std::uint64_t>(codedSide);
+    return std::max(codecs::BytesFor(side, side, 1),
+                    codecs::BytesFor(layout.mostParts, static_cast<std::uint64_t>(layout.largestPart), 1));
 }
 
 }  // namespace
@@ -111,15 +133,16 @@ PicturePtr LoadHeifPicture(const PictureSource& source, PictureSource::Reading& 
         std::max<std::int64_t>({header.coded.width(), header.coded.height(), layout.longestSide});
     if (header.stored.isEmpty() || std::max(header.stored.width(), header.stored.height()) > codedSide)
         throw Error("The HEIF picture's size is not valid");
+    const bool decodedHere = CodedPixels(codedSide, layout) <= kDecodedHerePixels;
     if (library == codecs::Library::Avif) {
         if (header.decodeBytes > kMaxDecodedBytes) throw Error("The picture is too large to draw at this size");
-        return Upright(std::make_shared<HeifPicture>(source, header.stored, library, limits, header.coded),
+        return Upright(std::make_shared<HeifPicture>(source, header.stored, library, limits, header.coded, decodedHere),
                        FromExifOrientation(header.orientation));
     }
     codecs::HeifLimits heif = limits;
     heif.wholeFits = WholeBytes(header, layout) <= kMaxDecodedBytes;
     if (!heif.wholeFits && layout.thumbnails == 0) throw Error("The picture is too large to draw at this size");
-    return std::make_shared<HeifPicture>(source, header.stored, library, heif, header.coded);
+    return std::make_shared<HeifPicture>(source, header.stored, library, heif, header.coded, decodedHere);
 }
 
 }  // namespace platform
