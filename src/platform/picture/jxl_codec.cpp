@@ -23,12 +23,13 @@ constexpr JxlPixelFormat kRgba8 = {4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
 // photo streams through small buffers; a lossless one holds its channels
 // whole as integers; a picture of layers or with extra channels (alpha) holds
 // the whole canvas in floating point as well (an 8 KB flat 8192 x 8192 picture
-// with alpha took 2.2 GB). Its image planes are allocated outside any memory
-// manager, and an allocation it cannot get ends the process, so the bound is
-// applied before decoding, from these figures.
+// with alpha took 2.2 GB, a 2 KB one of 2400 x 2400 44 bytes a pixel). Its
+// image planes are allocated outside any memory manager, and an allocation it
+// cannot get ends the process, so the bound is applied before decoding, from
+// these figures.
 constexpr std::int64_t kStreamedBytesPerPixel = 9;
 constexpr std::int64_t kLosslessBytesPerPixel = 16;
-constexpr std::int64_t kCanvasBytesPerPixel = 36;
+constexpr std::int64_t kCanvasBytesPerPixel = 46;
 constexpr std::int64_t kExtraChannelBytesPerPixel = 8;
 
 // The work of a decode, as pixels of layers rendered (an upsampled layer at
@@ -44,6 +45,12 @@ constexpr std::int64_t kWorkPixelsPerByte = 64;
 constexpr std::int64_t kCanvasPixelsPerByte = 512;
 // A frame costs its setup however small it is.
 constexpr std::int64_t kFrameWorkPixels = 64 * 1024;
+// A pixel of a picture with extra channels (alpha) costs about four times the
+// work of one without (flat, 1024 x 1024 with alpha took 73 ms where
+// 1448 x 1448 without took 40).
+constexpr std::int64_t kExtraChannelsWorkFactor = 4;
+
+constexpr char kTooMuchWork[] = "The JPEG XL picture costs far more work than its size justifies";
 
 void Check(JxlDecoderStatus status) {
     if (status != JXL_DEC_SUCCESS) throw Failure{"The JPEG XL picture does not decode"};
@@ -208,8 +215,7 @@ Layers ReadLayers(JxlFeed& feed, std::int64_t budget) {
         ++layers.count;
         // Sides of 32 bits each: the area saturates rather than overflows.
         const std::int64_t work = BytesFor(header.layer_info.xsize, header.layer_info.ysize, 1);
-        if (work > budget - kFrameWorkPixels - layers.workPixels)
-            throw Failure{"The JPEG XL picture costs far more work than its size justifies"};
+        if (work > budget - kFrameWorkPixels - layers.workPixels) throw Failure{kTooMuchWork};
         layers.workPixels += work + kFrameWorkPixels;
         if (header.duration != 0 || header.is_last) return layers;
     }
@@ -267,7 +273,10 @@ Header JxlHeader(const Input& input, std::int64_t maxBytes) {
         JxlFeed feed(input, JXL_DEC_BASIC_INFO | JXL_DEC_FRAME, maxBytes);
         Check(JxlDecoderSetCoalescing(feed.decoder(), JXL_FALSE));
         const JxlBasicInfo info = ReadBasicInfo(feed);
-        const Layers layers = ReadLayers(feed, WorkBudget(info, input.size));
+        const std::int64_t budget = WorkBudget(info, input.size);
+        const Layers layers = ReadLayers(feed, budget);
+        if (info.num_extra_channels > 0 && layers.workPixels > budget / kExtraChannelsWorkFactor)
+            throw Failure{kTooMuchWork};
         const std::int64_t decodeBytes = DecodeBytes(info, layers);
         if (decodeBytes > maxBytes) throw Failure{"The JPEG XL picture is too large to decode"};
         return Header{QSize(static_cast<int>(info.xsize), static_cast<int>(info.ysize)),

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QPainter>
 
 #include <algorithm>
 #include <functional>
@@ -25,6 +26,14 @@ QImage Flat(QSize size, QRgb colour, QImage::Format format = QImage::Format_RGB3
     QImage image(size, format);
     image.fill(QColor::fromRgba(colour));
     return image;
+}
+
+QImage SeeThrough(const QImage& image) {
+    QImage seeThrough = image.convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&seeThrough);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.fillRect(seeThrough.rect(), QColor(0, 0, 0, 128));
+    return seeThrough;
 }
 
 // The reads of the source from the moment it is armed, and a stop requested at one of them.
@@ -99,8 +108,11 @@ TEST_F(JxlTest, PicturesThatWouldCostFarMoreThanTheirBytesAreRefusedWhenLoading)
         QByteArray bytes;
         bool loads;
     } cases[] = {
+        {"flat 1024 x 1024 with alpha",
+         test_kinds::WriteLossyJxl(Flat(QSize(1024, 1024), half, QImage::Format_ARGB32), 2), true},
         {"flat 2048 x 2048 with alpha",
-         test_kinds::WriteLossyJxl(Flat(QSize(2048, 2048), half, QImage::Format_ARGB32), 2), true},
+         test_kinds::WriteLossyJxl(Flat(QSize(2048, 2048), half, QImage::Format_ARGB32), 2), false},
+        {"noise of 2500 x 2500 with alpha", test_kinds::WriteLossyJxl(SeeThrough(Noise(QSize(2500, 2500))), 2), false},
         {"flat 2800 x 2800 with alpha",
          test_kinds::WriteLossyJxl(Flat(QSize(2800, 2800), half, QImage::Format_ARGB32), 2), false},
         {"two layers of 1024 x 1024",
