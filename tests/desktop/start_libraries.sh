@@ -21,8 +21,8 @@ needs() {
   done
 }
 
-needs "$2" libjpeg liblcms2 libspng libtiff
+needs "$2" libjpeg liblcms2 libspng libtiff libwebp
 needs "$3" libheif libjxl libavif
-needs "$program" '!libjpeg' '!liblcms2' '!libspng' '!libtiff' '!libheif' '!libjxl' '!libavif'
+needs "$program" '!libjpeg' '!liblcms2' '!libspng' '!libtiff' '!libwebp' '!libheif' '!libjxl' '!libavif'
 [ "$failures" -eq 0 ] || exit 1
 echo "the picture libraries load with their modules only"

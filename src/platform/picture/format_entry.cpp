@@ -31,13 +31,21 @@ Result<QImage> DecodeTiffOf(const File& file, const TiffHead& head, QSize target
     return Guarded([&] { return DecodeTiff(Reading(file), head, target, stop); });
 }
 
+Result<WebpLayout> ReadWebpLayoutOf(const File& file) {
+    return Guarded([&] { return ReadWebpLayout(Reading(file)); });
+}
+
+Result<QImage> DecodeWebpOf(const File& file, const WebpLayout& layout, QSize drawn, const std::stop_token& stop) {
+    return Guarded([&] { return DecodeWebp(Reading(file), layout, drawn, stop); });
+}
+
 }  // namespace
 }  // namespace platform::formats
 
 extern "C" __attribute__((visibility("default"))) const platform::formats::Table* qp_format_table(
     std::size_t expectedSize) {
     using namespace platform::formats;
-    static constexpr Table kTable{ReadJpegHeaderOf, DecodeJpegOf, DecodeJpegRegionOf, InSrgb,
-                                  ReadPngHeadOf,    DecodePngOf,  ReadTiffHeadOf,     DecodeTiffOf};
+    static constexpr Table kTable{ReadJpegHeaderOf, DecodeJpegOf,   DecodeJpegRegionOf, InSrgb,           ReadPngHeadOf,
+                                  DecodePngOf,      ReadTiffHeadOf, DecodeTiffOf,       ReadWebpLayoutOf, DecodeWebpOf};
     return expectedSize == sizeof(Table) ? &kTable : nullptr;
 }

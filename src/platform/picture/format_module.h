@@ -8,7 +8,7 @@
 
 namespace platform {
 
-// The JPEG, PNG and TIFF decoders and the colour conversion, opened the
+// The JPEG, PNG, TIFF and WebP decoders and the colour conversion, opened the
 // first time a picture needs them: a start-up that loaded their libraries
 // (and libtiff's codecs behind them) would pay for them in every session,
 // though nothing is decoded before the window shows. The module is looked

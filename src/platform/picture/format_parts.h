@@ -43,6 +43,9 @@ QImage InSrgb(QImage image, const ColourDescription& colour);
 PngHead ReadPngHead(const Reading& reading);
 QImage DecodePng(const Reading& reading, const PngHead& head, QSize target, const std::stop_token& stop);
 
+WebpLayout ReadWebpLayout(const Reading& reading);
+QImage DecodeWebp(const Reading& reading, const WebpLayout& layout, QSize drawn, const std::stop_token& stop);
+
 TiffHead ReadTiffHead(const Reading& reading);
 QImage DecodeTiff(const Reading& reading, const TiffHead& head, QSize target, const std::stop_token& stop);
 

@@ -18,7 +18,7 @@
 #include <stop_token>
 #include <string>
 
-// What the format module (JPEG, PNG and TIFF through their libraries,
+// What the format module (JPEG, PNG, TIFF and WebP through their libraries,
 // and colour conversion through Little CMS) offers the program. The module
 // and the program come from one build, so the table passes Qt and standard
 // types; failures come back as text and a cause, never thrown across the
@@ -58,6 +58,20 @@ struct TiffHead {
     QByteArray iccProfile;
 };
 
+// What a WebP's container says: the canvas, the first frame's place on it and
+// where its data lies in the file (as much as the file holds of it).
+struct WebpLayout {
+    QSize canvas;
+    QRect frame;
+    std::int64_t offset = 0;
+    std::int64_t size = 0;
+    bool animated = false;
+    bool alpha = false;
+    bool lossless = false;
+    QByteArray iccProfile;
+    Orientation orientation = QImageIOHandler::TransformationNone;
+};
+
 struct Table {
     // As the program's functions of these names, jpeg_decoder.h.
     Result<JpegHeader> (*readJpegHeader)(const File& file);
@@ -78,6 +92,13 @@ struct Table {
     // Bands of rows shrunk as they come, as stored (not turned), tagged with
     // the file's profile.
     Result<QImage> (*decodeTiff)(const File& file, const TiffHead& head, QSize target, const std::stop_token& stop);
+    // The chunks' headers and the few chunks that matter, never the frame's
+    // data; refused when libwebp would hold more than the memory bound.
+    Result<WebpLayout> (*readWebpLayout)(const File& file);
+    // The canvas at `drawn` pixels, the first frame scaled by libwebp in its
+    // place, from slices of its data read as it decodes; the rows the data
+    // did not give are clear.
+    Result<QImage> (*decodeWebp)(const File& file, const WebpLayout& layout, QSize drawn, const std::stop_token& stop);
 };
 
 // The module's one exported function: its table, or null when the table the
