@@ -218,6 +218,11 @@ QByteArray FlatJxlWithAlpha(int side) {
     return test_kinds::WriteLossyJxl(Flat(QSize(side, side), qRgba(0, 0, 200, 128), QImage::Format_ARGB32), 2);
 }
 
+// libwebp decodes every pixel of a flat lossy frame, whatever the size shown.
+QByteArray FlatWebp(int side) {
+    return test_kinds::EncodeWithQt(Flat(QSize(side, side), qRgb(10, 200, 30), QImage::Format_RGB32), "webp");
+}
+
 QByteArray DeepKeySettings() {
     QByteArray hive = "qp-hive 1\n[";
     for (int part = 0; part < 64000; ++part) hive += "k\\";
@@ -280,6 +285,8 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
         {"jxl-flat-5400x5400.jxl", [] { return FlatJxl(5400); }},
         {"jxl-flat-2896x2896.jxl", [] { return FlatJxl(2896); }},  // the most a file of a few bytes may cost
         {"webp-claiming-16384x16384.webp", HugeLosslessWebp},
+        {"webp-flat-8192x8192.webp", [] { return FlatWebp(8192); }},
+        {"webp-flat-4096x4096.webp", [] { return FlatWebp(4096); }},  // the most a file of a few bytes may cost
         {"emf-a-letter-in-each-of-5000-fonts.emf", [] { return metafile::testing::EmfOfManyFonts(5000); }},
         {"emf-a-framed-region-of-100000-squares.emf", [] { return metafile::testing::EmfFramingARegionOf(100000); }},
         {"emf-clipped-by-100000-long-curves.emf", [] { return metafile::testing::EmfClippedByCurves(100000); }},

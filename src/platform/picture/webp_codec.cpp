@@ -2,6 +2,7 @@
 #include "platform/picture/colour_tags.h"
 #include "platform/picture/format_parts.h"
 #include "platform/picture/orientation.h"
+#include "platform/picture/pixel_budget.h"
 #include "platform/picture_type/picture.h"
 
 #include <QRect>
@@ -291,9 +292,13 @@ int DecodeInto(QImage& image, QRect place, const Reading& reading, const WebpLay
 
 }  // namespace
 
+// Both codings decode every pixel of the frame, whatever the size shown: a
+// flat lossy frame of 8192 x 8192 takes 120 KB and a quarter of a second.
 WebpLayout ReadWebpLayout(const Reading& reading) {
     WebpLayout layout = ReadLayout(reading);
     CheckHeldBytes(layout);
+    if (ClaimsFarMorePixelsThanItsBytes(std::int64_t{layout.frame.width()} * layout.frame.height(), layout.size))
+        throw Error("The WebP's data is far too short for its picture");
     return layout;
 }
 

@@ -233,6 +233,47 @@ TEST(WebpPicture, AFileCutBeforeItsFirstRowFails) {
     EXPECT_THROW(cut->render(kStored, {}), Error);
 }
 
+// A frame of more pixels than its data could carry is refused before any
+// decoding, lossy as lossless, however little it would hold in memory.
+TEST(WebpPicture, AFrameFarLargerThanItsDataIsRefusedAtLoad) {
+    const QByteArray lossy = EncodeWithQt(Ramps(QSize(16, 16)), "webp");
+    const QByteArray lossless = test_kinds::LosslessWebp(Ramps(QSize(16, 16)));
+    // The sizes in the first bytes of the coded data: VP8's two 14-bit
+    // sides after its start code, VP8L's packed after its signature.
+    const auto lossyOf = [&](int side) {
+        QByteArray bytes = lossy;
+        for (const int at : {26, 28}) qToLittleEndian(static_cast<quint16>(side), bytes.data() + at);
+        return bytes;
+    };
+    const auto losslessOf = [&](int side) {
+        QByteArray bytes = lossless;
+        const quint32 sides = static_cast<quint32>(side - 1) | static_cast<quint32>(side - 1) << 14;
+        const quint32 rest = qFromLittleEndian<quint32>(bytes.constData() + 21) & ~((1U << 28) - 1);
+        qToLittleEndian(sides | rest, bytes.data() + 21);
+        return bytes;
+    };
+    // Any picture may have 4096 x 4096 pixels.
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int side;
+        bool refused;
+    } files[] = {
+        {"lossy, 4096 a side", lossyOf(4096), 4096, false},
+        {"lossy, 8192 a side", lossyOf(8192), 8192, true},
+        {"lossless, 4096 a side", losslessOf(4096), 4096, false},
+        {"lossless, 4100 a side", losslessOf(4100), 4100, true},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        if (file.refused) {
+            EXPECT_THROW(Load(file.bytes), Error);
+        } else {
+            EXPECT_EQ(Load(file.bytes)->naturalTwips(), QSizeF(file.side, file.side) * kTwipsPerPixel);
+        }
+    }
+}
+
 // A chunk stating more than the file holds is read as far as the file goes:
 // the picture shows, turned by its EXIF, or is refused when what it hides is
 // the frame, and nothing is asked for beyond the file.
