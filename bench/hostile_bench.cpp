@@ -281,7 +281,7 @@ std::vector<Fixture> MakeFixtures(const QDir& folder, int referenceWidth) {
         {"jxl-16-upsampled-layers-of-4096x4096.jxl", [] { return JxlOfUpsampledLayers(16, 4096); }},
         {"jxl-flat-8192x8192-with-alpha.jxl", [] { return FlatJxlWithAlpha(8192); }},
         {"jxl-flat-2700x2700-with-alpha.jxl", [] { return FlatJxlWithAlpha(2700); }},
-        {"jxl-flat-1448x1448-with-alpha.jxl", [] { return FlatJxlWithAlpha(1448); }},  // the most it may cost
+        {"jxl-flat-1168x1168-with-alpha.jxl", [] { return FlatJxlWithAlpha(1168); }},  // the most it may cost
         {"jxl-flat-5400x5400.jxl", [] { return FlatJxl(5400); }},
         {"jxl-flat-2896x2896.jxl", [] { return FlatJxl(2896); }},  // the most a file of a few bytes may cost
         {"webp-claiming-16384x16384.webp", HugeLosslessWebp},

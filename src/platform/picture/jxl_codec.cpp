@@ -45,10 +45,11 @@ constexpr std::int64_t kWorkPixelsPerByte = 64;
 constexpr std::int64_t kCanvasPixelsPerByte = 512;
 // A frame costs its setup however small it is.
 constexpr std::int64_t kFrameWorkPixels = 64 * 1024;
-// A pixel of a picture with extra channels (alpha) costs about four times the
-// work of one without (flat, 1024 x 1024 with alpha took 73 ms where
-// 1448 x 1448 without took 40).
-constexpr std::int64_t kExtraChannelsWorkFactor = 4;
+// A pixel of a picture with extra channels (alpha) costs about six times the
+// work of one without: flat, 27 ms a megapixel (724, 1024 and 1448 pixels a
+// side with alpha took 28, 44 and 72 ms) against 4.5 (2896 x 2896 without
+// took 32 ms), beside a 24 MP JPEG's preview of 28 ms.
+constexpr std::int64_t kExtraChannelsWorkFactor = 6;
 
 constexpr char kTooMuchWork[] = "The JPEG XL picture costs far more work than its size justifies";
 

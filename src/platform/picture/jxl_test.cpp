@@ -110,6 +110,8 @@ TEST_F(JxlTest, PicturesThatWouldCostFarMoreThanTheirBytesAreRefusedWhenLoading)
     } cases[] = {
         {"flat 1024 x 1024 with alpha",
          test_kinds::WriteLossyJxl(Flat(QSize(1024, 1024), half, QImage::Format_ARGB32), 2), true},
+        {"flat 1448 x 1448 with alpha",
+         test_kinds::WriteLossyJxl(Flat(QSize(1448, 1448), half, QImage::Format_ARGB32), 2), false},
         {"flat 2048 x 2048 with alpha",
          test_kinds::WriteLossyJxl(Flat(QSize(2048, 2048), half, QImage::Format_ARGB32), 2), false},
         {"noise of 2500 x 2500 with alpha", test_kinds::WriteLossyJxl(SeeThrough(Noise(QSize(2500, 2500))), 2), false},
