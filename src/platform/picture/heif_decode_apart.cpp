@@ -1,6 +1,7 @@
 #include "platform/picture/heif_decode.h"
 
 #include "platform/core/error.h"
+#include "platform/core/posix_file.h"
 #include "platform/picture/codec_module.h"
 #include "platform/picture/decoder_wire.h"
 
@@ -35,31 +36,14 @@ using decoder_wire::Message;
 
 std::atomic<long> largestPeakKiB{0};
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Descriptor& operator=(Descriptor&& other) noexcept {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    ~Descriptor() {
-        if (fd_ >= 0) close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // Above the descriptors the decoder is given, so that placing one there
 // cannot overwrite the other.
-Descriptor Raised(int fd) {
+UniqueFd Raised(int fd) {
     if (fd < 0) throw Error("The picture's decoder cannot be started: no descriptor is left");
-    const Descriptor original(fd);
+    const UniqueFd original(fd);
     const int raised = fcntl(fd, F_DUPFD_CLOEXEC, decoder_wire::kPixels + 1);
     if (raised < 0) throw Error("The picture's decoder cannot be started: no descriptor is left");
-    return Descriptor(raised);
+    return UniqueFd(raised);
 }
 
 // The decoder process, with the program's end of its socket. Killed when the
@@ -72,7 +56,7 @@ public:
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
             throw Error("The picture's decoder cannot be started: no descriptor is left");
         socket_ = Raised(ends[0]);
-        const Descriptor theirs = Raised(ends[1]);
+        const UniqueFd theirs = Raised(ends[1]);
         pid_ = Spawn(theirs.get(), pixels);
         kill_.emplace(stop, Kill{pid_});
     }
@@ -131,7 +115,7 @@ private:
             qCWarning(lcDecoder) << "the decoder ended with status" << WEXITSTATUS(status);
     }
 
-    Descriptor socket_;
+    UniqueFd socket_;
     pid_t pid_ = 0;
     std::optional<std::stop_callback<Kill>> kill_;
 };
@@ -221,7 +205,7 @@ codecs::Decoded Received(int socket, int pixels, const Message& result) {
 
 codecs::Decoded DecodeShrunk(const codecs::Job& job, PictureSource::Reading& reading, const std::stop_token& stop) {
     if (stop.stop_requested()) return {};
-    const Descriptor pixels = Raised(memfd_create("quorvane-decoded", MFD_CLOEXEC));
+    const UniqueFd pixels = Raised(memfd_create("quorvane-decoded", MFD_CLOEXEC));
     codecs::Decoded decoded;
     {
         const DecoderProcess decoder(pixels.get(), stop);
